@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace harness {
+
+/// The bytes one case printed, behind a lock: the case's thread appends, its
+/// runner reads a copy once capture has stopped.
+class CaptureBuffer {
+ public:
+  void append(std::string_view bytes);
+  std::string copy() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::string bytes_;
+};
+
+/// Routes `std::cout`, `std::cerr` and `std::clog` through the harness, so that
+/// each thread's printing goes to that thread's capture buffer while it has one
+/// and to the process's standard streams otherwise. Idempotent.
+void install_capturing_streams();
+
+/// Directs the calling thread's printing into `buffer` for the scope's life.
+class CaptureScope {
+ public:
+  explicit CaptureScope(std::shared_ptr<CaptureBuffer> buffer);
+  ~CaptureScope();
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
+};
+
+/// The calling thread's capture buffer, or null when it prints directly.
+CaptureBuffer* current_capture();
+
+/// Stops capturing on the calling thread and hands its buffer over.
+std::shared_ptr<CaptureBuffer> stop_current_capture();
+
+/// Writes to the thread's capture buffer when it has one, else to standard error.
+void write_captured_or_stderr(std::string_view bytes);
+
+/// Blocks every later direct write to the standard streams, for good. Used
+/// when the process is about to end abnormally.
+void freeze_standard_streams();
+
+}  // namespace harness

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace harness {
+
+/// Where a case comes from; report formats and time limits depend on it.
+enum class CaseKind { unit, integration, doc, unknown };
+
+/// Whether a case is expected to abort, and with what text.
+struct ShouldPanic {
+  enum class Mode { no, yes, yes_with_fragment };
+  Mode mode = Mode::no;
+  /// A text the abort's failure text must contain, for `yes_with_fragment`.
+  std::string_view fragment;
+};
+
+/// What a run operation gives back: nothing when the case passed, or a
+/// failure text when it returned one instead of aborting.
+using Outcome = std::expected<void, std::string>;
+using RunOperation = Outcome (*)();
+
+/// One case of a table, fixed when the program is built.
+struct CaseDescriptor {
+  std::string_view name;
+  bool ignore = false;
+  std::optional<std::string_view> ignore_reason;
+  std::string_view source_path;
+  unsigned start_line = 0;
+  unsigned start_column = 0;
+  unsigned end_line = 0;
+  unsigned end_column = 0;
+  ShouldPanic should_panic;
+  bool compile_fail = false;
+  bool no_run = false;
+  CaseKind kind = CaseKind::unknown;
+  /// A benchmark rather than a plain case.
+  bool benchmark = false;
+  RunOperation run = nullptr;
+};
+
+/// A table of cases in the order the program lists them.
+using CaseTable = std::span<const CaseDescriptor>;
+
+/// The value with which a case body terminates: status 0 is success.
+struct Termination {
+  int status = 0;
+};
+
+/// Turns a termination value into an outcome: 0 is ok, anything else a
+/// failure text naming the code.
+Outcome termination_result(Termination termination);
+
+/// The run operation of a case body: calls it and passes its termination on.
+/// An abort of the body passes through to the harness.
+template <void (*Body)()>
+Outcome run_body() {
+  Body();
+  return termination_result(Termination{0});
+}
+
+}  // namespace harness

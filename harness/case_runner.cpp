@@ -1,0 +1,157 @@
+#include "harness/case_runner.hpp"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <exception>
+
+#include "harness/abort_report.hpp"
+#include "harness/capture.hpp"
+#include "harness/check.hpp"
+#include "harness/debug_text.hpp"
+#include "harness/environment.hpp"
+#include "harness/number.hpp"
+
+namespace harness {
+namespace {
+
+constexpr std::size_t kDefaultStackSize = 2 * 1024 * 1024;
+
+/// What an aborted case left behind.
+struct AbortPayload {
+  /// Absent when the payload is not a text.
+  std::optional<std::string> text;
+  std::string type_name;
+};
+
+std::string demangled_current_exception_type() {
+  std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "unknown";
+  int status = 0;
+  char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string result = status == 0 && name != nullptr ? name : type->name();
+  std::free(name);
+  return result;
+}
+
+std::string location_suffix(const CaseDescriptor& descriptor) {
+  if (descriptor.source_path.empty()) return {};
+  return " at " + std::string(descriptor.source_path) + ":" + std::to_string(descriptor.start_line) +
+         ":" + std::to_string(descriptor.start_column);
+}
+
+CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayload>& abort) {
+  const ShouldPanic& expectation = descriptor.should_panic;
+  if (expectation.mode == ShouldPanic::Mode::no) {
+    return {abort ? ResultKind::failed : ResultKind::ok, {}};
+  }
+  if (!abort) {
+    return {ResultKind::failed_with_message,
+            "test did not panic as expected" + location_suffix(descriptor)};
+  }
+  if (expectation.mode == ShouldPanic::Mode::yes) return {ResultKind::ok, {}};
+  if (!abort->text) {
+    return {ResultKind::failed_with_message,
+            "expected panic with string value,\n found non-string value: `" + abort->type_name +
+                "`\n     expected substring: " + quote_text(expectation.fragment)};
+  }
+  if (abort->text->find(expectation.fragment) != std::string::npos) return {ResultKind::ok, {}};
+  return {ResultKind::failed_with_message,
+          "panic did not contain expected string\n      panic message: " + quote_text(*abort->text) +
+              "\n expected substring: " + quote_text(expectation.fragment)};
+}
+
+/// Calls the run operation and catches its abort, writing the abort report.
+std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor) {
+  try {
+    Outcome outcome = descriptor.run();
+    // A returned failure text counts as an abort carrying that text.
+    if (!outcome) return AbortPayload{outcome.error(), "std::string"};
+    return std::nullopt;
+  } catch (const CaseFailure& failure) {
+    write_abort_report(failure.text,
+                       {failure.where.file_name(), failure.where.line(), failure.where.column()},
+                       failure.backtrace);
+    return AbortPayload{failure.text, "harness::CaseFailure"};
+  } catch (const std::exception& error) {
+    write_abort_report(error.what(), {descriptor.source_path, descriptor.start_line, descriptor.start_column},
+                       {});
+    return AbortPayload{std::string(error.what()), demangled_current_exception_type()};
+  } catch (...) {
+    std::string type = demangled_current_exception_type();
+    write_abort_report("an exception of type `" + type + "` was thrown",
+                       {descriptor.source_path, descriptor.start_line, descriptor.start_column}, {});
+    return AbortPayload{std::nullopt, type};
+  }
+}
+
+}  // namespace
+
+std::size_t worker_stack_size() {
+  static const std::size_t size = [] {
+    auto value = environment_text("HARNESS_STACK_SIZE");
+    if (!value) return kDefaultStackSize;
+    auto bytes = parse_number(*value);
+    return bytes ? static_cast<std::size_t>(*bytes) : kDefaultStackSize;
+  }();
+  return size;
+}
+
+CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor) {
+  std::optional<CaptureScope> capture;
+  if (!settings.no_capture) capture.emplace(std::make_shared<CaptureBuffer>());
+
+  std::optional<std::chrono::steady_clock::time_point> started;
+  if (settings.time_thresholds) started = std::chrono::steady_clock::now();
+  auto abort = call_run_operation(descriptor);
+  std::optional<Duration> exec_time;
+  if (started) exec_time = Duration::from_chrono(std::chrono::steady_clock::now() - *started);
+
+  auto buffer = stop_current_capture();
+  capture.reset();
+
+  CaseResult result = judge(descriptor, abort);
+  const auto& thresholds = settings.time_thresholds;
+  if (result.kind == ResultKind::ok && thresholds && thresholds->fail_on_critical && exec_time &&
+      thresholds->is_critical(descriptor.kind, *exec_time)) {
+    result.kind = ResultKind::time_limit_exceeded;
+  }
+  return {descriptor, std::move(result), exec_time, buffer ? buffer->copy() : std::string()};
+}
+
+std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> settings,
+                                           const CaseDescriptor& descriptor,
+                                           std::shared_ptr<ResultQueue> results) {
+  if (!settings->run_cases || descriptor.ignore) {
+    results->push({descriptor, {ResultKind::ignored, {}}, std::nullopt, {}});
+    return std::nullopt;
+  }
+  std::string name(descriptor.name);
+  // The thread shares the settings and the queue: after --fail-fast stops a
+  // run, it may outlive the run loop.
+  auto thread = platform::start_thread(name, worker_stack_size(), [settings, descriptor, results, name] {
+    set_thread_name(name);
+    results->push(run_case_body(*settings, descriptor));
+  });
+  if (thread) return std::move(*thread);
+  if (!thread.error().would_block()) {
+    harness_abort("failed to spawn thread to run test: " + thread.error().message());
+  }
+  // No thread can be had for now: run the case here, under its own name.
+  std::string own_name = thread_name();
+  set_thread_name(name);
+  results->push(run_case_body(*settings, descriptor));
+  set_thread_name(own_name);
+  return std::nullopt;
+}
+
+void finish_case(std::optional<platform::Thread>& thread, CompletedCase& completed) {
+  if (!thread) return;
+  bool aborted = thread->join();
+  thread.reset();
+  if (aborted && completed.result.kind == ResultKind::ok) {
+    completed.result = {ResultKind::failed_with_message, "panicked after reporting success"};
+  }
+}
+
+}  // namespace harness

@@ -1,0 +1,21 @@
+#include "harness/check.hpp"
+
+#include "harness/abort_report.hpp"
+
+namespace harness {
+
+void fail(std::string text, std::source_location where) {
+  CaseFailure failure{std::move(text), where, {}};
+  // The stack is only readable here, before unwinding starts.
+  if (backtraces_enabled()) failure.backtrace = capture_backtrace_text();
+  throw failure;
+}
+
+std::string comparison_failure(std::string_view op, std::string_view left, std::string_view right,
+                               std::string_view message) {
+  std::string text = "assertion `left " + std::string(op) + " right` failed";
+  if (!message.empty()) text += ": " + std::string(message);
+  return text + "\n  left: " + std::string(left) + "\n right: " + std::string(right);
+}
+
+}  // namespace harness

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <concepts>
+#include <expected>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "harness/debug_text.hpp"
+
+namespace harness {
+
+/// How a case aborts: the failure text and the position of the failing check.
+/// The harness catches it, reports it and records the case as failed.
+struct CaseFailure {
+  std::string text;
+  std::source_location where;
+  /// Filled in when backtraces are enabled.
+  std::string backtrace;
+};
+
+/// Aborts the running case with a failure text.
+[[noreturn]] void fail(std::string text, std::source_location where = std::source_location::current());
+
+/// Aborts with "assertion failed: " and the condition as written.
+inline void check(bool condition, std::string_view condition_text,
+                  std::source_location where = std::source_location::current()) {
+  if (!condition) fail("assertion failed: " + std::string(condition_text), where);
+}
+
+std::string comparison_failure(std::string_view op, std::string_view left, std::string_view right,
+                               std::string_view message);
+
+/// Aborts unless `actual == expected`, with the three-line equality text.
+template <class A, class E>
+void check_eq(const A& actual, const E& expected,
+              std::source_location where = std::source_location::current()) {
+  if (!(actual == expected)) fail(comparison_failure("==", debug_text(actual), debug_text(expected), {}), where);
+}
+
+template <class A, class E>
+void check_eq(const A& actual, const E& expected, std::string_view message,
+              std::source_location where = std::source_location::current()) {
+  if (!(actual == expected)) {
+    fail(comparison_failure("==", debug_text(actual), debug_text(expected), message), where);
+  }
+}
+
+/// Aborts unless `actual != unexpected`, with the three-line inequality text.
+template <class A, class E>
+void check_ne(const A& actual, const E& unexpected, std::string_view message,
+              std::source_location where = std::source_location::current()) {
+  if (!(actual != unexpected)) {
+    fail(comparison_failure("!=", debug_text(actual), debug_text(unexpected), message), where);
+  }
+}
+
+/// The error description of any error value the checks meet.
+template <class E>
+std::string error_description(const E& error) {
+  if constexpr (requires { error.message(); }) {
+    return error.message();
+  } else if constexpr (requires { error.what(); }) {
+    return error.what();
+  } else {
+    return std::string(error);
+  }
+}
+
+inline constexpr std::string_view kUnexpectedError = "unexpected error: ";
+inline constexpr std::string_view kMissingValue = "missing value: the path has no such part";
+
+/// The value of a step that must succeed; aborts with the unexpected-error text.
+template <class T, class E>
+T unwrap(std::expected<T, E> result, std::source_location where = std::source_location::current()) {
+  if (!result) fail(std::string(kUnexpectedError) + error_description(result.error()), where);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+/// The value of an operation that must succeed; aborts with "context: error".
+template <class T, class E>
+T expect_ok(std::expected<T, E> result, std::string_view context,
+            std::source_location where = std::source_location::current()) {
+  if (!result) fail(std::string(context) + ": " + error_description(result.error()), where);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+/// A value that must be present; aborts with the missing-value text.
+template <class T>
+T expect_some(std::optional<T> value, std::source_location where = std::source_location::current()) {
+  if (!value) fail(std::string(kMissingValue), where);
+  return std::move(*value);
+}
+
+}  // namespace harness

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "harness/settings.hpp"
+
+namespace harness {
+
+/// The help has been printed; nothing else is to be done.
+struct HelpShown {};
+
+/// A rejected command line: the message, without the "error: " prefix.
+struct CommandLineError {
+  std::string message;
+};
+
+using ParseOutcome = std::variant<Settings, HelpShown, CommandLineError>;
+
+/// Turns the process's arguments (the program's path first) and the
+/// environment variables read while parsing into the settings, prints the help,
+/// or rejects the command line. May end the process on a bad environment value.
+ParseOutcome parse_command_line(std::span<const std::string> arguments);
+
+/// The full help text for the program path as the first argument holds it.
+std::string help_message(std::string_view program);
+
+inline constexpr const char* kDevBuildVariable = "HARNESS_DEV_BUILD";
+inline constexpr const char* kNoCaptureVariable = "HARNESS_NOCAPTURE";
+inline constexpr const char* kShuffleVariable = "HARNESS_SHUFFLE";
+inline constexpr const char* kShuffleSeedVariable = "HARNESS_SHUFFLE_SEED";
+inline constexpr const char* kTestThreadsVariable = "HARNESS_TEST_THREADS";
+
+/// The effective worker count when a run starts: --test-threads, else the
+/// worker-count variable, else the available logical processors, else 1.
+std::size_t resolve_worker_count(const Settings& settings);
+
+}  // namespace harness

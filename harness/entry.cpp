@@ -1,0 +1,53 @@
+#include "harness/entry.hpp"
+
+#include <vector>
+
+#include "harness/abort_report.hpp"
+#include "harness/capture.hpp"
+#include "harness/command_line.hpp"
+#include "harness/listing.hpp"
+#include "platform/terminal.hpp"
+
+namespace harness {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 101;
+
+int report_output_error(const platform::PlatformError& error) {
+  (void)platform::write_all(platform::StdStream::error,
+                            "error: io error when listing tests: " + platform::describe(error.code) + "\n");
+  return kFailure;
+}
+
+}  // namespace
+
+int harness_main(std::span<const std::string> arguments, CaseTable table, const RunOptions& options) {
+  set_thread_name("main");
+  platform::ignore_broken_pipe();
+  install_terminate_handler();
+  install_capturing_streams();
+
+  ParseOutcome outcome = parse_command_line(arguments);
+  if (std::holds_alternative<HelpShown>(outcome)) return kSuccess;
+  if (auto* error = std::get_if<CommandLineError>(&outcome)) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + error->message + "\n");
+    return kFailure;
+  }
+  const Settings& settings = std::get<Settings>(outcome);
+
+  if (settings.list) {
+    auto listed = list_cases(settings, table);
+    return listed ? kSuccess : report_output_error(listed.error());
+  }
+  auto ran = run_cases_console(settings, table, options);
+  if (!ran) return report_output_error(ran.error());
+  return *ran ? kSuccess : kFailure;
+}
+
+int harness_main(int argc, char** argv, CaseTable table) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  return harness_main(arguments, table);
+}
+
+}  // namespace harness

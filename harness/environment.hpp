@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace harness {
+
+/// The value of an environment variable, or nothing when it is unset or its
+/// value is not valid text (UTF-8).
+std::optional<std::string> environment_text(const char* name);
+
+/// The flag rule of the no-capture and shuffle variables: any value other than
+/// exactly "0" is true, the empty value included.
+bool environment_flag(const char* name);
+
+}  // namespace harness

@@ -1,0 +1,88 @@
+#include "harness/formats/console_text.hpp"
+
+#include <algorithm>
+
+#include "harness/utf8.hpp"
+
+namespace harness {
+namespace {
+
+std::string counted(std::size_t count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+}  // namespace
+
+std::string case_name_prefix(const CaseDescriptor& descriptor) {
+  std::string_view mode;
+  if (!descriptor.ignore && descriptor.should_panic.mode != ShouldPanic::Mode::no) {
+    mode = "should panic";
+  } else if (descriptor.compile_fail) {
+    mode = "compile fail";
+  } else if (descriptor.no_run) {
+    mode = "compile";
+  }
+  std::string prefix = "test " + std::string(descriptor.name);
+  if (!mode.empty()) prefix += " - " + std::string(mode);
+  return prefix + " ... ";
+}
+
+std::string run_start_line(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {
+  std::string line = "\nrunning " + counted(case_count, "test", "tests");
+  if (shuffle_seed) line += " (shuffle seed: " + std::to_string(*shuffle_seed) + ")";
+  return line + "\n";
+}
+
+std::string long_running_line(const CaseDescriptor& descriptor) {
+  return "test " + std::string(descriptor.name) + " has been running for over 60 seconds\n";
+}
+
+Status write_results_section(ReportOutput& output, const std::vector<CaseOutput>& cases,
+                             std::string_view title) {
+  const std::string heading = "\n" + std::string(title) + ":\n";
+  if (auto done = output.write(heading); !done) return done;
+
+  std::vector<std::string_view> names;
+  std::string outputs;
+  for (const auto& entry : cases) {
+    names.push_back(entry.descriptor.name);
+    if (entry.output.empty()) continue;
+    outputs += "---- " + std::string(entry.descriptor.name) + " stdout ----\n";
+    outputs += decode_utf8_lossy(entry.output);
+    outputs += "\n";
+  }
+  if (!outputs.empty()) {
+    if (auto done = output.write("\n" + outputs); !done) return done;
+  }
+  std::ranges::stable_sort(names);
+  std::string listing = heading;
+  for (auto name : names) listing += "    " + std::string(name) + "\n";
+  return output.write(listing);
+}
+
+Status write_summary(ReportOutput& output, const RunState& state) {
+  if (auto done = output.write("\ntest result: "); !done) return done;
+  bool ok = state.failed == 0;
+  auto word = ok ? output.write_coloured("ok", platform::Colour::green)
+                 : output.write_coloured("FAILED", platform::Colour::red);
+  if (!word) return word;
+  std::string counts = ". " + std::to_string(state.passed) + " passed; " +
+                       std::to_string(state.failed) + " failed; " + std::to_string(state.ignored) +
+                       " ignored; " + std::to_string(state.measured) + " measured; " +
+                       std::to_string(state.filtered_out) + " filtered out; finished in " +
+                       run_time_text(state.run_time.value_or(Duration{})) + "\n\n";
+  return output.write(counts);
+}
+
+std::string discovered_line(const CaseDescriptor& descriptor, std::string_view kind_text) {
+  return std::string(descriptor.name) + ": " + std::string(kind_text) + "\n";
+}
+
+std::string discovery_counts_text(const DiscoveryCounts& counts) {
+  std::string text;
+  if (counts.tests != 0 || counts.benchmarks != 0) text += "\n";
+  return text + counted(counts.tests, "test", "tests") + ", " +
+         counted(counts.benchmarks, "benchmark", "benchmarks") + "\n";
+}
+
+}  // namespace harness

@@ -1,0 +1,96 @@
+#include "harness/formats/json_format.hpp"
+
+#include "harness/formats/json_text.hpp"
+#include "harness/formats/report_output.hpp"
+#include "harness/utf8.hpp"
+
+namespace harness {
+namespace {
+
+std::string number(std::size_t value) { return std::to_string(value); }
+
+}  // namespace
+
+JsonFormat::JsonFormat(ReportOutput& output) : output_(output) {}
+
+Status JsonFormat::on_discovery_start() {
+  return output_.write(JsonLine().text("type", "suite").text("event", "discovery").finish());
+}
+
+Status JsonFormat::on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) {
+  return output_.write(JsonLine()
+                           .text("type", kind_text)
+                           .text("event", "discovered")
+                           .text("name", descriptor.name)
+                           .raw("ignore", descriptor.ignore ? "true" : "false")
+                           .text("ignore_message", descriptor.ignore_reason.value_or(""))
+                           .text("source_path", descriptor.source_path)
+                           .raw("start_line", number(descriptor.start_line))
+                           .raw("start_col", number(descriptor.start_column))
+                           .raw("end_line", number(descriptor.end_line))
+                           .raw("end_col", number(descriptor.end_column))
+                           .finish());
+}
+
+Status JsonFormat::on_discovery_finish(const DiscoveryCounts& counts) {
+  return output_.write(JsonLine()
+                           .text("type", "suite")
+                           .text("event", "completed")
+                           .raw("tests", number(counts.tests))
+                           .raw("benchmarks", number(counts.benchmarks))
+                           .raw("total", number(counts.tests + counts.benchmarks))
+                           .raw("ignored", number(counts.ignored))
+                           .finish());
+}
+
+Status JsonFormat::on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {
+  JsonLine line;
+  line.text("type", "suite").text("event", "started").raw("test_count", number(case_count));
+  if (shuffle_seed) line.raw("shuffle_seed", std::to_string(*shuffle_seed));
+  return output_.write(line.finish());
+}
+
+Status JsonFormat::on_case_start(const CaseDescriptor& descriptor) {
+  return output_.write(
+      JsonLine().text("type", "test").text("event", "started").text("name", descriptor.name).finish());
+}
+
+Status JsonFormat::on_timeout(const CaseDescriptor& descriptor) {
+  return output_.write(
+      JsonLine().text("type", "test").text("event", "timeout").text("name", descriptor.name).finish());
+}
+
+Status JsonFormat::on_result(const CompletedCase& completed, const RunState& state) {
+  const CaseResult& result = completed.result;
+  JsonLine line;
+  line.text("type", "test").text("name", completed.descriptor.name);
+  line.text("event", result.kind == ResultKind::ok        ? "ok"
+                     : result.kind == ResultKind::ignored ? "ignored"
+                                                          : "failed");
+  if (completed.exec_time) line.raw("exec_time", seconds_number_text(*completed.exec_time));
+  if (!completed.captured.empty() && (result.kind != ResultKind::ok || state.show_output)) {
+    line.text("stdout", decode_utf8_lossy(completed.captured));
+  }
+  if (result.kind == ResultKind::failed_with_message) line.text("message", result.message);
+  if (result.kind == ResultKind::time_limit_exceeded) line.text("reason", "time limit exceeded");
+  if (result.kind == ResultKind::ignored && completed.descriptor.ignore_reason) {
+    line.text("message", *completed.descriptor.ignore_reason);
+  }
+  return output_.write(line.finish());
+}
+
+std::expected<bool, platform::PlatformError> JsonFormat::on_run_finish(const RunState& state) {
+  JsonLine line;
+  line.text("type", "suite")
+      .text("event", state.failed == 0 ? "ok" : "failed")
+      .raw("passed", number(state.passed))
+      .raw("failed", number(state.failed))
+      .raw("ignored", number(state.ignored))
+      .raw("measured", number(state.measured))
+      .raw("filtered_out", number(state.filtered_out));
+  if (state.run_time) line.raw("exec_time", seconds_number_text(*state.run_time));
+  if (auto done = output_.write(line.finish()); !done) return std::unexpected(done.error());
+  return state.failed == 0;
+}
+
+}  // namespace harness

@@ -1,0 +1,109 @@
+#include "harness/formats/junit_format.hpp"
+
+#include "harness/formats/report_output.hpp"
+#include "harness/formats/xml_text.hpp"
+
+namespace harness {
+namespace {
+
+// The class name of a unit case that lives at the outermost level.
+constexpr std::string_view kOutermostModule = "root";
+
+std::string_view trim(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string testcase_start(const CompletedCase& completed, bool closed) {
+  auto names = junit_names(completed.descriptor);
+  std::string time = seconds_number_text(completed.exec_time.value_or(Duration{}));
+  return "<testcase classname=\"" + xml_attribute(names.class_name) + "\" name=\"" +
+         xml_attribute(names.test_name) + "\" time=\"" + xml_attribute(time) + "\"" +
+         (closed ? ">" : "");
+}
+
+std::string system_out(const std::string& captured) {
+  return "<system-out>" + cdata_wrap(captured) + "</system-out>";
+}
+
+std::string testcase_entry(const CompletedCase& completed, bool show_output) {
+  const CaseResult& result = completed.result;
+  switch (result.kind) {
+    case ResultKind::ok:
+      if (show_output && !completed.captured.empty()) {
+        return testcase_start(completed, false) + ">" + system_out(completed.captured) + "</testcase>";
+      }
+      return testcase_start(completed, false) + "/>";
+    case ResultKind::failed:
+    case ResultKind::failed_with_message: {
+      std::string entry = testcase_start(completed, true);
+      entry += result.kind == ResultKind::failed
+                   ? "<failure type=\"assert\"/>"
+                   : "<failure message=\"" + xml_attribute(result.message) + "\" type=\"assert\"/>";
+      if (!completed.captured.empty()) entry += system_out(completed.captured);
+      return entry + "</testcase>";
+    }
+    case ResultKind::time_limit_exceeded:
+      return testcase_start(completed, true) + "<failure type=\"timeout\"/></testcase>";
+    case ResultKind::ignored: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+JunitNames junit_names(const CaseDescriptor& descriptor) {
+  std::string name(descriptor.name);
+  switch (descriptor.kind) {
+    case CaseKind::integration: return {"integration", name};
+    case CaseKind::unknown: return {"unknown", name};
+    case CaseKind::unit: {
+      auto last = name.rfind("::");
+      if (last == std::string::npos) return {std::string(kOutermostModule), name};
+      return {name.substr(0, last), name.substr(last + 2)};
+    }
+    case CaseKind::doc: {
+      auto dash = name.find(" - ");
+      // A doc name without exactly one " - " keeps its whole name as the test name.
+      if (dash == std::string::npos || name.find(" - ", dash + 3) != std::string::npos) {
+        return {"doc", name};
+      }
+      return {std::string(trim(std::string_view(name).substr(0, dash))),
+              std::string(trim(std::string_view(name).substr(dash + 3)))};
+    }
+  }
+  return {"unknown", name};
+}
+
+JunitFormat::JunitFormat(ReportOutput& output) : output_(output) {}
+
+Status JunitFormat::on_discovery_start() { return {}; }
+Status JunitFormat::on_case_discovered(const CaseDescriptor&, std::string_view) { return {}; }
+Status JunitFormat::on_discovery_finish(const DiscoveryCounts&) { return {}; }
+
+Status JunitFormat::on_run_start(std::size_t, std::optional<std::uint64_t>) {
+  return output_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+Status JunitFormat::on_case_start(const CaseDescriptor&) { return {}; }
+Status JunitFormat::on_timeout(const CaseDescriptor&) { return {}; }
+
+Status JunitFormat::on_result(const CompletedCase& completed, const RunState&) {
+  results_.push_back(completed);
+  return {};
+}
+
+std::expected<bool, platform::PlatformError> JunitFormat::on_run_finish(const RunState& state) {
+  std::string document = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+                         std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) +
+                         "\" skipped=\"" + std::to_string(state.ignored) + "\" >";
+  for (const auto& completed : results_) document += testcase_entry(completed, state.show_output);
+  document += "<system-out/><system-err/></testsuite></testsuites>\n";
+  results_.clear();
+  if (auto done = output_.write(document); !done) return std::unexpected(done.error());
+  return state.failed == 0;
+}
+
+}  // namespace harness

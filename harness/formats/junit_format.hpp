@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "harness/formats/report_format.hpp"
+
+namespace harness {
+
+/// A JUnit XML document: the declaration when the run starts, everything else
+/// at its end, since the suite's attributes need the final counts.
+class JunitFormat final : public ReportFormat {
+ public:
+  explicit JunitFormat(ReportOutput& output);
+
+  // A listing never uses this format; the discovery events write nothing.
+  Status on_discovery_start() override;
+  Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
+  Status on_discovery_finish(const DiscoveryCounts& counts) override;
+  Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
+  Status on_case_start(const CaseDescriptor& descriptor) override;
+  Status on_timeout(const CaseDescriptor& descriptor) override;
+  Status on_result(const CompletedCase& completed, const RunState& state) override;
+  std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
+
+ private:
+  ReportOutput& output_;
+  std::vector<CompletedCase> results_;
+};
+
+/// The class name and test name a case gets in the document, by its kind.
+struct JunitNames {
+  std::string class_name;
+  std::string test_name;
+};
+JunitNames junit_names(const CaseDescriptor& descriptor);
+
+}  // namespace harness

@@ -1,0 +1,94 @@
+#include "harness/formats/pretty_format.hpp"
+
+#include "harness/formats/console_text.hpp"
+
+namespace harness {
+
+using platform::Colour;
+
+PrettyFormat::PrettyFormat(ReportOutput& output, bool multithreaded,
+                           std::optional<TimeThresholds> thresholds)
+    : output_(output), multithreaded_(multithreaded), thresholds_(std::move(thresholds)) {}
+
+Status PrettyFormat::on_discovery_start() { return {}; }
+
+Status PrettyFormat::on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) {
+  return output_.write(discovered_line(descriptor, kind_text));
+}
+
+Status PrettyFormat::on_discovery_finish(const DiscoveryCounts& counts) {
+  return output_.write(discovery_counts_text(counts));
+}
+
+Status PrettyFormat::on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {
+  return output_.write(run_start_line(case_count, shuffle_seed));
+}
+
+Status PrettyFormat::on_case_start(const CaseDescriptor& descriptor) {
+  // With one worker the name stands before the case runs, so a hanging case
+  // shows which one it is.
+  if (multithreaded_) return {};
+  return output_.write(case_name_prefix(descriptor));
+}
+
+Status PrettyFormat::on_timeout(const CaseDescriptor& descriptor) {
+  return output_.write(long_running_line(descriptor));
+}
+
+Status PrettyFormat::write_result_word(const CompletedCase& completed) {
+  switch (completed.result.kind) {
+    case ResultKind::ok: return output_.write_coloured("ok", Colour::green);
+    case ResultKind::failed:
+    case ResultKind::failed_with_message: return output_.write_coloured("FAILED", Colour::red);
+    case ResultKind::time_limit_exceeded:
+      return output_.write_coloured("FAILED (time limit exceeded)", Colour::red);
+    case ResultKind::ignored:
+      if (auto reason = completed.descriptor.ignore_reason) {
+        return output_.write_coloured("ignored, " + std::string(*reason), Colour::yellow);
+      }
+      return output_.write_coloured("ignored", Colour::yellow);
+  }
+  return {};
+}
+
+Status PrettyFormat::write_time(const CompletedCase& completed) {
+  if (!thresholds_ || !completed.exec_time) return {};
+  std::string text = " <" + execution_time_text(*completed.exec_time) + ">";
+  CaseKind kind = completed.descriptor.kind;
+  if (thresholds_->is_critical(kind, *completed.exec_time)) return output_.write_coloured(text, Colour::red);
+  if (thresholds_->is_warn(kind, *completed.exec_time)) return output_.write_coloured(text, Colour::yellow);
+  return output_.write(text);
+}
+
+Status PrettyFormat::on_result(const CompletedCase& completed, const RunState&) {
+  if (multithreaded_) {
+    if (auto done = output_.write(case_name_prefix(completed.descriptor)); !done) return done;
+  }
+  if (auto done = write_result_word(completed); !done) return done;
+  if (auto done = write_time(completed); !done) return done;
+  return output_.write("\n");
+}
+
+std::expected<bool, platform::PlatformError> PrettyFormat::on_run_finish(const RunState& state) {
+  if (state.show_output) {
+    if (auto done = write_results_section(output_, state.successes, "successes"); !done) {
+      return std::unexpected(done.error());
+    }
+  }
+  if (state.failed != 0) {
+    if (!state.failures.empty()) {
+      if (auto done = write_results_section(output_, state.failures, "failures"); !done) {
+        return std::unexpected(done.error());
+      }
+    }
+    if (!state.time_limit_failures.empty()) {
+      auto done = write_results_section(output_, state.time_limit_failures,
+                                        "failures (time limit exceeded)");
+      if (!done) return std::unexpected(done.error());
+    }
+  }
+  if (auto done = write_summary(output_, state); !done) return std::unexpected(done.error());
+  return state.failed == 0;
+}
+
+}  // namespace harness

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include "harness/formats/report_format.hpp"
+#include "harness/time/time_thresholds.hpp"
+
+namespace harness {
+
+/// One line per case, the failures' output and a summary; the default format.
+class PrettyFormat final : public ReportFormat {
+ public:
+  PrettyFormat(ReportOutput& output, bool multithreaded, std::optional<TimeThresholds> thresholds);
+
+  Status on_discovery_start() override;
+  Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
+  Status on_discovery_finish(const DiscoveryCounts& counts) override;
+  Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
+  Status on_case_start(const CaseDescriptor& descriptor) override;
+  Status on_timeout(const CaseDescriptor& descriptor) override;
+  Status on_result(const CompletedCase& completed, const RunState& state) override;
+  std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
+
+ private:
+  Status write_result_word(const CompletedCase& completed);
+  Status write_time(const CompletedCase& completed);
+
+  ReportOutput& output_;
+  bool multithreaded_;
+  std::optional<TimeThresholds> thresholds_;
+};
+
+}  // namespace harness

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "harness/case.hpp"
+#include "harness/run_state.hpp"
+#include "harness/settings.hpp"
+#include "platform/platform_error.hpp"
+
+namespace harness {
+
+/// An output error ends the run or the listing at once.
+using Status = std::expected<void, platform::PlatformError>;
+
+/// The counts a listing ends with.
+struct DiscoveryCounts {
+  std::size_t tests = 0;
+  std::size_t benchmarks = 0;
+  std::size_t ignored = 0;
+};
+
+/// What a report format is told, in firing order. Every event is called from
+/// the run loop's thread, one at a time, so a format needs no locking.
+class ReportFormat {
+ public:
+  virtual ~ReportFormat();
+
+  /// A listing begins.
+  virtual Status on_discovery_start() = 0;
+  /// Once per listed case, in listing order; `kind_text` is "test" or "benchmark".
+  virtual Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) = 0;
+  /// The listing ends.
+  virtual Status on_discovery_finish(const DiscoveryCounts& counts) = 0;
+  /// Once, before the first case starts.
+  virtual Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) = 0;
+  /// Just before a case is handed to the case runner.
+  virtual Status on_case_start(const CaseDescriptor& descriptor) = 0;
+  /// A case still runs past the long-running warning time (parallel runs only).
+  virtual Status on_timeout(const CaseDescriptor& descriptor) = 0;
+  /// Each completed case, in the order the run loop receives them. The state
+  /// does not yet count this case.
+  virtual Status on_result(const CompletedCase& completed, const RunState& state) = 0;
+  /// Once, at the end: true when the run succeeded.
+  virtual std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) = 0;
+};
+
+class ReportOutput;
+
+/// The format the settings ask for, writing to `output`. `multithreaded` is
+/// whether more than one worker runs cases.
+std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, ReportOutput& output,
+                                                 bool multithreaded);
+
+}  // namespace harness

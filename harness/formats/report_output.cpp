@@ -1,0 +1,33 @@
+#include "harness/formats/report_output.hpp"
+
+namespace harness {
+
+ReportFormat::~ReportFormat() = default;
+
+ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
+    : terminal_(std::move(terminal)) {}
+
+Status ReportOutput::write(std::string_view text) {
+  return platform::write_all(platform::StdStream::output, text);
+}
+
+Status ReportOutput::write_coloured(std::string_view text, platform::Colour colour) {
+  if (!terminal_) return write(text);
+  if (auto done = terminal_->set_foreground(colour); !done) return done;
+  if (auto done = write(text); !done) return done;
+  return terminal_->reset();
+}
+
+std::unique_ptr<platform::ColourTerminal> colour_terminal_for(const Settings& settings) {
+  bool on = false;
+  switch (settings.color) {
+    case ColorChoice::always: on = true; break;
+    case ColorChoice::never: on = false; break;
+    case ColorChoice::automatic:
+      on = !settings.no_capture && platform::is_terminal(platform::StdStream::output);
+      break;
+  }
+  return on ? platform::ColourTerminal::open_stdout() : nullptr;
+}
+
+}  // namespace harness

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "harness/formats/report_format.hpp"
+#include "platform/terminal.hpp"
+
+namespace harness {
+
+/// Standard output as the report formats see it: every write goes out at
+/// once, and coloured words go through the terminal when colour is on.
+class ReportOutput {
+ public:
+  /// `terminal` null means plain words.
+  explicit ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal = nullptr);
+
+  Status write(std::string_view text);
+  Status write_coloured(std::string_view text, platform::Colour colour);
+
+ private:
+  std::unique_ptr<platform::ColourTerminal> terminal_;
+};
+
+/// The colour terminal of standard output when the choice and the settings
+/// turn colour on, else null.
+std::unique_ptr<platform::ColourTerminal> colour_terminal_for(const Settings& settings);
+
+}  // namespace harness

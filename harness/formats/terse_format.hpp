@@ -1,0 +1,32 @@
+#pragma once
+
+#include "harness/formats/report_format.hpp"
+#include "platform/terminal.hpp"
+
+namespace harness {
+
+/// One character per passing or ignored case, a line per failure.
+class TerseFormat final : public ReportFormat {
+ public:
+  explicit TerseFormat(ReportOutput& output);
+
+  Status on_discovery_start() override;
+  Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
+  Status on_discovery_finish(const DiscoveryCounts& counts) override;
+  Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
+  Status on_case_start(const CaseDescriptor& descriptor) override;
+  Status on_timeout(const CaseDescriptor& descriptor) override;
+  Status on_result(const CompletedCase& completed, const RunState& state) override;
+  std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
+
+ private:
+  Status write_mark(std::string_view mark, platform::Colour colour);
+  Status write_progress();
+
+  ReportOutput& output_;
+  std::size_t total_ = 0;
+  std::size_t done_ = 0;
+  std::size_t column_ = 0;
+};
+
+}  // namespace harness

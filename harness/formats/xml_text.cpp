@@ -1,0 +1,70 @@
+#include "harness/formats/xml_text.hpp"
+
+#include "harness/utf8.hpp"
+
+namespace harness {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+    result.append(text.substr(start, at - start));
+    result.append(to);
+    start = at + from.size();
+  }
+  result.append(text.substr(start));
+  return result;
+}
+
+bool is_forbidden_control(unsigned char byte) {
+  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+}  // namespace
+
+std::string replace_xml_forbidden(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (is_forbidden_control(byte)) {
+      result += kReplacement;
+    } else if (byte == 0xEF && text.substr(i, 2) == "\xEF\xBF" && i + 2 < text.size() &&
+               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      // U+FFFE and U+FFFF
+      result += kReplacement;
+      i += 2;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::string xml_attribute(std::string_view text) {
+  std::string result;
+  for (char c : replace_xml_forbidden(text)) {
+    switch (c) {
+      case '&': result += "&amp;"; break;
+      case '<': result += "&lt;"; break;
+      case '"': result += "&quot;"; break;
+      default: result += c;
+    }
+  }
+  return result;
+}
+
+std::string cdata_wrap(std::string_view bytes) {
+  std::string text = replace_xml_forbidden(decode_utf8_lossy(bytes));
+  text = replace_all(text, "]]>", "]]]]><![CDATA[>");
+  text = replace_all(text, "<?", "<]]><![CDATA[?");
+  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+  text = replace_all(text, "<![CDATA[]]>", "");
+  return "<![CDATA[" + text + "]]>";
+}
+
+}  // namespace harness

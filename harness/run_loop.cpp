@@ -1,0 +1,196 @@
+#include "harness/run_loop.hpp"
+
+#include <deque>
+#include <map>
+
+#include "harness/case_runner.hpp"
+#include "harness/command_line.hpp"
+#include "harness/formats/report_output.hpp"
+
+namespace harness {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string log_word(const CompletedCase& completed) {
+  const CaseResult& result = completed.result;
+  switch (result.kind) {
+    case ResultKind::ok: return "ok";
+    case ResultKind::failed: return "failed";
+    case ResultKind::failed_with_message: return "failed: " + result.message;
+    case ResultKind::time_limit_exceeded: return "failed (time limit exceeded)";
+    case ResultKind::ignored:
+      if (auto reason = completed.descriptor.ignore_reason) return "ignored: " + std::string(*reason);
+      return "ignored";
+  }
+  return {};
+}
+
+/// Everything one run needs, shared by the serial and the parallel loop.
+class Run {
+ public:
+  Run(const Settings& settings, ReportFormat& format, RunState& state, const RunOptions& options)
+      : settings_(std::make_shared<const Settings>(settings)),
+        format_(format),
+        state_(state),
+        options_(options) {}
+
+  /// One case at a time, in start order.
+  Status run_serial(const std::vector<RunEntry>& entries) {
+    for (const RunEntry& entry : entries) {
+      if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
+      auto thread = start_case(settings_, entry.descriptor, results_);
+      CompletedCase completed = results_->pop();
+      finish_case(thread, completed);
+      bool failed = completed.result.is_failure();
+      if (auto done = report(std::move(completed)); !done) return done;
+      if (failed && settings_->fail_fast) {
+        stopped_ = true;
+        break;
+      }
+    }
+    return {};
+  }
+
+  /// Up to `workers` cases at once; results in the order they finish.
+  Status run_parallel(const std::vector<RunEntry>& entries, std::size_t workers) {
+    struct Warning {
+      std::size_t sequence;
+      CaseDescriptor descriptor;
+      Clock::time_point deadline;
+    };
+    std::map<std::string_view, std::pair<std::size_t, std::optional<platform::Thread>>> running;
+    std::deque<Warning> warnings;
+    auto next = entries.begin();
+
+    while (next != entries.end() || !running.empty()) {
+      while (running.size() < workers && next != entries.end()) {
+        const RunEntry& entry = *next++;
+        auto deadline = Clock::now() + options_.long_running_after;
+        if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
+        auto thread = start_case(settings_, entry.descriptor, results_);
+        running[entry.descriptor.name] = {entry.sequence, std::move(thread)};
+        warnings.push_back({entry.sequence, entry.descriptor, deadline});
+      }
+
+      std::optional<CompletedCase> completed;
+      while (!completed) {
+        if (warnings.empty()) {
+          completed = results_->pop();
+          break;
+        }
+        completed = results_->pop_until(warnings.front().deadline);
+        auto now = Clock::now();
+        while (!warnings.empty() && warnings.front().deadline <= now) {
+          Warning due = warnings.front();
+          warnings.pop_front();
+          auto still = running.find(due.descriptor.name);
+          if (still != running.end() && still->second.first == due.sequence) {
+            if (auto done = format_.on_timeout(due.descriptor); !done) return done;
+          }
+        }
+      }
+
+      auto found = running.find(completed->descriptor.name);
+      std::optional<platform::Thread> thread;
+      if (found != running.end()) {
+        thread = std::move(found->second.second);
+        running.erase(found);
+      }
+      finish_case(thread, *completed);
+      bool failed = completed->result.is_failure();
+      if (auto done = report(std::move(*completed)); !done) return done;
+      if (failed && settings_->fail_fast) {
+        // Cases still running are never reported; their threads go on unobserved.
+        stopped_ = true;
+        for (auto& [name, slot] : running) slot.second.reset();
+        return {};
+      }
+    }
+    return {};
+  }
+
+  bool stopped() const { return stopped_; }
+
+ private:
+  /// The result step: log line, report, then the counts.
+  Status report(CompletedCase completed) {
+    if (state_.log_file) {
+      std::string line = log_word(completed) + " " + std::string(completed.descriptor.name);
+      if (completed.exec_time) line += " <" + execution_time_text(*completed.exec_time) + ">";
+      if (auto done = state_.log_file->write(line + "\n"); !done) return done;
+    }
+    if (auto done = format_.on_result(completed, state_); !done) return done;
+
+    CaseOutput entry{completed.descriptor, std::move(completed.captured)};
+    switch (completed.result.kind) {
+      case ResultKind::ok:
+        ++state_.passed;
+        state_.successes.push_back(std::move(entry));
+        break;
+      case ResultKind::failed:
+        ++state_.failed;
+        state_.failures.push_back(std::move(entry));
+        break;
+      case ResultKind::failed_with_message:
+        ++state_.failed;
+        entry.output += "note: " + completed.result.message;
+        state_.failures.push_back(std::move(entry));
+        break;
+      case ResultKind::time_limit_exceeded:
+        ++state_.failed;
+        state_.time_limit_failures.push_back(std::move(entry));
+        break;
+      case ResultKind::ignored:
+        ++state_.ignored;
+        state_.ignored_cases.push_back(std::move(entry));
+        break;
+    }
+    return {};
+  }
+
+  std::shared_ptr<const Settings> settings_;
+  std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
+  ReportFormat& format_;
+  RunState& state_;
+  const RunOptions& options_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings, CaseTable table,
+                                                               const RunOptions& options) {
+  ReportOutput output(colour_terminal_for(settings));
+  const std::size_t workers = resolve_worker_count(settings);
+  auto format = make_report_format(settings, output, workers > 1);
+
+  RunState state;
+  state.show_output = settings.show_output;
+  if (settings.logfile) {
+    auto file = platform::OutputFile::create(*settings.logfile);
+    if (!file) return std::unexpected(file.error());
+    state.log_file = std::move(*file);
+  }
+
+  const auto started = Clock::now();
+  PreparedRun prepared = prepare_run(settings, table);
+  state.filtered_out = prepared.filtered_out;
+  state.total = prepared.run_list.size() + prepared.benchmark_list.size();
+  if (auto done = format->on_run_start(state.total, prepared.shuffle_seed); !done) {
+    return std::unexpected(done.error());
+  }
+
+  Run run(settings, *format, state, options);
+  Status ran = workers > 1 ? run.run_parallel(prepared.run_list, workers) : run.run_serial(prepared.run_list);
+  if (!ran) return std::unexpected(ran.error());
+  // Benchmarks are measured one at a time, after the cases.
+  if (!run.stopped()) {
+    if (auto done = run.run_serial(prepared.benchmark_list); !done) return std::unexpected(done.error());
+  }
+
+  state.run_time = Duration::from_chrono(Clock::now() - started);
+  return format->on_run_finish(state);
+}
+
+}  // namespace harness

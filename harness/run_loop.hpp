@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+
+#include "harness/case.hpp"
+#include "harness/settings.hpp"
+#include "platform/platform_error.hpp"
+
+namespace harness {
+
+/// Knobs of the run loop that the command line does not set.
+struct RunOptions {
+  /// How long a case runs in a parallel run before it is reported as
+  /// long-running.
+  std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
+};
+
+/// Runs the selected cases of the table and reports them in the chosen
+/// format. True when every case passed; an output error ends the run at once.
+std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings, CaseTable table,
+                                                               const RunOptions& options = {});
+
+}  // namespace harness

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/case.hpp"
+#include "harness/time/duration.hpp"
+#include "platform/file.hpp"
+
+namespace harness {
+
+enum class ResultKind { ok, failed, failed_with_message, time_limit_exceeded, ignored };
+
+/// How one case ended; `message` belongs to `failed_with_message`.
+struct CaseResult {
+  ResultKind kind = ResultKind::ok;
+  std::string message;
+
+  bool is_failure() const {
+    return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
+           kind == ResultKind::time_limit_exceeded;
+  }
+};
+
+/// What the case runner hands back for one case.
+struct CompletedCase {
+  CaseDescriptor descriptor;
+  CaseResult result;
+  /// Present only when time thresholds exist and the case ran.
+  std::optional<Duration> exec_time;
+  /// Everything the case printed while capture was on.
+  std::string captured;
+};
+
+/// A case and its captured output, as the results sections list them.
+struct CaseOutput {
+  CaseDescriptor descriptor;
+  std::string output;
+};
+
+/// The counts and lists of one run, owned by the run loop.
+struct RunState {
+  std::optional<platform::OutputFile> log_file;
+  std::size_t total = 0;
+  std::size_t filtered_out = 0;
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t measured = 0;
+  std::optional<Duration> run_time;
+  std::vector<CaseOutput> successes;
+  std::vector<CaseOutput> failures;
+  std::vector<CaseOutput> time_limit_failures;
+  std::vector<CaseOutput> ignored_cases;
+  bool show_output = false;
+};
+
+}  // namespace harness

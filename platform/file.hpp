@@ -1,0 +1,34 @@
+#pragma once
+
+#include <expected>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/platform_error.hpp"
+
+namespace platform {
+
+/// A file opened for writing: created, or emptied when it exists. It is not
+/// inherited by child processes.
+class OutputFile {
+ public:
+  static std::expected<OutputFile, PlatformError> create(const std::filesystem::path& path);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  /// Writes every byte, unbuffered.
+  std::expected<void, PlatformError> write(std::string_view bytes);
+
+ private:
+  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+  void close() noexcept;
+
+  std::intptr_t handle_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+/// A failed operating-system call: the call's name and the error it gave.
+struct PlatformError {
+  std::string call;
+  std::error_code code;
+
+  /// "call: system text", the text without a trailing period.
+  std::string message() const;
+  /// True when the system refused because a resource is exhausted for now.
+  bool would_block() const;
+};
+
+/// The error of the last failed system call (errno or GetLastError).
+PlatformError last_error(std::string call);
+PlatformError make_error(std::string call, int system_code);
+
+/// A diagnostic form of an error: its code, its kind and its message.
+std::string describe(const std::error_code& code);
+
+}  // namespace platform

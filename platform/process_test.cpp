@@ -1,0 +1,68 @@
+#include "platform/process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+platform::ProcessOutput run_child(std::vector<std::string> arguments,
+                                  std::vector<std::pair<std::string, std::string>> env = {}) {
+  auto result = platform::run_process({TEST_CHILD_PATH, std::move(arguments), std::move(env)});
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message());
+  return result.value_or(platform::ProcessOutput{});
+}
+
+// Invalid UTF-8 arrives unchanged: decoding is the caller's business.
+TEST(RunProcess, KeepsRawBytes) {
+  auto result = run_child({"invalid-utf8"});
+  EXPECT_EQ(result.standard_error, "H\xFFI");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+// The child's standard input is closed, so a reader sees its end at once.
+TEST(RunProcess, StandardInputIsEmpty) {
+  EXPECT_EQ(run_child({"read-stdin"}).standard_output, "read 0 bytes\n");
+}
+
+TEST(RunProcess, ExitCodes) {
+  EXPECT_EQ(run_child({"exit", "2"}).exit_code, 2);
+  EXPECT_EQ(run_child({"exit", "0"}).exit_code, 0);
+  EXPECT_EQ(run_child({"signal"}).exit_code, -1);
+}
+
+// Tens of MiB on both streams at once must neither stall nor lose a byte.
+TEST(RunProcess, DrainsBothStreamsConcurrently) {
+  auto result = run_child({"flood", "24"});
+  EXPECT_EQ(result.standard_output.size(), 24u << 20);
+  EXPECT_EQ(result.standard_error.size(), 24u << 20);
+}
+
+// Arguments reach the child as they are, never through a shell.
+TEST(RunProcess, PassesArgumentsVerbatim) {
+  auto result = run_child({"args", "a b", "$HOME", "'q'", "", ";ls"});
+  EXPECT_EQ(result.standard_output, "[a b][$HOME]['q'][][;ls]");
+}
+
+TEST(RunProcess, EnvironmentIsInheritedAndOverridden) {
+  ::setenv("PLATFORM_TEST_INHERITED", "from parent", 1);
+  EXPECT_EQ(run_child({"env", "PLATFORM_TEST_INHERITED"}).standard_output, "from parent");
+  EXPECT_EQ(run_child({"env", "PLATFORM_TEST_INHERITED"}, {{"PLATFORM_TEST_INHERITED", "1"}})
+                .standard_output,
+            "1");
+  EXPECT_EQ(run_child({"env", "PLATFORM_TEST_NEW"}, {{"PLATFORM_TEST_NEW", "x=y"}}).standard_output,
+            "x=y");
+}
+
+TEST(RunProcess, MissingProgramIsAnError) {
+  auto result = platform::run_process({"/nonexistent/zem.exe", {}, {}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(), "posix_spawn: No such file or directory");
+}
+
+TEST(ProcessIsAlive, SeesItselfAndNotAnEndedChild) {
+  EXPECT_TRUE(platform::process_is_alive(platform::current_process_id()));
+  EXPECT_FALSE(platform::process_is_alive(0));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string_view>
+
+#include "platform/platform_error.hpp"
+
+namespace platform {
+
+enum class StdStream { output, error };
+
+/// Writes every byte to the process's standard output or error, unbuffered.
+std::expected<void, PlatformError> write_all(StdStream stream, std::string_view bytes);
+
+/// Whether the stream is an interactive terminal.
+bool is_terminal(StdStream stream);
+
+/// Ignores the broken-pipe signal, so that writing to a closed pipe is an error
+/// the caller sees instead of the end of the process.
+void ignore_broken_pipe();
+
+/// Foreground colours of the standard eight-colour palette.
+enum class Colour { red = 1, green = 2, yellow = 3 };
+
+/// Colour on standard output, through the terminal description or the console.
+class ColourTerminal {
+ public:
+  /// The colour terminal of standard output, or null when it offers no colour.
+  static std::unique_ptr<ColourTerminal> open_stdout();
+  virtual ~ColourTerminal() = default;
+
+  virtual std::expected<void, PlatformError> set_foreground(Colour colour) = 0;
+  /// Restores the attributes the terminal had before the first colour.
+  virtual std::expected<void, PlatformError> reset() = 0;
+};
+
+}  // namespace platform

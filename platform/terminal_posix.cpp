@@ -1,0 +1,60 @@
+#include "platform/terminal.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/terminfo_posix.hpp"
+
+namespace platform {
+namespace {
+
+int fd_of(StdStream stream) { return stream == StdStream::output ? STDOUT_FILENO : STDERR_FILENO; }
+
+/// Colour through the terminfo description named by TERM.
+class TerminfoTerminal final : public ColourTerminal {
+ public:
+  explicit TerminfoTerminal(terminfo::ColourCapabilities capabilities)
+      : capabilities_(std::move(capabilities)) {}
+
+  std::expected<void, PlatformError> set_foreground(Colour colour) override {
+    return write_all(StdStream::output,
+                     terminfo::foreground_sequence(capabilities_.foreground_capability, static_cast<int>(colour)));
+  }
+
+  std::expected<void, PlatformError> reset() override {
+    return write_all(StdStream::output, capabilities_.reset_capability);
+  }
+
+ private:
+  terminfo::ColourCapabilities capabilities_;
+};
+
+}  // namespace
+
+std::expected<void, PlatformError> write_all(StdStream stream, std::string_view bytes) {
+  int fd = fd_of(stream);
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error("write"));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+bool is_terminal(StdStream stream) { return ::isatty(fd_of(stream)) == 1; }
+
+void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+std::unique_ptr<ColourTerminal> ColourTerminal::open_stdout() {
+  auto capabilities = terminfo::colour_capabilities();
+  if (!capabilities) return nullptr;
+  return std::make_unique<TerminfoTerminal>(*capabilities);
+}
+
+}  // namespace platform

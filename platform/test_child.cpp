@@ -1,0 +1,50 @@
+// A child process with one behaviour per first argument, for the process tests.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "invalid-utf8") {
+    std::fwrite("H\xFFI", 1, 3, stderr);
+    return 0;
+  }
+  if (mode == "read-stdin") {
+    std::size_t count = 0;
+    while (std::getchar() != EOF) ++count;
+    std::printf("read %zu bytes\n", count);
+    return 0;
+  }
+  if (mode == "signal") {
+    std::raise(SIGKILL);
+    return 0;
+  }
+  if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
+  if (mode == "flood") {
+    // Alternates between the streams so that a reader that drains only one of
+    // them at a time stalls this child.
+    std::size_t mebibytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
+    std::string block(64 * 1024, 'x');
+    for (std::size_t i = 0; i < mebibytes * 16; ++i) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      std::fflush(stdout);
+      std::fwrite(block.data(), 1, block.size(), stderr);
+      std::fflush(stderr);
+    }
+    return 0;
+  }
+  if (mode == "env") {
+    const char* value = argc > 2 ? std::getenv(argv[2]) : nullptr;
+    std::printf("%s", value != nullptr ? value : "<unset>");
+    return 0;
+  }
+  if (mode == "args") {
+    for (int i = 2; i < argc; ++i) std::printf("[%s]", argv[i]);
+    return 0;
+  }
+  std::fprintf(stderr, "unknown mode\n");
+  return 100;
+}

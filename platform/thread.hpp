@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform_error.hpp"
+
+namespace platform {
+
+/// A started operating-system thread. It must be joined before it is dropped.
+class Thread {
+ public:
+  struct State;
+  explicit Thread(std::unique_ptr<State> state);
+  Thread(Thread&&) noexcept;
+  Thread& operator=(Thread&&) noexcept;
+  ~Thread();
+
+  /// Waits for the thread to end. True when its body ended by an exception.
+  bool join();
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+/// Starts `body` on a new thread with the given name (as far as the system
+/// keeps names) and stack size in bytes. A refusal because no more threads can
+/// be created for now reports `would_block()`.
+std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
+                                                  std::function<void()> body);
+
+/// The operating system's id of the calling thread.
+unsigned long long current_thread_id();
+
+/// The number of logical processors this process may run on, when known.
+std::optional<std::size_t> available_parallelism();
+
+/// A readable backtrace of the calling thread, one frame per line.
+std::string capture_backtrace();
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+#include "platform/thread.hpp"
+
+#include <execinfo.h>
+#include <limits.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+struct Thread::State {
+  std::function<void()> body;
+  bool ended_by_exception = false;
+  pthread_t handle{};
+  bool joinable = false;
+};
+
+namespace {
+
+void* thread_main(void* raw) {
+  auto* state = static_cast<Thread::State*>(raw);
+  try {
+    state->body();
+  } catch (...) {
+    state->ended_by_exception = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Thread::Thread(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Thread::Thread(Thread&&) noexcept = default;
+Thread& Thread::operator=(Thread&&) noexcept = default;
+Thread::~Thread() {
+  // An unjoined thread would outlive the state it reads; detaching keeps the
+  // state alive for it instead.
+  if (state_ && state_->joinable) {
+    pthread_detach(state_->handle);
+    (void)state_.release();
+  }
+}
+
+bool Thread::join() {
+  if (state_ && state_->joinable) {
+    pthread_join(state_->handle, nullptr);
+    state_->joinable = false;
+  }
+  return state_ && state_->ended_by_exception;
+}
+
+std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
+                                                  std::function<void()> body) {
+  auto state = std::make_unique<Thread::State>();
+  state->body = std::move(body);
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t size = std::max<std::size_t>(stack_size, PTHREAD_STACK_MIN);
+  size = (size + page - 1) / page * page;
+  pthread_attr_setstacksize(&attributes, size);
+  int failure = pthread_create(&state->handle, &attributes, thread_main, state.get());
+  pthread_attr_destroy(&attributes);
+  if (failure != 0) return std::unexpected(make_error("pthread_create", failure));
+  state->joinable = true;
+
+  // Linux keeps 15 bytes of a thread's name; the harness keeps the full name.
+  pthread_setname_np(state->handle, name.substr(0, 15).c_str());
+  return Thread(std::move(state));
+}
+
+unsigned long long current_thread_id() {
+  return static_cast<unsigned long long>(::syscall(SYS_gettid));
+}
+
+std::optional<std::size_t> available_parallelism() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<std::size_t>(count);
+  }
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (online > 0) return static_cast<std::size_t>(online);
+  return std::nullopt;
+}
+
+std::string capture_backtrace() {
+  void* frames[128];
+  int count = ::backtrace(frames, 128);
+  char** symbols = ::backtrace_symbols(frames, count);
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "  " + std::to_string(i) + ": ";
+    text += symbols != nullptr ? symbols[i] : "?";
+    text += '\n';
+  }
+  std::free(symbols);
+  return text;
+}
+
+}  // namespace platform
