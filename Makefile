@@ -1,0 +1,30 @@
+# Two entry points on a fresh machine: `make run` and `make test`.
+PRESET ?= default
+BUILD_DIR = build/$(PRESET)
+
+.PHONY: run test build deps sanitize tsan bench clean
+
+run: build
+	./$(BUILD_DIR)/bin/handoff_integration
+
+test: build
+	ctest --preset $(PRESET)
+
+build: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET)
+
+deps:
+	./scripts/install-deps
+
+sanitize:
+	$(MAKE) test PRESET=sanitize
+
+tsan:
+	$(MAKE) test PRESET=tsan
+
+bench: build
+	./$(BUILD_DIR)/bin/harness_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,222 @@
+// Each format fed one fixed script of events, compared with its exact output.
+#include <gtest/gtest.h>
+
+#include "harness/formats/console_text.hpp"
+#include "harness/formats/json_format.hpp"
+#include "harness/formats/junit_format.hpp"
+#include "harness/formats/pretty_format.hpp"
+#include "harness/formats/report_output.hpp"
+#include "harness/formats/terse_format.hpp"
+#include "harness/test_support.hpp"
+
+namespace {
+
+using harness::CaseDescriptor;
+using harness::CompletedCase;
+using harness::Duration;
+using harness::ResultKind;
+using harness::RunState;
+
+CaseDescriptor named(std::string_view name) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.kind = harness::CaseKind::integration;
+  return descriptor;
+}
+
+struct Script {
+  std::vector<CompletedCase> results;
+  bool show_output = false;
+};
+
+/// Plays a run through a format the way the run loop does and returns what
+/// it wrote.
+std::string play(harness::ReportFormat& format, const Script& script, std::size_t filtered_out = 0) {
+  harness::testing::StdoutCapture capture;
+  RunState state;
+  state.total = script.results.size();
+  state.filtered_out = filtered_out;
+  state.show_output = script.show_output;
+  EXPECT_TRUE(format.on_run_start(state.total, std::nullopt));
+  for (const auto& completed : script.results) {
+    EXPECT_TRUE(format.on_case_start(completed.descriptor));
+    EXPECT_TRUE(format.on_result(completed, state));
+    harness::CaseOutput entry{completed.descriptor, completed.captured};
+    switch (completed.result.kind) {
+      case ResultKind::ok: ++state.passed; state.successes.push_back(entry); break;
+      case ResultKind::failed: ++state.failed; state.failures.push_back(entry); break;
+      case ResultKind::failed_with_message:
+        ++state.failed;
+        entry.output += "note: " + completed.result.message;
+        state.failures.push_back(entry);
+        break;
+      case ResultKind::time_limit_exceeded: ++state.failed; state.time_limit_failures.push_back(entry); break;
+      case ResultKind::ignored: ++state.ignored; state.ignored_cases.push_back(entry); break;
+    }
+  }
+  state.run_time = Duration{1, 234'000'000};
+  EXPECT_TRUE(format.on_run_finish(state));
+  return capture.take();
+}
+
+Script mixed_script() {
+  static const CaseDescriptor ignored = [] {
+    auto d = named("e_ignored");
+    d.ignore = true;
+    d.ignore_reason = "slow";
+    return d;
+  }();
+  return {{
+      {named("a_ok"), {ResultKind::ok, {}}, Duration{0, 250'000'000}, "hello\n"},
+      {named("b_failed"), {ResultKind::failed, {}}, Duration{0, 0}, "boom\n"},
+      {named("c_msg"), {ResultKind::failed_with_message, "note \"x\" <y> &"}, Duration{1, 0}, ""},
+      {named("d_slow"), {ResultKind::time_limit_exceeded, {}}, Duration{2, 500'000'000}, "late\n"},
+      {ignored, {ResultKind::ignored, {}}, std::nullopt, ""},
+  }};
+}
+
+TEST(PrettyFormat, SerialRunWithEveryResult) {
+  harness::ReportOutput output;
+  harness::TimeThresholds thresholds;
+  harness::PrettyFormat format(output, false, thresholds);
+  EXPECT_EQ(play(format, mixed_script()),
+            "\nrunning 5 tests\n"
+            "test a_ok ... ok <0.250s>\n"
+            "test b_failed ... FAILED <0.000s>\n"
+            "test c_msg ... FAILED <1.000s>\n"
+            "test d_slow ... FAILED (time limit exceeded) <2.500s>\n"
+            "test e_ignored ... ignored, slow\n"
+            "\nfailures:\n\n"
+            "---- b_failed stdout ----\nboom\n\n"
+            "---- c_msg stdout ----\nnote: note \"x\" <y> &\n"
+            "\nfailures:\n    b_failed\n    c_msg\n"
+            "\nfailures (time limit exceeded):\n\n"
+            "---- d_slow stdout ----\nlate\n\n"
+            "\nfailures (time limit exceeded):\n    d_slow\n"
+            "\ntest result: FAILED. 1 passed; 3 failed; 1 ignored; 0 measured; 0 filtered out; "
+            "finished in 1.23s\n\n");
+}
+
+TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
+  harness::ReportOutput output;
+  harness::PrettyFormat format(output, true, std::nullopt);
+  EXPECT_EQ(play(format, {}, 15),
+            "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
+            "15 filtered out; finished in 1.23s\n\n");
+  Script script{{{named("z_quiet"), {}, std::nullopt, ""}, {named("a_loud"), {}, std::nullopt, "hi"}}, true};
+  EXPECT_EQ(play(format, script),
+            "\nrunning 2 tests\ntest z_quiet ... ok\ntest a_loud ... ok\n"
+            "\nsuccesses:\n\n---- a_loud stdout ----\nhi\n"
+            "\nsuccesses:\n    a_loud\n    z_quiet\n"
+            "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+            "finished in 1.23s\n\n");
+}
+
+// A failure without output is listed by name only, with no empty line.
+TEST(PrettyFormat, FailureWithoutOutput) {
+  harness::ReportOutput output;
+  harness::PrettyFormat format(output, false, std::nullopt);
+  Script script{{{named("quiet_failure"), {ResultKind::failed, {}}, std::nullopt, ""}}};
+  EXPECT_EQ(play(format, script),
+            "\nrunning 1 test\ntest quiet_failure ... FAILED\n"
+            "\nfailures:\n\nfailures:\n    quiet_failure\n"
+            "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+            "finished in 1.23s\n\n");
+}
+
+TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
+  harness::ReportOutput output;
+  harness::TerseFormat format(output);
+  Script script;
+  for (int i = 0; i < 3; ++i) script.results.push_back({named("pass"), {}, std::nullopt, ""});
+  script.results.push_back({named("broken"), {ResultKind::failed, {}}, std::nullopt, "out"});
+  script.results.push_back({named("late"), {ResultKind::time_limit_exceeded, {}}, std::nullopt, ""});
+  EXPECT_EQ(play(format, script),
+            "\nrunning 5 tests\n... 3/5\nbroken --- FAILED\nlate --- FAILED\n"
+            "\nfailures:\n\n---- broken stdout ----\nout\n\nfailures:\n    broken\n"
+            "\ntest result: FAILED. 3 passed; 2 failed; 0 ignored; 0 measured; 0 filtered out; "
+            "finished in 1.23s\n\n");
+
+  Script many;
+  for (int i = 0; i < 200; ++i) many.results.push_back({named("p"), {}, std::nullopt, ""});
+  harness::TerseFormat fresh(output);
+  std::string text = play(fresh, many);
+  EXPECT_TRUE(text.starts_with("\nrunning 200 tests\n" + std::string(87, '.') + " 87/200\n" +
+                               std::string(87, '.') + " 174/200\n" + std::string(26, '.') +
+                               "\ntest result: ok."))
+      << text;
+}
+
+TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
+  harness::ReportOutput output;
+  harness::TerseFormat format(output);
+  auto descriptor = named("only");
+  descriptor.ignore = true;
+  descriptor.ignore_reason = "needs a network";
+  Script script{{{descriptor, {ResultKind::ignored, {}}, std::nullopt, ""}}};
+  EXPECT_TRUE(play(format, script).ends_with("test: only, ignore_message: needs a network\n\n"));
+}
+
+TEST(JsonFormat, EventLines) {
+  harness::ReportOutput output;
+  harness::JsonFormat format(output);
+  auto text = play(format, mixed_script());
+  EXPECT_EQ(text,
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a_ok\" }\n"
+            "{ \"type\": \"test\", \"name\": \"a_ok\", \"event\": \"ok\", \"exec_time\": 0.25 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"b_failed\" }\n"
+            "{ \"type\": \"test\", \"name\": \"b_failed\", \"event\": \"failed\", \"exec_time\": 0, "
+            "\"stdout\": \"boom\\n\" }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"c_msg\" }\n"
+            "{ \"type\": \"test\", \"name\": \"c_msg\", \"event\": \"failed\", \"exec_time\": 1, "
+            "\"message\": \"note \\\"x\\\" <y> &\" }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"d_slow\" }\n"
+            "{ \"type\": \"test\", \"name\": \"d_slow\", \"event\": \"failed\", \"exec_time\": 2.5, "
+            "\"stdout\": \"late\\n\", \"reason\": \"time limit exceeded\" }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"e_ignored\" }\n"
+            "{ \"type\": \"test\", \"name\": \"e_ignored\", \"event\": \"ignored\", \"message\": \"slow\" }\n"
+            "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 1, \"failed\": 3, \"ignored\": 1, "
+            "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": 1.234 }\n");
+}
+
+TEST(JunitFormat, Document) {
+  harness::ReportOutput output;
+  harness::JunitFormat format(output);
+  auto script = mixed_script();
+  script.show_output = true;
+  EXPECT_EQ(play(format, script),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>"
+            "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"3\" tests=\"5\" "
+            "skipped=\"1\" >"
+            "<testcase classname=\"integration\" name=\"a_ok\" time=\"0.25\">"
+            "<system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>"
+            "<testcase classname=\"integration\" name=\"b_failed\" time=\"0\"><failure type=\"assert\"/>"
+            "<system-out><![CDATA[boom]]>&#xA;<![CDATA[]]></system-out></testcase>"
+            "<testcase classname=\"integration\" name=\"c_msg\" time=\"1\">"
+            "<failure message=\"note &quot;x&quot; &lt;y> &amp;\" type=\"assert\"/></testcase>"
+            "<testcase classname=\"integration\" name=\"d_slow\" time=\"2.5\"><failure type=\"timeout\"/>"
+            "</testcase>"
+            "<system-out/><system-err/></testsuite></testsuites>\n");
+  EXPECT_EQ(play(format, {}),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+            "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" >"
+            "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
+TEST(JunitNames, ByCaseKind) {
+  auto names = [](std::string_view name, harness::CaseKind kind) {
+    auto d = named(name);
+    d.kind = kind;
+    auto n = harness::junit_names(d);
+    return n.class_name + "|" + n.test_name;
+  };
+  using harness::CaseKind;
+  EXPECT_EQ(names("a::b::c", CaseKind::unit), "a::b|c");
+  EXPECT_EQ(names("solo", CaseKind::unit), "root|solo");
+  EXPECT_EQ(names(" src/lib.cpp - add (line 3) ", CaseKind::doc), "src/lib.cpp|add (line 3)");
+  EXPECT_EQ(names("a::b", CaseKind::integration), "integration|a::b");
+  EXPECT_EQ(names("x", CaseKind::unknown), "unknown|x");
+}
+
+}  // namespace
