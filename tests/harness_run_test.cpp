@@ -1,0 +1,182 @@
+// Runs of a small harness program whose cases pass, fail, print, are ignored
+// or expect to abort, as the harness reports them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/temp_dir.hpp"
+#include "tests/program_run.hpp"
+
+namespace {
+
+using end_to_end::run_program;
+
+const std::string kSuite = SAMPLE_SUITE_PATH;
+const end_to_end::Environment kDevBuild = {{"HARNESS_DEV_BUILD", "1"}};
+
+std::vector<std::string> with(std::vector<std::string> arguments, std::vector<std::string> more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+TEST(HarnessRun, SerialPrettyRunWithFailures) {
+  auto run = run_program(kSuite, {"--test-threads", "1", "fail_", "pass_", "ignore_"});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(run.out,
+            "\nrunning 7 tests\n"
+            "test fail_assert ... FAILED\n"
+            "test fail_prints ... FAILED\n"
+            "test fail_utf8 ... FAILED\n"
+            "test ignore_plain ... ignored\n"
+            "test ignore_reason ... ignored, takes too long\n"
+            "test pass_plain ... ok\n"
+            "test pass_prints ... ok\n"
+            "\nfailures:\n\n"
+            "---- fail_assert stdout ----\n"
+            "\nthread 'fail_assert' (TID) panicked at tests/sample_suite.cpp:30:20:\n"
+            "assertion `left == right` failed\n  left: 1\n right: 0\n"
+            "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
+            "---- fail_prints stdout ----\n"
+            "before failing\non stderr\n"
+            "\nthread 'fail_prints' (TID) panicked at tests/sample_suite.cpp:36:16:\ncustom failure\n\n"
+            "---- fail_utf8 stdout ----\n"
+            "bad \xEF\xBF\xBD byte\n"
+            "\nthread 'fail_utf8' (TID) panicked at tests/sample_suite.cpp:44:16:\nafter bad bytes\n\n"
+            "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
+            "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 5 filtered out; "
+            "finished in T\n\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(HarnessRun, ShouldPanicBenchAndIgnoredModes) {
+  auto panics = run_program(kSuite, {"--test-threads", "1", "panic_"});
+  EXPECT_EQ(panics.exit_code, 101);
+  EXPECT_NE(panics.out.find("test panic_expected - should panic ... ok\n"), std::string::npos);
+  EXPECT_NE(panics.out.find("test panic_missing - should panic ... FAILED\n"), std::string::npos);
+  EXPECT_NE(panics.out.find("\nfailures:\n\n---- panic_missing stdout ----\n"
+                            "note: test did not panic as expected at tests/sample_suite.cpp:1:1\n"),
+            std::string::npos)
+      << panics.out;
+
+  // --bench without --test reports every case ignored without running it.
+  auto bench = run_program(kSuite, {"--bench", "--test-threads", "2", "fail_assert", "bench"});
+  EXPECT_EQ(bench.exit_code, 0);
+  EXPECT_TRUE(bench.out.ends_with("test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; "
+                                  "10 filtered out; finished in T\n\n"))
+      << bench.out;
+
+  auto include = run_program(kSuite, {"--include-ignored", "-q", "ignore_"});
+  EXPECT_EQ(include.out, "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
+                         "10 filtered out; finished in T\n\n");
+}
+
+TEST(HarnessRun, TerseSingleIgnoredCaseWithReason) {
+  auto run = run_program(kSuite, {"-q", "--exact", "ignore_reason"});
+  EXPECT_EQ(run.out,
+            "\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; "
+            "11 filtered out; finished in T\n\n"
+            "test: ignore_reason, ignore_message: takes too long\n\n");
+}
+
+// Without capture the abort report goes to standard error at once and the
+// failures section lists only the name.
+TEST(HarnessRun, NoCapture) {
+  for (auto environment : {end_to_end::Environment{{"HARNESS_NOCAPTURE", ""}}, end_to_end::Environment{}}) {
+    auto arguments = environment.empty() ? std::vector<std::string>{"--no-capture"} : std::vector<std::string>{};
+    auto run = run_program(kSuite, with(arguments, {"--test-threads", "1", "--exact", "fail_prints"}), environment);
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_EQ(run.out,
+              "\nrunning 1 test\ntest fail_prints ... before failing\nFAILED\n"
+              "\nfailures:\n\nfailures:\n    fail_prints\n"
+              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
+              "finished in T\n\n");
+    EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at "
+                                    "tests/sample_suite.cpp:36:16:\ncustom failure\n"))
+        << run.err;
+  }
+}
+
+TEST(HarnessRun, ShowOutputAndLogFile) {
+  auto run = run_program(kSuite, {"--show-output", "--test-threads", "1", "pass_"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("\nsuccesses:\n\n---- pass_prints stdout ----\nhello from pass_prints\n\n"
+                         "\nsuccesses:\n    pass_plain\n    pass_prints\n"),
+            std::string::npos)
+      << run.out;
+
+  auto dir = platform::TempDir::create();
+  ASSERT_TRUE(dir);
+  auto log = dir->path() / "run.log";
+  auto logged = run_program(kSuite, {"--logfile", log.string(), "--test-threads", "1", "pass_", "ignore_",
+                                     "fail_assert"});
+  EXPECT_TRUE(logged.out.starts_with("warning: `--logfile` is deprecated\nrunning 5 tests\n")) << logged.out;
+  std::stringstream lines;
+  lines << std::ifstream(log).rdbuf();
+  EXPECT_EQ(lines.str(), "failed fail_assert\nignored ignore_plain\nignored: takes too long ignore_reason\n"
+                         "ok pass_plain\nok pass_prints\n");
+}
+
+// Colour comes from the terminal description: green "ok", red "FAILED".
+TEST(HarnessRun, ColourThroughTheTerminalDescription) {
+  auto run = run_program(kSuite, {"--color", "always", "--test-threads", "1", "--exact", "pass_plain"},
+                         {{"TERM", "xterm"}});
+  EXPECT_NE(run.out.find("test pass_plain ... \x1b[32mok\x1b(B\x1b[m\n"), std::string::npos) << run.out;
+  auto plain = run_program(kSuite, {"--color", "always", "--exact", "pass_plain"}, {{"TERM", "dumb"}});
+  EXPECT_NE(plain.out.find("test pass_plain ... ok\n"), std::string::npos) << plain.out;
+  auto never = run_program(kSuite, {"--color", "never", "--exact", "pass_plain"}, {{"TERM", "xterm"}});
+  EXPECT_EQ(never.out.find('\x1b'), std::string::npos);
+}
+
+TEST(HarnessRun, ShuffledRunNamesItsSeed) {
+  auto run = run_program(kSuite, {"-Z", "unstable-options", "--shuffle-seed", "7", "pass_", "fail_assert"},
+                         kDevBuild);
+  EXPECT_TRUE(run.out.starts_with("\nrunning 3 tests (shuffle seed: 7)\n")) << run.out;
+}
+
+// With several workers, results come in the order the cases finish.
+TEST(HarnessRun, ParallelResultsInFinishingOrder) {
+  auto run = run_program(kSuite, {"--test-threads", "2", "--exact", "sleep_a", "pass_plain"},
+                         {{"SAMPLE_SLEEP_MS", "400"}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.out.starts_with("\nrunning 2 tests\ntest pass_plain ... ok\ntest sleep_a ... ok\n"))
+      << run.out;
+}
+
+TEST(HarnessRun, LongRunningWarningOnlyInParallelRuns) {
+  end_to_end::Environment environment = {{"SAMPLE_SLEEP_MS", "600"}, {"SAMPLE_WARN_MS", "200"}};
+  auto parallel = run_program(kSuite, {"--test-threads", "2", "--exact", "sleep_a"}, environment);
+  EXPECT_TRUE(parallel.out.starts_with(
+      "\nrunning 1 test\ntest sleep_a has been running for over 60 seconds\ntest sleep_a ... ok\n"))
+      << parallel.out;
+  auto serial = run_program(kSuite, {"--test-threads", "1", "--exact", "sleep_a"}, environment);
+  EXPECT_EQ(serial.out.find("has been running"), std::string::npos);
+}
+
+TEST(HarnessRun, FailFastStopsStartingCases) {
+  auto run = run_program(kSuite,
+                         {"-Z", "unstable-options", "--fail-fast", "--test-threads", "4", "--exact",
+                          "fail_assert", "sleep_a", "sleep_b", "pass_plain", "pass_prints"},
+                         {{"HARNESS_DEV_BUILD", "1"}, {"SAMPLE_SLEEP_MS", "2000"}});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(run.out.find("sleep_"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test fail_assert ... FAILED\n"), std::string::npos);
+  EXPECT_NE(run.out.find(" 1 failed;"), std::string::npos);
+}
+
+TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {
+  auto run = run_program(kSuite, {"-Z", "unstable-options", "--ensure-time", "--test-threads", "1", "--exact",
+                                  "pass_plain", "fail_assert"},
+                         {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_NE(run.out.find("test fail_assert ... FAILED <T>\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test pass_plain ... FAILED (time limit exceeded) <T>\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\nfailures (time limit exceeded):\n    pass_plain\n"), std::string::npos);
+
+  auto reported = run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--exact", "pass_plain"},
+                              {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
+  EXPECT_EQ(reported.exit_code, 0);
+  EXPECT_NE(reported.out.find("test pass_plain ... ok <T>\n"), std::string::npos) << reported.out;
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace end_to_end {
+
+/// What a program run left: exit status and both output streams, with the
+/// parts that change from run to run (times, thread ids) made constant.
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+ProgramRun run_program(const std::string& program, std::vector<std::string> arguments,
+                       Environment environment = {});
+
+/// The same with standard output sent to a file (such as /dev/full) by a shell.
+ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,
+                              const std::string& target);
+
+/// "finished in 1.23s" becomes "finished in T", "(12345) panicked" becomes
+/// "(TID) panicked", and execution times "<0.012s>" become "<T>".
+std::string normalised(std::string text);
+
+}  // namespace end_to_end

@@ -1,0 +1,100 @@
+// A small harness program whose cases show every way a case can end, for the
+// end-to-end tests of the harness. SAMPLE_SLEEP_MS sets how long the sleeping
+// cases sleep; SAMPLE_WARN_MS the long-running warning interval.
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "harness/check.hpp"
+#include "harness/entry.hpp"
+
+namespace {
+
+using harness::CaseDescriptor;
+using harness::Outcome;
+
+std::chrono::milliseconds sleep_time() {
+  const char* value = std::getenv("SAMPLE_SLEEP_MS");
+  return std::chrono::milliseconds(value != nullptr ? std::atoi(value) : 300);
+}
+
+Outcome pass_plain() { return {}; }
+Outcome pass_prints() {
+  std::cout << "hello from pass_prints\n";
+  return {};
+}
+Outcome fail_assert() {
+  harness::check_eq(1, 0);
+  return {};
+}
+Outcome fail_prints() {
+  std::cout << "before failing\n";
+  std::cerr << "on stderr\n";
+  harness::fail("custom failure");
+}
+Outcome sleep_then_pass() {
+  std::this_thread::sleep_for(sleep_time());
+  return {};
+}
+Outcome invalid_utf8() {
+  std::cout << "bad \xFF byte\n";
+  harness::fail("after bad bytes");
+}
+
+constexpr CaseDescriptor make(std::string_view name, harness::RunOperation run) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_path = "tests/sample_suite.cpp";
+  descriptor.start_line = 1;
+  descriptor.start_column = 1;
+  descriptor.end_line = 1;
+  descriptor.end_column = 1 + static_cast<unsigned>(name.size());
+  descriptor.kind = harness::CaseKind::integration;
+  descriptor.run = run;
+  return descriptor;
+}
+
+constexpr CaseDescriptor ignored(CaseDescriptor descriptor, std::optional<std::string_view> reason) {
+  descriptor.ignore = true;
+  descriptor.ignore_reason = reason;
+  return descriptor;
+}
+
+constexpr CaseDescriptor expecting_abort(CaseDescriptor descriptor) {
+  descriptor.should_panic.mode = harness::ShouldPanic::Mode::yes;
+  return descriptor;
+}
+
+constexpr CaseDescriptor benchmark(CaseDescriptor descriptor) {
+  descriptor.benchmark = true;
+  return descriptor;
+}
+
+constexpr std::array kCases = {
+    benchmark(make("bench_plain", pass_plain)),
+    make("fail_assert", fail_assert),
+    make("fail_prints", fail_prints),
+    make("fail_utf8", invalid_utf8),
+    ignored(make("ignore_plain", pass_plain), std::nullopt),
+    ignored(make("ignore_reason", pass_plain), "takes too long"),
+    expecting_abort(make("panic_expected", fail_assert)),
+    expecting_abort(make("panic_missing", pass_plain)),
+    make("pass_plain", pass_plain),
+    make("pass_prints", pass_prints),
+    make("sleep_a", sleep_then_pass),
+    make("sleep_b", sleep_then_pass),
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  harness::RunOptions options;
+  if (const char* warn = std::getenv("SAMPLE_WARN_MS")) {
+    options.long_running_after = std::chrono::milliseconds(std::atoi(warn));
+  }
+  return harness::harness_main(arguments, kCases, options);
+}
