@@ -34,6 +34,15 @@ struct ProcessOutput {
 /// read; any exit code is a success here.
 std::expected<ProcessOutput, PlatformError> run_process(const Command& command);
 
+/// Replaces the calling process with the command, which inherits the standard
+/// streams and the environment plus the command's variables. Returns only when
+/// that fails, with the error, or, where the system cannot replace a process,
+/// with the exit code of the command, which it has run to its end.
+std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command);
+
+/// The path of the running executable.
+std::expected<std::filesystem::path, PlatformError> current_executable();
+
 /// The id of the calling process.
 unsigned long current_process_id();
 

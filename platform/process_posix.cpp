@@ -173,6 +173,24 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   return result;
 }
 
+std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {
+  std::string program = command.program.string();
+  std::vector<std::string> argv_texts{program};
+  argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
+  auto argv = pointers_to(argv_texts);
+  auto env_texts = build_environment(command);
+  auto envp = pointers_to(env_texts);
+  ::execve(program.c_str(), argv.data(), envp.data());
+  return std::unexpected(last_error("execve"));
+}
+
+std::expected<std::filesystem::path, PlatformError> current_executable() {
+  std::error_code failure;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (failure) return std::unexpected(PlatformError{"readlink /proc/self/exe", failure});
+  return path;
+}
+
 unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
 
 bool process_is_alive(unsigned long pid) {

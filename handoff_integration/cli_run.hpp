@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/process.hpp"
+
+namespace handoff_integration {
+
+/// One run of the CLI under check: the program fixed at build time, the
+/// sandbox's variables, then the case's variables and arguments.
+class CliCommand {
+ public:
+  explicit CliCommand(const std::filesystem::path& sandbox_home);
+
+  CliCommand& arg(std::string argument);
+  /// Sets a variable to "1" for the CLI only, never for this process.
+  CliCommand& flag_variable(std::string name);
+
+  const platform::Command& command() const { return command_; }
+
+ private:
+  platform::Command command_;
+};
+
+/// What a finished run gave, as raw bytes.
+struct RawRun {
+  int exit_code = -1;
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+};
+
+/// Runs the command to its end; a run that cannot be started or collected
+/// aborts the case with "context: error".
+RawRun run_cli(const CliCommand& command, std::string_view context);
+
+/// Output bytes as text, invalid UTF-8 replaced by U+FFFD.
+std::string decode(const std::string& bytes);
+
+}  // namespace handoff_integration

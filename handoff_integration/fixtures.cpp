@@ -1,0 +1,107 @@
+#include "handoff_integration/fixtures.hpp"
+
+#include <algorithm>
+
+#include "harness/check.hpp"
+#include "harness/utf8.hpp"
+#include "platform/file.hpp"
+#include "platform/process.hpp"
+
+namespace handoff_integration {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Text made safe inside a JSON string: backslash and quote escaped, control
+/// characters as \u escapes. An ordinary path only has its backslashes doubled.
+std::string json_string_content(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string escaped;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      escaped += '\\';
+      escaped += c;
+    } else if (byte < 0x20) {
+      escaped += "\\u00";
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0xF];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+fs::path zozadi(const fs::path& home) { return home / ".zozadi"; }
+
+}  // namespace
+
+std::string path_text(const fs::path& path) {
+#ifdef _WIN32
+  auto text = path.u8string();
+  return harness::decode_utf8_lossy(std::string(text.begin(), text.end()));
+#else
+  return harness::decode_utf8_lossy(path.native());
+#endif
+}
+
+platform::TempDir make_temp_dir() { return harness::unwrap(platform::TempDir::create()); }
+
+void write_file(const fs::path& path, std::string_view text) {
+  auto file = harness::unwrap(platform::OutputFile::create(path));
+  harness::unwrap(file.write(text));
+}
+
+void make_directories(const fs::path& path) {
+  std::error_code failure;
+  fs::create_directories(path, failure);
+  if (failure) harness::fail(std::string(harness::kUnexpectedError) + failure.message());
+}
+
+std::string settings_text(std::string_view cli_path) {
+  std::string forward(cli_path);
+  std::ranges::replace(forward, '\\', '/');
+  std::string cli = json_string_content(forward);
+  return R"({"env":{"ZEM":")" + cli + R"(","LIVE":")" + cli + R"( live"},"hooks":{}})";
+}
+
+std::string manifest_with_install_path(const fs::path& install_dir) {
+  return R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":")" +
+         json_string_content(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
+}
+
+platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text) {
+  platform::TempDir home = make_temp_dir();
+  make_directories(zozadi(home.path()) / "plugins");
+  if (manifest_text) write_file(zozadi(home.path()) / "plugins" / "installed_plugins.json", *manifest_text);
+  write_file(zozadi(home.path()) / "settings.json", settings_text(path_text(cli_under_check_path())));
+  write_file(zozadi(home.path()) / "LIVE_AGENT_IDS.json", R"({"ids":[],"last_used":""})");
+  return home;
+}
+
+fs::path copy_cli_binary(const fs::path& destination) {
+  fs::path source = cli_under_check_path();
+  if (!source.has_filename()) harness::fail(std::string(harness::kMissingValue));
+  fs::path copy = destination / source.filename();
+  std::error_code failure;
+  // Removing first, rather than asking the copy to overwrite, works around
+  // library builds whose overwrite check wrongly sees every file as existing.
+  fs::remove(copy, failure);
+  fs::copy_file(source, copy, failure);
+  if (failure) harness::fail("failed to copy test binary: " + failure.message());
+  return copy;
+}
+
+fs::path write_listener_record(const fs::path& home, std::string_view id) {
+  fs::path listener = home / ".pexa" / "zovedi" / fs::path(std::string(id));
+  make_directories(listener / "inbox");
+  write_file(listener / "ready", "");
+  write_file(listener / "info.json", R"({"zem_id":")" + std::string(id) +
+                                         R"(","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
+                                         std::to_string(platform::current_process_id()) +
+                                         R"(,"session_id":"test","state":"listener"})");
+  return listener;
+}
+
+}  // namespace handoff_integration

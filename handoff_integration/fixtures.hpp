@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/temp_dir.hpp"
+
+namespace handoff_integration {
+
+/// The CLI under check's executable, fixed when the program is built.
+std::filesystem::path cli_under_check_path();
+
+/// A path as UTF-8 text; what cannot be represented becomes U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+/// A new temporary directory laid out as a sandbox home: `.zozadi/plugins`
+/// (holding the manifest text when one is given), the host's settings and an
+/// empty agent-id registry. Aborts the case on failure.
+platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text);
+
+/// The manifest text whose "pexa@dorlin" entry names `install_dir`.
+std::string manifest_with_install_path(const std::filesystem::path& install_dir);
+
+/// The host's settings text naming the CLI at `cli_path`.
+std::string settings_text(std::string_view cli_path);
+
+/// Copies the CLI's executable into `destination`; returns the copy's path.
+std::filesystem::path copy_cli_binary(const std::filesystem::path& destination);
+
+/// Writes a listener record for `id`, naming this process, with an empty
+/// inbox; returns the listener directory.
+std::filesystem::path write_listener_record(const std::filesystem::path& home, std::string_view id);
+
+/// A new temporary directory; aborts the case on failure.
+platform::TempDir make_temp_dir();
+
+/// Writes a whole file, creating or truncating it; aborts the case on failure.
+void write_file(const std::filesystem::path& path, std::string_view text);
+
+/// Creates a directory with every missing parent; aborts the case on failure.
+void make_directories(const std::filesystem::path& path);
+
+}  // namespace handoff_integration
