@@ -26,8 +26,8 @@ CliCommand& CliCommand::flag_variable(std::string name) {
   return *this;
 }
 
-RawRun run_cli(const CliCommand& command, std::string_view context) {
-  auto output = harness::expect_ok(platform::run_process(command.command()), context);
+RawRun run_cli(const CliCommand& command, std::string_view context, std::source_location where) {
+  auto output = harness::expect_ok(platform::run_process(command.command()), context, where);
   return {output.exit_code, std::move(output.standard_output), std::move(output.standard_error)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,9 @@ struct RawRun {
 };
 
 /// Runs the command to its end; a run that cannot be started or collected
-/// aborts the case with "context: error".
-RawRun run_cli(const CliCommand& command, std::string_view context);
+/// aborts the case with "context: error" at the caller's position.
+RawRun run_cli(const CliCommand& command, std::string_view context,
+               std::source_location where = std::source_location::current());
 
 /// Output bytes as text, invalid UTF-8 replaced by U+FFFD.
 std::string decode(const std::string& bytes);

@@ -46,17 +46,19 @@ std::string path_text(const fs::path& path) {
 #endif
 }
 
-platform::TempDir make_temp_dir() { return harness::unwrap(platform::TempDir::create()); }
-
-void write_file(const fs::path& path, std::string_view text) {
-  auto file = harness::unwrap(platform::OutputFile::create(path));
-  harness::unwrap(file.write(text));
+platform::TempDir make_temp_dir(std::source_location where) {
+  return harness::unwrap(platform::TempDir::create(), where);
 }
 
-void make_directories(const fs::path& path) {
+void write_file(const fs::path& path, std::string_view text, std::source_location where) {
+  auto file = harness::unwrap(platform::OutputFile::create(path), where);
+  harness::unwrap(file.write(text), where);
+}
+
+void make_directories(const fs::path& path, std::source_location where) {
   std::error_code failure;
   fs::create_directories(path, failure);
-  if (failure) harness::fail(std::string(harness::kUnexpectedError) + failure.message());
+  if (failure) harness::fail(std::string(harness::kUnexpectedError) + failure.message(), where);
 }
 
 std::string settings_text(std::string_view cli_path) {
@@ -71,36 +73,39 @@ std::string manifest_with_install_path(const fs::path& install_dir) {
          json_string_content(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
 }
 
-platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text) {
-  platform::TempDir home = make_temp_dir();
-  make_directories(zozadi(home.path()) / "plugins");
-  if (manifest_text) write_file(zozadi(home.path()) / "plugins" / "installed_plugins.json", *manifest_text);
-  write_file(zozadi(home.path()) / "settings.json", settings_text(path_text(cli_under_check_path())));
-  write_file(zozadi(home.path()) / "LIVE_AGENT_IDS.json", R"({"ids":[],"last_used":""})");
+platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text, std::source_location where) {
+  platform::TempDir home = make_temp_dir(where);
+  make_directories(zozadi(home.path()) / "plugins", where);
+  if (manifest_text) {
+    write_file(zozadi(home.path()) / "plugins" / "installed_plugins.json", *manifest_text, where);
+  }
+  write_file(zozadi(home.path()) / "settings.json", settings_text(path_text(cli_under_check_path())), where);
+  write_file(zozadi(home.path()) / "LIVE_AGENT_IDS.json", R"({"ids":[],"last_used":""})", where);
   return home;
 }
 
-fs::path copy_cli_binary(const fs::path& destination) {
+fs::path copy_cli_binary(const fs::path& destination, std::source_location where) {
   fs::path source = cli_under_check_path();
-  if (!source.has_filename()) harness::fail(std::string(harness::kMissingValue));
+  if (!source.has_filename()) harness::fail(std::string(harness::kMissingValue), where);
   fs::path copy = destination / source.filename();
   std::error_code failure;
   // Removing first, rather than asking the copy to overwrite, works around
   // library builds whose overwrite check wrongly sees every file as existing.
   fs::remove(copy, failure);
   fs::copy_file(source, copy, failure);
-  if (failure) harness::fail("failed to copy test binary: " + failure.message());
+  if (failure) harness::fail("failed to copy test binary: " + failure.message(), where);
   return copy;
 }
 
-fs::path write_listener_record(const fs::path& home, std::string_view id) {
+fs::path write_listener_record(const fs::path& home, std::string_view id, std::source_location where) {
   fs::path listener = home / ".pexa" / "zovedi" / fs::path(std::string(id));
-  make_directories(listener / "inbox");
-  write_file(listener / "ready", "");
+  make_directories(listener / "inbox", where);
+  write_file(listener / "ready", "", where);
   write_file(listener / "info.json", R"({"zem_id":")" + std::string(id) +
                                          R"(","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
                                          std::to_string(platform::current_process_id()) +
-                                         R"(,"session_id":"test","state":"listener"})");
+                                         R"(,"session_id":"test","state":"listener"})",
+             where);
   return listener;
 }
 

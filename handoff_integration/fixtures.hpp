@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "platform/temp_dir.hpp"
 
 namespace handoff_integration {
+
+// Every fixture aborts the case on failure, at the position of its caller.
 
 /// The CLI under check's executable, fixed when the program is built.
 std::filesystem::path cli_under_check_path();
@@ -18,7 +21,8 @@ std::string path_text(const std::filesystem::path& path);
 /// A new temporary directory laid out as a sandbox home: `.zozadi/plugins`
 /// (holding the manifest text when one is given), the host's settings and an
 /// empty agent-id registry. Aborts the case on failure.
-platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text);
+platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text,
+                                    std::source_location where = std::source_location::current());
 
 /// The manifest text whose "pexa@dorlin" entry names `install_dir`.
 std::string manifest_with_install_path(const std::filesystem::path& install_dir);
@@ -27,19 +31,22 @@ std::string manifest_with_install_path(const std::filesystem::path& install_dir)
 std::string settings_text(std::string_view cli_path);
 
 /// Copies the CLI's executable into `destination`; returns the copy's path.
-std::filesystem::path copy_cli_binary(const std::filesystem::path& destination);
+std::filesystem::path copy_cli_binary(const std::filesystem::path& destination,
+                                      std::source_location where = std::source_location::current());
 
 /// Writes a listener record for `id`, naming this process, with an empty
 /// inbox; returns the listener directory.
-std::filesystem::path write_listener_record(const std::filesystem::path& home, std::string_view id);
+std::filesystem::path write_listener_record(const std::filesystem::path& home, std::string_view id,
+                                            std::source_location where = std::source_location::current());
 
 /// A new temporary directory; aborts the case on failure.
-platform::TempDir make_temp_dir();
+platform::TempDir make_temp_dir(std::source_location where = std::source_location::current());
 
 /// Writes a whole file, creating or truncating it; aborts the case on failure.
-void write_file(const std::filesystem::path& path, std::string_view text);
+void write_file(const std::filesystem::path& path, std::string_view text,
+                std::source_location where = std::source_location::current());
 
 /// Creates a directory with every missing parent; aborts the case on failure.
-void make_directories(const std::filesystem::path& path);
+void make_directories(const std::filesystem::path& path, std::source_location where = std::source_location::current());
 
 }  // namespace handoff_integration

@@ -70,16 +70,18 @@ std::string CaptureBuffer::copy() const {
 }
 
 void install_capturing_streams() {
-  static DispatchingBuffer output(platform::StdStream::output);
-  static DispatchingBuffer error(platform::StdStream::error);
   static std::once_flag installed;
   std::call_once(installed, [] {
+    // Never destroyed: the standard streams flush through them at exit, after
+    // every static of this file is gone.
+    static auto* output = new DispatchingBuffer(platform::StdStream::output);
+    static auto* error = new DispatchingBuffer(platform::StdStream::error);
     std::cout.flush();
     std::cerr.flush();
     std::fflush(stdout);
-    std::cout.rdbuf(&output);
-    std::cerr.rdbuf(&error);
-    std::clog.rdbuf(&error);
+    std::cout.rdbuf(output);
+    std::cerr.rdbuf(error);
+    std::clog.rdbuf(error);
   });
 }
 

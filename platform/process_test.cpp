@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -52,6 +54,17 @@ TEST(RunProcess, EnvironmentIsInheritedAndOverridden) {
             "1");
   EXPECT_EQ(run_child({"env", "PLATFORM_TEST_NEW"}, {{"PLATFORM_TEST_NEW", "x=y"}}).standard_output,
             "x=y");
+}
+
+// A child started while another child runs inherits none of the other's pipes.
+TEST(RunProcess, ChildrenInheritNoOtherPipes) {
+  // Descriptors this test process itself inherited without close-on-exec
+  // reach every child; only those may.
+  std::string inherited = run_child({"open-fds"}).standard_output;
+  std::thread other([] { run_child({"sleep", "500"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run_child({"open-fds"}).standard_output, inherited);
+  other.join();
 }
 
 TEST(RunProcess, MissingProgramIsAnError) {

@@ -1,10 +1,14 @@
 // A child process with one behaviour per first argument, for the process tests.
+#include <dirent.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <chrono>
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
@@ -43,6 +47,21 @@ int main(int argc, char** argv) {
   }
   if (mode == "args") {
     for (int i = 2; i < argc; ++i) std::printf("[%s]", argv[i]);
+    return 0;
+  }
+  if (mode == "open-fds") {
+    // Every descriptor beyond the three standard streams, but the listing's own.
+    DIR* listing = opendir("/proc/self/fd");
+    if (listing == nullptr) return 1;
+    while (dirent* entry = readdir(listing)) {
+      int fd = std::atoi(entry->d_name);
+      if (entry->d_name[0] != '.' && fd > 2 && fd != dirfd(listing)) std::printf("%d ", fd);
+    }
+    closedir(listing);
+    return 0;
+  }
+  if (mode == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 500));
     return 0;
   }
   std::fprintf(stderr, "unknown mode\n");
