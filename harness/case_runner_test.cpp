@@ -138,6 +138,18 @@ TEST_F(CaseRunner, IgnoredCasesCompleteWithoutAThread) {
   EXPECT_EQ(queue->pop().result.kind, ResultKind::ignored);
 }
 
+// A worker that aborts after it handed back a passing case fails that case.
+TEST_F(CaseRunner, AbortAfterReportingSuccess) {
+  auto thread = platform::start_thread("late", 1 << 20, [] { throw std::runtime_error("during cleanup"); });
+  ASSERT_TRUE(thread);
+  std::optional<platform::Thread> handle = std::move(*thread);
+  harness::CompletedCase completed{case_of("late", passes), {}, std::nullopt, {}};
+  harness::finish_case(handle, completed);
+  EXPECT_EQ(completed.result.kind, ResultKind::failed_with_message);
+  EXPECT_EQ(completed.result.message, "panicked after reporting success");
+  EXPECT_FALSE(handle);
+}
+
 harness::Outcome prints_its_name_many_times() {
   // Every line names the thread's case; a line in another case's buffer
   // would show capture leaking between threads.

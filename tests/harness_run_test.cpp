@@ -34,17 +34,17 @@ TEST(HarnessRun, SerialPrettyRunWithFailures) {
             "test pass_prints ... ok\n"
             "\nfailures:\n\n"
             "---- fail_assert stdout ----\n"
-            "\nthread 'fail_assert' (TID) panicked at tests/sample_suite.cpp:30:20:\n"
+            "\nthread 'fail_assert' (TID) panicked at tests/sample_suite.cpp:31:20:\n"
             "assertion `left == right` failed\n  left: 1\n right: 0\n"
             "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
             "---- fail_prints stdout ----\n"
             "before failing\non stderr\n"
-            "\nthread 'fail_prints' (TID) panicked at tests/sample_suite.cpp:36:16:\ncustom failure\n\n"
+            "\nthread 'fail_prints' (TID) panicked at tests/sample_suite.cpp:37:16:\ncustom failure\n\n"
             "---- fail_utf8 stdout ----\n"
             "bad \xEF\xBF\xBD byte\n"
-            "\nthread 'fail_utf8' (TID) panicked at tests/sample_suite.cpp:44:16:\nafter bad bytes\n\n"
+            "\nthread 'fail_utf8' (TID) panicked at tests/sample_suite.cpp:57:16:\nafter bad bytes\n\n"
             "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
-            "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 5 filtered out; "
+            "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 6 filtered out; "
             "finished in T\n\n");
   EXPECT_EQ(run.err, "");
 }
@@ -63,19 +63,19 @@ TEST(HarnessRun, ShouldPanicBenchAndIgnoredModes) {
   auto bench = run_program(kSuite, {"--bench", "--test-threads", "2", "fail_assert", "bench"});
   EXPECT_EQ(bench.exit_code, 0);
   EXPECT_TRUE(bench.out.ends_with("test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; "
-                                  "10 filtered out; finished in T\n\n"))
+                                  "11 filtered out; finished in T\n\n"))
       << bench.out;
 
   auto include = run_program(kSuite, {"--include-ignored", "-q", "ignore_"});
   EXPECT_EQ(include.out, "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
-                         "10 filtered out; finished in T\n\n");
+                         "11 filtered out; finished in T\n\n");
 }
 
 TEST(HarnessRun, TerseSingleIgnoredCaseWithReason) {
   auto run = run_program(kSuite, {"-q", "--exact", "ignore_reason"});
   EXPECT_EQ(run.out,
             "\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; "
-            "11 filtered out; finished in T\n\n"
+            "12 filtered out; finished in T\n\n"
             "test: ignore_reason, ignore_message: takes too long\n\n");
 }
 
@@ -89,10 +89,10 @@ TEST(HarnessRun, NoCapture) {
     EXPECT_EQ(run.out,
               "\nrunning 1 test\ntest fail_prints ... before failing\nFAILED\n"
               "\nfailures:\n\nfailures:\n    fail_prints\n"
-              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
+              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 12 filtered out; "
               "finished in T\n\n");
     EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at "
-                                    "tests/sample_suite.cpp:36:16:\ncustom failure\n"))
+                                    "tests/sample_suite.cpp:37:16:\ncustom failure\n"))
         << run.err;
   }
 }
@@ -177,6 +177,38 @@ TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {
                               {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
   EXPECT_EQ(reported.exit_code, 0);
   EXPECT_NE(reported.out.find("test pass_plain ... ok <T>\n"), std::string::npos) << reported.out;
+}
+
+}  // namespace
+
+namespace {
+
+// With capture on, an abort that cannot be caught writes the case's captured
+// output to standard output and the report to standard error, and ends the
+// process abnormally.
+TEST(HarnessRun, UncatchableAbortEndsTheProcess) {
+  auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable"});
+  EXPECT_EQ(run.exit_code, -1);
+  EXPECT_TRUE(run.out.ends_with("test abort_uncatchable ... partial output\n")) << run.out;
+  EXPECT_NE(run.err.find("thread 'abort_uncatchable' (TID) panicked at "), std::string::npos) << run.err;
+}
+
+// Whichever of several concurrently failing cases aborts first, only its
+// report carries the backtrace note.
+TEST(HarnessRun, OnlyTheFirstAbortCarriesTheBacktraceNote) {
+  auto run = run_program(kSuite, {"--test-threads", "4", "--exact", "fail_assert", "fail_prints", "fail_utf8"});
+  EXPECT_EQ(run.exit_code, 101);
+  std::size_t notes = 0;
+  for (auto at = run.out.find("note: run with"); at != std::string::npos; at = run.out.find("note: run with", at + 1)) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 1u) << run.out;
+}
+
+TEST(HarnessRun, BacktraceInsteadOfTheNote) {
+  auto run = run_program(kSuite, {"--exact", "fail_assert"}, {{"HARNESS_BACKTRACE", "1"}});
+  EXPECT_NE(run.out.find("right: 0\nstack backtrace:\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
 }
 
 }  // namespace

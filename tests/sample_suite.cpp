@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,18 @@ Outcome sleep_then_pass() {
   std::this_thread::sleep_for(sleep_time());
   return {};
 }
+/// Throws from its destructor while an abort unwinds the stack: an abort
+/// that cannot be caught.
+struct ThrowsWhileUnwinding {
+  ~ThrowsWhileUnwinding() noexcept(false) { throw std::runtime_error("second abort while unwinding"); }
+};
+
+Outcome abort_uncatchable() {
+  std::cout << "partial output\n";
+  ThrowsWhileUnwinding guard;
+  harness::fail("first abort");
+}
+
 Outcome invalid_utf8() {
   std::cout << "bad \xFF byte\n";
   harness::fail("after bad bytes");
@@ -74,6 +87,7 @@ constexpr CaseDescriptor benchmark(CaseDescriptor descriptor) {
 }
 
 constexpr std::array kCases = {
+    make("abort_uncatchable", abort_uncatchable),
     benchmark(make("bench_plain", pass_plain)),
     make("fail_assert", fail_assert),
     make("fail_prints", fail_prints),
