@@ -42,9 +42,9 @@ TEST(HarnessRun, SerialPrettyRunWithFailures) {
             "\nthread 'fail_prints' (TID) panicked at tests/sample_suite.cpp:37:16:\ncustom failure\n\n"
             "---- fail_utf8 stdout ----\n"
             "bad \xEF\xBF\xBD byte\n"
-            "\nthread 'fail_utf8' (TID) panicked at tests/sample_suite.cpp:57:16:\nafter bad bytes\n\n"
+            "\nthread 'fail_utf8' (TID) panicked at tests/sample_suite.cpp:72:16:\nafter bad bytes\n\n"
             "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
-            "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 6 filtered out; "
+            "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 8 filtered out; "
             "finished in T\n\n");
   EXPECT_EQ(run.err, "");
 }
@@ -63,19 +63,19 @@ TEST(HarnessRun, ShouldPanicBenchAndIgnoredModes) {
   auto bench = run_program(kSuite, {"--bench", "--test-threads", "2", "fail_assert", "bench"});
   EXPECT_EQ(bench.exit_code, 0);
   EXPECT_TRUE(bench.out.ends_with("test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; "
-                                  "11 filtered out; finished in T\n\n"))
+                                  "13 filtered out; finished in T\n\n"))
       << bench.out;
 
   auto include = run_program(kSuite, {"--include-ignored", "-q", "ignore_"});
   EXPECT_EQ(include.out, "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
-                         "11 filtered out; finished in T\n\n");
+                         "13 filtered out; finished in T\n\n");
 }
 
 TEST(HarnessRun, TerseSingleIgnoredCaseWithReason) {
   auto run = run_program(kSuite, {"-q", "--exact", "ignore_reason"});
   EXPECT_EQ(run.out,
             "\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; "
-            "12 filtered out; finished in T\n\n"
+            "14 filtered out; finished in T\n\n"
             "test: ignore_reason, ignore_message: takes too long\n\n");
 }
 
@@ -89,7 +89,7 @@ TEST(HarnessRun, NoCapture) {
     EXPECT_EQ(run.out,
               "\nrunning 1 test\ntest fail_prints ... before failing\nFAILED\n"
               "\nfailures:\n\nfailures:\n    fail_prints\n"
-              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 12 filtered out; "
+              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out; "
               "finished in T\n\n");
     EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at "
                                     "tests/sample_suite.cpp:37:16:\ncustom failure\n"))

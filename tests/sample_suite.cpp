@@ -52,6 +52,21 @@ Outcome abort_uncatchable() {
   harness::fail("first abort");
 }
 
+/// Every byte value from 0x00 to 0xFF, then a failure, so that reports show it.
+Outcome print_every_byte() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  std::cout << bytes;
+  harness::fail("after every byte");
+}
+
+/// Text that could end a CDATA section, open an instruction or colour a
+/// terminal, then a failure.
+Outcome print_xml_hazards() {
+  std::cout << "x]]>y\n<?php\n<![CDATA[z\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
+  harness::fail("hazards \"quoted\" <tag> & more");
+}
+
 Outcome invalid_utf8() {
   std::cout << "bad \xFF byte\n";
   harness::fail("after bad bytes");
@@ -97,6 +112,8 @@ constexpr std::array kCases = {
     expecting_abort(make("panic_expected", fail_assert)),
     expecting_abort(make("panic_missing", pass_plain)),
     make("pass_plain", pass_plain),
+    make("print_every_byte", print_every_byte),
+    make("print_xml_hazards", print_xml_hazards),
     make("pass_prints", pass_prints),
     make("sleep_a", sleep_then_pass),
     make("sleep_b", sleep_then_pass),
