@@ -152,3 +152,23 @@ TEST(CheckProgram, BadEnvironmentValuesAbortWithStatus101) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every case of the table passes against the stand-in CLI, however many
+// workers run them and in whichever format.
+TEST(CheckProgram, AllCasesPassWithOneTwoAndEightWorkersAndTerse) {
+  for (std::vector<std::string> arguments : {std::vector<std::string>{"--test-threads", "1"},
+                                             std::vector<std::string>{"--test-threads", "2"},
+                                             std::vector<std::string>{"--test-threads", "8"},
+                                             std::vector<std::string>{"-q"}}) {
+    auto run = run_program(kProgram, arguments);
+    EXPECT_EQ(run.exit_code, 0) << arguments[0] << "\n" << run.out;
+    EXPECT_NE(run.out.find("test result: ok. 15 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+}  // namespace

@@ -124,6 +124,13 @@ TEST(HarnessRun, ColourThroughTheTerminalDescription) {
   EXPECT_NE(run.out.find("test pass_plain ... \x1b[32mok\x1b(B\x1b[m\n"), std::string::npos) << run.out;
   auto plain = run_program(kSuite, {"--color", "always", "--exact", "pass_plain"}, {{"TERM", "dumb"}});
   EXPECT_NE(plain.out.find("test pass_plain ... ok\n"), std::string::npos) << plain.out;
+  // A time past the critical duration is red, past the warn duration yellow.
+  auto timed = run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--color", "always", "--exact", "pass_plain"},
+                           {{"TERM", "xterm"}, {"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
+  EXPECT_NE(timed.out.find("\x1b[32mok\x1b(B\x1b[m\x1b[31m <T>\x1b(B\x1b[m\n"), std::string::npos) << timed.out;
+  auto warned = run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--color", "always", "--exact", "pass_plain"},
+                            {{"TERM", "xterm"}, {"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,100000"}});
+  EXPECT_NE(warned.out.find("\x1b[33m <T>\x1b(B\x1b[m\n"), std::string::npos) << warned.out;
   auto never = run_program(kSuite, {"--color", "never", "--exact", "pass_plain"}, {{"TERM", "xterm"}});
   EXPECT_EQ(never.out.find('\x1b'), std::string::npos);
 }
