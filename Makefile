@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: run test build deps sanitize tsan bench clean
+.PHONY: run test build deps sanitize tsan bench windows clean
 
 run: build
 	./$(BUILD_DIR)/bin/handoff_integration
@@ -22,6 +22,9 @@ sanitize:
 
 tsan:
 	$(MAKE) test PRESET=tsan
+
+windows:
+	./scripts/windows-stage
 
 bench: build
 	./$(BUILD_DIR)/bin/harness_bench

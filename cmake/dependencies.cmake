@@ -1,6 +1,22 @@
 # Every dependency comes from the system's packages (see scripts/install-deps).
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # The header-only JSON library through a directory that holds only it: its
+  # package configuration would add the host's whole /usr/include.
+  set(staged ${CMAKE_BINARY_DIR}/_stage/nlohmann_json/include)
+  if(NOT EXISTS ${staged}/nlohmann)
+    file(MAKE_DIRECTORY ${staged})
+    file(CREATE_LINK /usr/include/nlohmann ${staged}/nlohmann SYMBOLIC RESULT link_failed)
+    if(link_failed)
+      file(COPY /usr/include/nlohmann DESTINATION ${staged})
+    endif()
+  endif()
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${staged})
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 
 if(NOT WIN32)
   find_library(TINFO_LIBRARY NAMES tinfo ncurses REQUIRED)
@@ -8,9 +24,16 @@ if(NOT WIN32)
 endif()
 
 if(HANDOFF_BUILD_TESTS)
-  find_package(GTest REQUIRED)
-  find_package(LibXml2)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # GoogleTest built from the sources the system's package ships.
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)
+    find_package(LibXml2)
+  endif()
 endif()
-if(HANDOFF_BUILD_BENCH)
+if(HANDOFF_BUILD_BENCH AND NOT WIN32)
   find_package(benchmark)
 endif()

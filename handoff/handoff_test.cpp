@@ -52,6 +52,13 @@ TEST(ExtractInstallPath, RefersIntoTheManifestValue) {
             manifest["plugins"]["pexa@dorlin"][0]["installPath"].get_ref<const std::string&>().data());
 }
 
+// Windows-style paths: equal spellings are the same file without touching the
+// file system; different missing files are not.
+TEST(IsSameFile, DriveLetterPaths) {
+  EXPECT_TRUE(handoff::is_same_file("C:\\build\\debug\\zem.exe", "C:\\build\\debug\\zem.exe"));
+  EXPECT_FALSE(handoff::is_same_file("C:\\nonexistent\\a\\zem.exe", "C:\\nonexistent\\b\\zem.exe"));
+}
+
 TEST(IsSameFile, LiteralAndResolvedComparison) {
   auto dir = platform::TempDir::create();
   ASSERT_TRUE(dir);
@@ -60,18 +67,24 @@ TEST(IsSameFile, LiteralAndResolvedComparison) {
   fs::path other = dir->path() / "other.exe";
   std::ofstream(other) << "x";
   fs::path dotted = dir->path() / "." / "zem.exe";
-  fs::path relative = fs::relative(file);
 
   EXPECT_TRUE(handoff::is_same_file("/some/path/zem.exe", "/some/path/zem.exe"));
   EXPECT_FALSE(handoff::is_same_file("/nonexistent/a/zem.exe", "/nonexistent/b/zem.exe"));
   EXPECT_TRUE(handoff::is_same_file(file, dotted));
-  EXPECT_TRUE(handoff::is_same_file(relative, file));
+  fs::path working_directory = fs::current_path();
+  fs::current_path(dir->path());
+  EXPECT_TRUE(handoff::is_same_file("zem.exe", file));
+  EXPECT_TRUE(handoff::is_same_file(fs::path("..") / dir->path().filename() / "zem.exe", file));
+  fs::current_path(working_directory);
   EXPECT_FALSE(handoff::is_same_file(file, other));
   EXPECT_FALSE(handoff::is_same_file(file, dir->path() / "missing.exe"));
 
   fs::path link = dir->path() / "link.exe";
-  fs::create_symlink(file, link);
-  EXPECT_TRUE(handoff::is_same_file(link, file));
+  std::error_code no_links;
+  fs::create_symlink(file, link, no_links);
+  if (!no_links) {
+    EXPECT_TRUE(handoff::is_same_file(link, file));
+  }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(ManifestText, DoublesBackslashesAndReadsBackAsThePath) {
 TEST(ManifestText, StaysValidJsonForEveryPath) {
   for (std::string path : {"/tmp/a\"b", "/tmp/x\",\"version\":\"evil", "/tmp/tab\there", "/tmp/nl\nx",
                            "/tmp/back\\slash\"", "/tmp/caf\xC3\xA9"}) {
-    auto manifest = nlohmann::json::parse(manifest_with_install_path(path));
+    // Paths come from UTF-8 text, whatever the system's narrow code page.
+    auto manifest = nlohmann::json::parse(manifest_with_install_path(fs::path(std::u8string(path.begin(), path.end()))));
     EXPECT_EQ(handoff::extract_install_path(manifest), path);
     EXPECT_EQ(manifest["plugins"]["pexa@dorlin"][0]["version"], "test-bin-b");
     auto settings = nlohmann::json::parse(settings_text(path));

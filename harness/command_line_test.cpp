@@ -8,6 +8,14 @@
 
 namespace {
 
+// The Windows C runtime cannot hold an empty value: setting one removes the
+// variable, so the empty-value cases run on POSIX only.
+#ifdef _WIN32
+constexpr bool kEmptyValues = false;
+#else
+constexpr bool kEmptyValues = true;
+#endif
+
 using harness::CommandLineError;
 using harness::Settings;
 using harness::testing::EnvironmentOverride;
@@ -79,7 +87,7 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
 }
 
 TEST_F(CommandLine, UnstableOptionsNeedTheDevelopmentBuildVariable) {
-  EnvironmentOverride dev("HARNESS_DEV_BUILD", "");
+  EnvironmentOverride dev("HARNESS_DEV_BUILD", kEmptyValues ? "" : "yes");
   EXPECT_EQ(error_of({"-Z", "foo"}), "Unrecognized option to `Z`");
   EXPECT_EQ(error_of({"-Z", "unstable-options", "--shuffle-seed", "-3"}),
             "argument for --shuffle-seed must be a number (error: invalid digit found in string)");
@@ -123,6 +131,7 @@ TEST_F(CommandLine, NoCaptureVariable) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
       {std::nullopt, false}, {"0", false}, {"", true}, {"1", true}, {"00", true}, {"\xFF", false}};
   for (const auto& [value, expected] : cases) {
+    if (value == "" && !kEmptyValues) continue;
     EnvironmentOverride variable("HARNESS_NOCAPTURE", value);
     EXPECT_EQ(settings_of({}).no_capture, expected) << value.value_or("<unset>");
   }

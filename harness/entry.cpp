@@ -6,6 +6,7 @@
 #include "harness/capture.hpp"
 #include "harness/command_line.hpp"
 #include "harness/listing.hpp"
+#include "platform/process.hpp"
 #include "platform/terminal.hpp"
 
 namespace harness {
@@ -46,8 +47,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
 }
 
 int harness_main(int argc, char** argv, CaseTable table) {
-  std::vector<std::string> arguments(argv, argv + argc);
-  return harness_main(arguments, table);
+  return harness_main(platform::process_arguments(argc, argv), table);
 }
 
 }  // namespace harness

@@ -6,11 +6,16 @@ namespace harness::testing {
 namespace {
 
 void set(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // The C runtime has no empty values: setting "" removes the variable.
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
   if (value) {
     ::setenv(name.c_str(), value->c_str(), 1);
   } else {
     ::unsetenv(name.c_str());
   }
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/platform_error.hpp"
 
-#include <cerrno>
 
 namespace platform {
 namespace {
@@ -22,12 +21,6 @@ std::string PlatformError::message() const {
 bool PlatformError::would_block() const {
   return code == std::errc::resource_unavailable_try_again ||
          code == std::errc::operation_would_block;
-}
-
-PlatformError last_error(std::string call) { return make_error(std::move(call), errno); }
-
-PlatformError make_error(std::string call, int system_code) {
-  return {std::move(call), std::error_code(system_code, std::system_category())};
 }
 
 std::string describe(const std::error_code& code) {

@@ -16,9 +16,12 @@ struct PlatformError {
   bool would_block() const;
 };
 
-/// The error of the last failed system call (errno or GetLastError).
+/// The error of the last failed system call (errno, or GetLastError on Windows).
 PlatformError last_error(std::string call);
+/// An error from a code of the same kind as `last_error` reads.
 PlatformError make_error(std::string call, int system_code);
+/// An error from an errno value, on every platform (the C library's codes).
+PlatformError make_errno_error(std::string call, int errno_value);
 
 /// A diagnostic form of an error: its code, its kind and its message.
 std::string describe(const std::error_code& code);

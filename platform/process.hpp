@@ -40,6 +40,10 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command);
 /// with the exit code of the command, which it has run to its end.
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command);
 
+/// The process's arguments as UTF-8, the program first. On Windows they are
+/// read as UTF-16 from the system, whatever code page `argv` was made in.
+std::vector<std::string> process_arguments(int argc, char** argv);
+
 /// The path of the running executable.
 std::expected<std::filesystem::path, PlatformError> current_executable();
 

@@ -184,6 +184,10 @@ std::expected<int, PlatformError> run_in_place_of_this_process(const Command& co
   return std::unexpected(last_error("execve"));
 }
 
+std::vector<std::string> process_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::expected<std::filesystem::path, PlatformError> current_executable() {
   std::error_code failure;
   auto path = std::filesystem::read_symlink("/proc/self/exe", failure);

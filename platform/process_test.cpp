@@ -30,7 +30,11 @@ TEST(RunProcess, StandardInputIsEmpty) {
 TEST(RunProcess, ExitCodes) {
   EXPECT_EQ(run_child({"exit", "2"}).exit_code, 2);
   EXPECT_EQ(run_child({"exit", "0"}).exit_code, 0);
+#ifdef _WIN32
+  EXPECT_EQ(run_child({"exit", "300"}).exit_code, 300);
+#else
   EXPECT_EQ(run_child({"signal"}).exit_code, -1);
+#endif
 }
 
 // Tens of MiB on both streams at once must neither stall nor lose a byte.
@@ -47,7 +51,11 @@ TEST(RunProcess, PassesArgumentsVerbatim) {
 }
 
 TEST(RunProcess, EnvironmentIsInheritedAndOverridden) {
+#ifdef _WIN32
+  _putenv_s("PLATFORM_TEST_INHERITED", "from parent");
+#else
   ::setenv("PLATFORM_TEST_INHERITED", "from parent", 1);
+#endif
   EXPECT_EQ(run_child({"env", "PLATFORM_TEST_INHERITED"}).standard_output, "from parent");
   EXPECT_EQ(run_child({"env", "PLATFORM_TEST_INHERITED"}, {{"PLATFORM_TEST_INHERITED", "1"}})
                 .standard_output,
@@ -56,6 +64,7 @@ TEST(RunProcess, EnvironmentIsInheritedAndOverridden) {
             "x=y");
 }
 
+#ifndef _WIN32
 // A child started while another child runs inherits none of the other's pipes.
 TEST(RunProcess, ChildrenInheritNoOtherPipes) {
   // Descriptors this test process itself inherited without close-on-exec
@@ -66,11 +75,16 @@ TEST(RunProcess, ChildrenInheritNoOtherPipes) {
   EXPECT_EQ(run_child({"open-fds"}).standard_output, inherited);
   other.join();
 }
+#endif
 
 TEST(RunProcess, MissingProgramIsAnError) {
   auto result = platform::run_process({"/nonexistent/zem.exe", {}, {}});
   ASSERT_FALSE(result.has_value());
+#ifdef _WIN32
+  EXPECT_TRUE(result.error().message().starts_with("CreateProcessW: ")) << result.error().message();
+#else
   EXPECT_EQ(result.error().message(), "posix_spawn: No such file or directory");
+#endif
 }
 
 TEST(ProcessIsAlive, SeesItselfAndNotAnEndedChild) {

@@ -16,7 +16,9 @@ TEST(TempDir, IsUniquePrivateAndRemovedWithItsContents) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->path(), second->path());
     EXPECT_TRUE(fs::is_directory(first->path()));
+#ifndef _WIN32
     EXPECT_EQ(fs::status(first->path()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     fs::create_directories(first->path() / "a" / "b");
     std::ofstream(first->path() / "a" / "b" / "file") << "content";
     kept = first->path();

@@ -20,6 +20,10 @@ bool is_terminal(StdStream stream);
 /// the caller sees instead of the end of the process.
 void ignore_broken_pipe();
 
+/// Makes the C library write `\n` as it is on standard output and error,
+/// where it would otherwise translate line ends.
+void use_binary_standard_streams();
+
 /// Foreground colours of the standard eight-colour palette.
 enum class Colour { red = 1, green = 2, yellow = 3 };
 

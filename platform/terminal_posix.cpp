@@ -51,6 +51,10 @@ bool is_terminal(StdStream stream) { return ::isatty(fd_of(stream)) == 1; }
 
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 
+void use_binary_standard_streams() {
+  // POSIX never translates line ends.
+}
+
 std::unique_ptr<ColourTerminal> ColourTerminal::open_stdout() {
   auto capabilities = terminfo::colour_capabilities();
   if (!capabilities) return nullptr;

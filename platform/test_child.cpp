@@ -1,5 +1,12 @@
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 // A child process with one behaviour per first argument, for the process tests.
+#ifndef _WIN32
 #include <dirent.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -11,6 +18,11 @@
 #include <chrono>
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes exactly as written, without line-end translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "invalid-utf8") {
     std::fwrite("H\xFFI", 1, 3, stderr);
@@ -22,10 +34,12 @@ int main(int argc, char** argv) {
     std::printf("read %zu bytes\n", count);
     return 0;
   }
+#ifndef _WIN32
   if (mode == "signal") {
     std::raise(SIGKILL);
     return 0;
   }
+#endif
   if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
   if (mode == "flood") {
     // Alternates between the streams so that a reader that drains only one of
@@ -49,6 +63,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) std::printf("[%s]", argv[i]);
     return 0;
   }
+#ifndef _WIN32
   if (mode == "open-fds") {
     // Every descriptor beyond the three standard streams, but the listing's own.
     DIR* listing = opendir("/proc/self/fd");
@@ -60,6 +75,7 @@ int main(int argc, char** argv) {
     closedir(listing);
     return 0;
   }
+#endif
   if (mode == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 500));
     return 0;

@@ -15,6 +15,21 @@ using end_to_end::run_program;
 const std::string kSuite = SAMPLE_SUITE_PATH;
 const end_to_end::Environment kDevBuild = {{"HARNESS_DEV_BUILD", "1"}};
 
+/// "tests/sample_suite.cpp:LINE:COLUMN" of the check on the line that holds
+/// `needle`, the column being that of its opening parenthesis, where the
+/// compiler places a call's position.
+std::string site_of(std::string_view needle) {
+  std::ifstream source(SAMPLE_SUITE_SOURCE);
+  std::size_t number = 0;
+  for (std::string line; std::getline(source, line);) {
+    ++number;
+    if (auto at = line.find(needle); at != std::string::npos) {
+      return "tests/sample_suite.cpp:" + std::to_string(number) + ":" + std::to_string(line.find('(', at) + 1);
+    }
+  }
+  return "<not found: " + std::string(needle) + ">";
+}
+
 std::vector<std::string> with(std::vector<std::string> arguments, std::vector<std::string> more) {
   arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
@@ -34,15 +49,17 @@ TEST(HarnessRun, SerialPrettyRunWithFailures) {
             "test pass_prints ... ok\n"
             "\nfailures:\n\n"
             "---- fail_assert stdout ----\n"
-            "\nthread 'fail_assert' (TID) panicked at tests/sample_suite.cpp:31:20:\n"
+            "\nthread 'fail_assert' (TID) panicked at " + site_of("harness::check_eq(1, 0)") + ":\n"
             "assertion `left == right` failed\n  left: 1\n right: 0\n"
             "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
             "---- fail_prints stdout ----\n"
             "before failing\non stderr\n"
-            "\nthread 'fail_prints' (TID) panicked at tests/sample_suite.cpp:37:16:\ncustom failure\n\n"
+            "\nthread 'fail_prints' (TID) panicked at " + site_of("harness::fail(\"custom failure\")") +
+                ":\ncustom failure\n\n"
             "---- fail_utf8 stdout ----\n"
             "bad \xEF\xBF\xBD byte\n"
-            "\nthread 'fail_utf8' (TID) panicked at tests/sample_suite.cpp:72:16:\nafter bad bytes\n\n"
+            "\nthread 'fail_utf8' (TID) panicked at " + site_of("harness::fail(\"after bad bytes\")") +
+                ":\nafter bad bytes\n\n"
             "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
             "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 8 filtered out; "
             "finished in T\n\n");
@@ -91,8 +108,8 @@ TEST(HarnessRun, NoCapture) {
               "\nfailures:\n\nfailures:\n    fail_prints\n"
               "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out; "
               "finished in T\n\n");
-    EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at "
-                                    "tests/sample_suite.cpp:37:16:\ncustom failure\n"))
+    EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at " +
+                                    site_of("harness::fail(\"custom failure\")") + ":\ncustom failure\n"))
         << run.err;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "harness/check.hpp"
 #include "harness/entry.hpp"
+#include "platform/process.hpp"
 
 namespace {
 
@@ -122,7 +123,7 @@ constexpr std::array kCases = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv, argv + argc);
+  std::vector<std::string> arguments = platform::process_arguments(argc, argv);
   harness::RunOptions options;
   if (const char* warn = std::getenv("SAMPLE_WARN_MS")) {
     options.long_running_after = std::chrono::milliseconds(std::atoi(warn));

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/process.hpp"
+#include "platform/terminal.hpp"
 #include "zem/zem.hpp"
 
 namespace {
@@ -29,7 +30,9 @@ int whoami() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  platform::use_binary_standard_streams();
+  std::vector<std::string> arguments = platform::process_arguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   if (zem::has_fault("handoff_marker")) std::cerr << "HANDOFF: looking for a newer copy\n";
   if (auto forwarded = zem::trampoline(arguments)) return *forwarded;
 

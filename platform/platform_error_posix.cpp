@@ -1,0 +1,17 @@
+#include <cerrno>
+
+#include "platform/platform_error.hpp"
+
+namespace platform {
+
+PlatformError last_error(std::string call) { return make_error(std::move(call), errno); }
+
+PlatformError make_error(std::string call, int system_code) {
+  return {std::move(call), std::error_code(system_code, std::system_category())};
+}
+
+PlatformError make_errno_error(std::string call, int errno_value) {
+  return {std::move(call), std::error_code(errno_value, std::generic_category())};
+}
+
+}  // namespace platform

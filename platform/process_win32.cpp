@@ -1,0 +1,303 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "platform/process.hpp"
+#include "platform/quoting_win32.hpp"
+#include "platform/utf16_win32.hpp"
+
+namespace platform {
+namespace {
+
+/// A Win32 handle that closes itself.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ~Handle() { reset(); }
+  HANDLE get() const { return handle_; }
+  HANDLE* out() { return &handle_; }
+  void reset() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+struct Pipe {
+  Handle read_end;
+  Handle write_end;
+};
+
+// Neither end is inheritable; only the child's end is made so, and only that
+// child receives it, through the handle list.
+std::expected<Pipe, PlatformError> make_pipe() {
+  Pipe pipe;
+  if (!CreatePipe(pipe.read_end.out(), pipe.write_end.out(), nullptr, 0)) {
+    return std::unexpected(last_error("CreatePipe"));
+  }
+  return pipe;
+}
+
+bool same_name(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring_view name_of(std::wstring_view entry) {
+  // Entries such as "=C:=C:\dir" keep their leading "=" in the name.
+  auto equals = entry.find(L'=', 1);
+  return entry.substr(0, equals);
+}
+
+/// The inherited environment with the command's variables set over it, as a
+/// block of NUL-terminated entries ending with an empty one. Names compare
+/// without regard to case, as Windows does.
+std::wstring environment_block(const Command& command) {
+  std::vector<std::wstring> entries;
+  if (wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(strings);
+  }
+  for (const auto& [name, value] : command.environment) {
+    std::wstring wide_name = win32::widen(name);
+    std::erase_if(entries, [&](const std::wstring& entry) { return same_name(name_of(entry), wide_name); });
+    entries.push_back(wide_name + L"=" + win32::widen(value));
+  }
+  std::ranges::stable_sort(entries, [](const std::wstring& a, const std::wstring& b) {
+    auto x = name_of(a), y = name_of(b);
+    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_LESS_THAN;
+  });
+  std::wstring block;
+  for (const auto& entry : entries) {
+    block += entry;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+/// Owns the attribute list that limits which handles a child inherits.
+class InheritedHandles {
+ public:
+  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    ok_ = InitializeProcThreadAttributeList(list_, 1, 0, &size) &&
+          UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+  }
+  ~InheritedHandles() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+  bool ok() const { return ok_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool ok_ = false;
+};
+
+/// Starts the command with the three given handles as its standard streams,
+/// inheriting those and nothing else.
+std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, HANDLE input, HANDLE output,
+                                                        HANDLE error) {
+  std::vector<HANDLE> inherited;
+  for (HANDLE handle : {input, output, error}) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
+    if (std::ranges::find(inherited, handle) == inherited.end()) inherited.push_back(handle);
+  }
+  InheritedHandles handles(inherited);
+  if (!handles.ok()) return std::unexpected(last_error("UpdateProcThreadAttribute"));
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input;
+  startup.StartupInfo.hStdOutput = output;
+  startup.StartupInfo.hStdError = error;
+  startup.lpAttributeList = handles.list();
+
+  std::wstring program = command.program.wstring();
+  std::vector<std::wstring> arguments{program};
+  for (const auto& argument : command.arguments) arguments.push_back(win32::widen(argument));
+  std::wstring command_line = win32::build_command_line(arguments);
+  std::wstring environment = environment_block(command);
+
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(), nullptr,
+                      &startup.StartupInfo, &process)) {
+    return std::unexpected(last_error("CreateProcessW"));
+  }
+  return process;
+}
+
+std::expected<void, PlatformError> make_inheritable(HANDLE handle) {
+  if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+    return std::unexpected(last_error("SetHandleInformation"));
+  }
+  return {};
+}
+
+/// Reads a pipe to its end on a thread of its own.
+class PipeReader {
+ public:
+  explicit PipeReader(Handle pipe) : pipe_(std::move(pipe)), thread_([this] { read_all(); }) {}
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+  ~PipeReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  /// Waits for the end of the pipe.
+  std::expected<std::string, PlatformError> finish() {
+    thread_.join();
+    if (failure_) return std::unexpected(*failure_);
+    return std::move(bytes_);
+  }
+
+ private:
+  void read_all() {
+    char chunk[65536];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(pipe_.get(), chunk, sizeof chunk, &got, nullptr)) {
+        if (GetLastError() != ERROR_BROKEN_PIPE) failure_ = last_error("ReadFile");
+        return;
+      }
+      if (got == 0) return;
+      bytes_.append(chunk, got);
+    }
+  }
+
+  Handle pipe_;
+  std::string bytes_;
+  std::optional<PlatformError> failure_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
+  auto input = make_pipe();
+  if (!input) return std::unexpected(input.error());
+  auto output = make_pipe();
+  if (!output) return std::unexpected(output.error());
+  auto error = make_pipe();
+  if (!error) return std::unexpected(error.error());
+  for (HANDLE child_end : {input->read_end.get(), output->write_end.get(), error->write_end.get()}) {
+    if (auto done = make_inheritable(child_end); !done) return std::unexpected(done.error());
+  }
+
+  auto process = start(command, input->read_end.get(), output->write_end.get(), error->write_end.get());
+  if (!process) return std::unexpected(process.error());
+  Handle process_handle(process->hProcess);
+  Handle thread_handle(process->hThread);
+
+  input->read_end.reset();
+  output->write_end.reset();
+  error->write_end.reset();
+  PipeReader out_reader(std::move(output->read_end));
+  PipeReader err_reader(std::move(error->read_end));
+  input->write_end.reset();
+
+  WaitForSingleObject(process_handle.get(), INFINITE);
+  auto out_bytes = out_reader.finish();
+  auto err_bytes = err_reader.finish();
+  if (!out_bytes) return std::unexpected(out_bytes.error());
+  if (!err_bytes) return std::unexpected(err_bytes.error());
+  DWORD exit_code = 0;
+  if (!GetExitCodeProcess(process_handle.get(), &exit_code)) return std::unexpected(last_error("GetExitCodeProcess"));
+  return ProcessOutput{static_cast<int>(exit_code), std::move(*out_bytes), std::move(*err_bytes)};
+}
+
+// Windows cannot replace a process: the command runs as a child with this
+// process's standard streams, and its exit code comes back.
+std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {
+  HANDLE own[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  Handle copies[3];
+  for (int i = 0; i < 3; ++i) {
+    if (own[i] == nullptr || own[i] == INVALID_HANDLE_VALUE) continue;
+    if (!DuplicateHandle(GetCurrentProcess(), own[i], GetCurrentProcess(), copies[i].out(), 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return std::unexpected(last_error("DuplicateHandle"));
+    }
+  }
+  auto process = start(command, copies[0].get(), copies[1].get(), copies[2].get());
+  if (!process) return std::unexpected(process.error());
+  Handle process_handle(process->hProcess);
+  Handle thread_handle(process->hThread);
+  WaitForSingleObject(process_handle.get(), INFINITE);
+  DWORD exit_code = 0;
+  if (!GetExitCodeProcess(process_handle.get(), &exit_code)) return std::unexpected(last_error("GetExitCodeProcess"));
+  return static_cast<int>(exit_code);
+}
+
+namespace {
+
+struct StartupInfo {
+  int new_mode;
+};
+
+}  // namespace
+
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob, StartupInfo* info);
+
+std::vector<std::string> process_arguments(int, char**) {
+  // The C runtime's own splitting of the UTF-16 command line, without the
+  // cost of loading shell32 for CommandLineToArgvW.
+  int count = 0;
+  wchar_t** arguments = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo info{0};
+  std::vector<std::string> result;
+  if (__wgetmainargs(&count, &arguments, &environment, 0, &info) < 0) return result;
+  for (int i = 0; i < count; ++i) result.push_back(win32::narrow(arguments[i]));
+  return result;
+}
+
+std::expected<std::filesystem::path, PlatformError> current_executable() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::unexpected(last_error("GetModuleFileNameW"));
+    if (length < path.size()) {
+      path.resize(length);
+      return std::filesystem::path(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+unsigned long current_process_id() { return GetCurrentProcessId(); }
+
+bool process_is_alive(unsigned long pid) {
+  if (pid == 0) return false;
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (process.get() == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD exit_code = 0;
+  return GetExitCodeProcess(process.get(), &exit_code) && exit_code == STILL_ACTIVE;
+}
+
+}  // namespace platform
