@@ -189,9 +189,16 @@ TEST(HarnessRun, FailFastStopsStartingCases) {
 }
 
 TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {
-  auto run = run_program(kSuite, {"-Z", "unstable-options", "--ensure-time", "--test-threads", "1", "--exact",
-                                  "pass_plain", "fail_assert"},
+  auto dir = platform::TempDir::create();
+  ASSERT_TRUE(dir);
+  auto log = dir->path() / "timed.log";
+  auto run = run_program(kSuite, {"-Z", "unstable-options", "--ensure-time", "--test-threads", "1", "--logfile",
+                                  log.string(), "--exact", "pass_plain", "fail_assert"},
                          {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
+  std::stringstream lines;
+  lines << std::ifstream(log).rdbuf();
+  EXPECT_EQ(end_to_end::normalised(lines.str()),
+            "failed fail_assert <T>\nfailed (time limit exceeded) pass_plain <T>\n");
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("test fail_assert ... FAILED <T>\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("test pass_plain ... FAILED (time limit exceeded) <T>\n"), std::string::npos);
