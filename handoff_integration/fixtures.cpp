@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "harness/check.hpp"
+#include "harness/formats/json_text.hpp"
 #include "harness/utf8.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
@@ -11,27 +12,6 @@ namespace handoff_integration {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Text made safe inside a JSON string: backslash and quote escaped, control
-/// characters as \u escapes. An ordinary path only has its backslashes doubled.
-std::string json_string_content(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string escaped;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '"') {
-      escaped += '\\';
-      escaped += c;
-    } else if (byte < 0x20) {
-      escaped += "\\u00";
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0xF];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
 
 fs::path zozadi(const fs::path& home) { return home / ".zozadi"; }
 
@@ -61,16 +41,18 @@ void make_directories(const fs::path& path, std::source_location where) {
   if (failure) harness::fail(std::string(harness::kUnexpectedError) + failure.message(), where);
 }
 
+// Both texts escape what JSON requires (for an ordinary path: only the
+// backslashes), so that no path can change the structure the CLI reads.
 std::string settings_text(std::string_view cli_path) {
   std::string forward(cli_path);
   std::ranges::replace(forward, '\\', '/');
-  std::string cli = json_string_content(forward);
+  std::string cli = harness::json_escape(forward);
   return R"({"env":{"ZEM":")" + cli + R"(","LIVE":")" + cli + R"( live"},"hooks":{}})";
 }
 
 std::string manifest_with_install_path(const fs::path& install_dir) {
   return R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":")" +
-         json_string_content(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
+         harness::json_escape(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
 }
 
 platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text, std::source_location where) {

@@ -72,6 +72,24 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
+/// The program, its argument vector and its environment as exec wants them.
+struct ExecImage {
+  explicit ExecImage(const Command& command)
+      : program(command.program.string()), argv_texts{program}, env_texts(build_environment(command)) {
+    argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
+    argv = pointers_to(argv_texts);
+    envp = pointers_to(env_texts);
+  }
+  ExecImage(const ExecImage&) = delete;
+  ExecImage& operator=(const ExecImage&) = delete;
+
+  std::string program;
+  std::vector<std::string> argv_texts;
+  std::vector<std::string> env_texts;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
 /// Owns the spawn attribute objects for the length of one start.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -143,16 +161,10 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   posix_spawnattr_setsigmask(&setup.attributes, &empty);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::string program = command.program.string();
-  std::vector<std::string> argv_texts{program};
-  argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
-  auto argv = pointers_to(argv_texts);
-  auto env_texts = build_environment(command);
-  auto envp = pointers_to(env_texts);
-
+  ExecImage image(command);
   pid_t pid = 0;
-  int spawn_error =
-      ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+  int spawn_error = ::posix_spawn(&pid, image.program.c_str(), &setup.actions, &setup.attributes,
+                                  image.argv.data(), image.envp.data());
   if (spawn_error != 0) return std::unexpected(make_error("posix_spawn", spawn_error));
 
   input->read_end.reset();
@@ -174,13 +186,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
 }
 
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {
-  std::string program = command.program.string();
-  std::vector<std::string> argv_texts{program};
-  argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
-  auto argv = pointers_to(argv_texts);
-  auto env_texts = build_environment(command);
-  auto envp = pointers_to(env_texts);
-  ::execve(program.c_str(), argv.data(), envp.data());
+  ExecImage image(command);
+  ::execve(image.program.c_str(), image.argv.data(), image.envp.data());
   return std::unexpected(last_error("execve"));
 }
 
