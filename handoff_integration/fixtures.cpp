@@ -70,12 +70,9 @@ fs::path copy_cli_binary(const fs::path& destination, std::source_location where
   fs::path source = cli_under_check_path();
   if (!source.has_filename()) harness::fail(std::string(harness::kMissingValue), where);
   fs::path copy = destination / source.filename();
-  std::error_code failure;
-  // Removing first, rather than asking the copy to overwrite, works around
-  // library builds whose overwrite check wrongly sees every file as existing.
-  fs::remove(copy, failure);
-  fs::copy_file(source, copy, failure);
-  if (failure) harness::fail("failed to copy test binary: " + failure.message(), where);
+  if (auto copied = platform::copy_file(source, copy); !copied) {
+    harness::fail("failed to copy test binary: " + copied.error().message(), where);
+  }
   return copy;
 }
 

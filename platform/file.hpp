@@ -25,10 +25,18 @@ class OutputFile {
   std::expected<void, PlatformError> write(std::string_view bytes);
 
  private:
+  friend std::expected<void, PlatformError> copy_file(const std::filesystem::path&,
+                                                      const std::filesystem::path&);
   explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
   void close() noexcept;
 
   std::intptr_t handle_ = -1;
 };
+
+/// Copies a file with its permissions, replacing the destination. Neither
+/// file is ever open in a child process: a copy still open for writing in a
+/// concurrently started child could not be executed ("text file busy").
+std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
+                                             const std::filesystem::path& to);
 
 }  // namespace platform

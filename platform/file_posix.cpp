@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "platform/file.hpp"
@@ -41,6 +43,41 @@ std::expected<void, PlatformError> OutputFile::write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
+}
+
+std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
+                                             const std::filesystem::path& to) {
+  int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return std::unexpected(last_error("open " + from.string()));
+  struct stat status;
+  if (::fstat(source, &status) != 0) {
+    auto failure = last_error("fstat");
+    ::close(source);
+    return std::unexpected(failure);
+  }
+  ::unlink(to.c_str());
+  int destination = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
+  if (destination < 0) {
+    auto failure = last_error("open " + to.string());
+    ::close(source);
+    return std::unexpected(failure);
+  }
+  OutputFile output(destination);
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(source, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      auto failure = got < 0 ? std::optional(last_error("read")) : std::nullopt;
+      ::close(source);
+      if (failure) return std::unexpected(*failure);
+      return {};
+    }
+    if (auto written = output.write({chunk, static_cast<std::size_t>(got)}); !written) {
+      ::close(source);
+      return written;
+    }
+  }
 }
 
 }  // namespace platform

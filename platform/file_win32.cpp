@@ -48,4 +48,12 @@ std::expected<void, PlatformError> OutputFile::write(std::string_view bytes) {
   return {};
 }
 
+std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
+                                             const std::filesystem::path& to) {
+  // CopyFileW replaces the destination itself; the C++ library's overwrite
+  // check sees every pair of files as the same file here.
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return std::unexpected(last_error("CopyFileW"));
+  return {};
+}
+
 }  // namespace platform

@@ -187,7 +187,13 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
 
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {
   ExecImage image(command);
-  ::execve(image.program.c_str(), image.argv.data(), image.envp.data());
+  // A program just written may still be open for writing for a moment in a
+  // child that another thread of its writer was starting; that passes.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    ::execve(image.program.c_str(), image.argv.data(), image.envp.data());
+    if (errno != ETXTBSY) break;
+    ::usleep(10'000);
+  }
   return std::unexpected(last_error("execve"));
 }
 
