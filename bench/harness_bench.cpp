@@ -66,8 +66,9 @@ void run_harness(benchmark::State& state, const char* threads) {
     if (status != 0) state.SkipWithError("the run failed");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCases));
-  state.counters["per_case"] = benchmark::Counter(static_cast<double>(state.iterations() * kCases),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_case"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kCases),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_HarnessSerial(benchmark::State& state) { run_harness(state, "1"); }

@@ -26,7 +26,8 @@ TEST(ExtractInstallPath, FollowsOnlyTheExpectedShape) {
   const Case cases[] = {
       {R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":"/path/to/pexa","version":"1.8.5"}]}})",
        "/path/to/pexa"},
-      {R"({"plugins":{"pexa@dorlin":[{"installPath":"/first"},{"installPath":"/second"}]}})", "/first"},
+      {R"({"plugins":{"pexa@dorlin":[{"installPath":"/first"},{"installPath":"/second"}]}})",
+       "/first"},
       {R"({"plugins":{"pexa@dorlin":[{"installPath":"C:\\Temp\\abc"}]}})", "C:\\Temp\\abc"},
       {R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})", std::nullopt},
       {R"({"plugins":{"pexa@dorlin":[]}})", std::nullopt},
@@ -48,8 +49,9 @@ TEST(ExtractInstallPath, RefersIntoTheManifestValue) {
   auto manifest = nlohmann::json::parse(R"({"plugins":{"pexa@dorlin":[{"installPath":"/p"}]}})");
   auto found = handoff::extract_install_path(manifest);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->data(),
-            manifest["plugins"]["pexa@dorlin"][0]["installPath"].get_ref<const std::string&>().data());
+  EXPECT_EQ(
+      found->data(),
+      manifest["plugins"]["pexa@dorlin"][0]["installPath"].get_ref<const std::string&>().data());
 }
 
 // Windows-style paths: equal spellings are the same file without touching the

@@ -1,5 +1,6 @@
 // The one place that knows which CLI this build checks.
 #include "cli_under_check.hpp"
+
 #include "handoff_integration/fixtures.hpp"
 
 namespace handoff_integration {

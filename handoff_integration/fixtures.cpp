@@ -52,16 +52,19 @@ std::string settings_text(std::string_view cli_path) {
 
 std::string manifest_with_install_path(const fs::path& install_dir) {
   return R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":")" +
-         harness::json_escape(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
+         harness::json_escape(path_text(install_dir)) +
+         R"(","version":"test-bin-b","scope":"user"}]}})";
 }
 
-platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text, std::source_location where) {
+platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text,
+                                    std::source_location where) {
   platform::TempDir home = make_temp_dir(where);
   make_directories(zozadi(home.path()) / "plugins", where);
   if (manifest_text) {
     write_file(zozadi(home.path()) / "plugins" / "installed_plugins.json", *manifest_text, where);
   }
-  write_file(zozadi(home.path()) / "settings.json", settings_text(path_text(cli_under_check_path())), where);
+  write_file(zozadi(home.path()) / "settings.json",
+             settings_text(path_text(cli_under_check_path())), where);
   write_file(zozadi(home.path()) / "LIVE_AGENT_IDS.json", R"({"ids":[],"last_used":""})", where);
   return home;
 }
@@ -76,14 +79,16 @@ fs::path copy_cli_binary(const fs::path& destination, std::source_location where
   return copy;
 }
 
-fs::path write_listener_record(const fs::path& home, std::string_view id, std::source_location where) {
+fs::path write_listener_record(const fs::path& home, std::string_view id,
+                               std::source_location where) {
   fs::path listener = home / ".pexa" / "zovedi" / fs::path(std::string(id));
   make_directories(listener / "inbox", where);
   write_file(listener / "ready", "", where);
-  write_file(listener / "info.json", R"({"zem_id":")" + std::string(id) +
-                                         R"(","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
-                                         std::to_string(platform::current_process_id()) +
-                                         R"(,"session_id":"test","state":"listener"})",
+  write_file(listener / "info.json",
+             R"({"zem_id":")" + std::string(id) +
+                 R"(","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
+                 std::to_string(platform::current_process_id()) +
+                 R"(,"session_id":"test","state":"listener"})",
              where);
   return listener;
 }

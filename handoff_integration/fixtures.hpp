@@ -36,8 +36,9 @@ std::filesystem::path copy_cli_binary(const std::filesystem::path& destination,
 
 /// Writes a listener record for `id`, naming this process, with an empty
 /// inbox; returns the listener directory.
-std::filesystem::path write_listener_record(const std::filesystem::path& home, std::string_view id,
-                                            std::source_location where = std::source_location::current());
+std::filesystem::path write_listener_record(
+    const std::filesystem::path& home, std::string_view id,
+    std::source_location where = std::source_location::current());
 
 /// A new temporary directory; aborts the case on failure.
 platform::TempDir make_temp_dir(std::source_location where = std::source_location::current());
@@ -47,6 +48,7 @@ void write_file(const std::filesystem::path& path, std::string_view text,
                 std::source_location where = std::source_location::current());
 
 /// Creates a directory with every missing parent; aborts the case on failure.
-void make_directories(const std::filesystem::path& path, std::source_location where = std::source_location::current());
+void make_directories(const std::filesystem::path& path,
+                      std::source_location where = std::source_location::current());
 
 }  // namespace handoff_integration

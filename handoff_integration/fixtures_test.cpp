@@ -23,29 +23,33 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(SettingsText, ForwardSlashesAndTheLiveCommand) {
-  EXPECT_EQ(settings_text("C:\\build\\debug\\zem.exe"),
-            R"({"env":{"ZEM":"C:/build/debug/zem.exe","LIVE":"C:/build/debug/zem.exe live"},"hooks":{}})");
+  EXPECT_EQ(
+      settings_text("C:\\build\\debug\\zem.exe"),
+      R"({"env":{"ZEM":"C:/build/debug/zem.exe","LIVE":"C:/build/debug/zem.exe live"},"hooks":{}})");
   EXPECT_EQ(settings_text("/opt/zem/zem.exe"),
             R"({"env":{"ZEM":"/opt/zem/zem.exe","LIVE":"/opt/zem/zem.exe live"},"hooks":{}})");
 }
 
 TEST(ManifestText, DoublesBackslashesAndReadsBackAsThePath) {
   std::string text = manifest_with_install_path("C:\\Temp\\abc");
-  EXPECT_EQ(text,
-            R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":"C:\\Temp\\abc","version":"test-bin-b","scope":"user"}]}})");
+  EXPECT_EQ(
+      text,
+      R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":"C:\\Temp\\abc","version":"test-bin-b","scope":"user"}]}})");
   auto manifest = nlohmann::json::parse(text);
   EXPECT_EQ(handoff::extract_install_path(manifest), "C:\\Temp\\abc");
-  EXPECT_EQ(manifest_with_install_path("/tmp/handoff-x1"),
-            R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":"/tmp/handoff-x1","version":"test-bin-b","scope":"user"}]}})");
+  EXPECT_EQ(
+      manifest_with_install_path("/tmp/handoff-x1"),
+      R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":"/tmp/handoff-x1","version":"test-bin-b","scope":"user"}]}})");
 }
 
 // A path with a quote or a control character can never change the structure
 // of the JSON the CLI reads: it reads back as the same path.
 TEST(ManifestText, StaysValidJsonForEveryPath) {
-  for (std::string path : {"/tmp/a\"b", "/tmp/x\",\"version\":\"evil", "/tmp/tab\there", "/tmp/nl\nx",
-                           "/tmp/back\\slash\"", "/tmp/caf\xC3\xA9"}) {
+  for (std::string path : {"/tmp/a\"b", "/tmp/x\",\"version\":\"evil", "/tmp/tab\there",
+                           "/tmp/nl\nx", "/tmp/back\\slash\"", "/tmp/caf\xC3\xA9"}) {
     // Paths come from UTF-8 text, whatever the system's narrow code page.
-    auto manifest = nlohmann::json::parse(manifest_with_install_path(fs::path(std::u8string(path.begin(), path.end()))));
+    auto manifest = nlohmann::json::parse(
+        manifest_with_install_path(fs::path(std::u8string(path.begin(), path.end()))));
     EXPECT_EQ(handoff::extract_install_path(manifest), path);
     EXPECT_EQ(manifest["plugins"]["pexa@dorlin"][0]["version"], "test-bin-b");
     auto settings = nlohmann::json::parse(settings_text(path));
@@ -61,8 +65,10 @@ TEST(SandboxHome, LayoutWithoutAManifest) {
     EXPECT_TRUE(fs::is_directory(home.path() / ".zozadi" / "plugins"));
     EXPECT_TRUE(fs::is_empty(home.path() / ".zozadi" / "plugins"));
     EXPECT_FALSE(fs::exists(home.path() / ".pexa"));
-    EXPECT_EQ(read_file(home.path() / ".zozadi" / "LIVE_AGENT_IDS.json"), R"({"ids":[],"last_used":""})");
-    EXPECT_EQ(read_file(home.path() / ".zozadi" / "settings.json"), settings_text(path_text(cli_under_check_path())));
+    EXPECT_EQ(read_file(home.path() / ".zozadi" / "LIVE_AGENT_IDS.json"),
+              R"({"ids":[],"last_used":""})");
+    EXPECT_EQ(read_file(home.path() / ".zozadi" / "settings.json"),
+              settings_text(path_text(cli_under_check_path())));
   }
   EXPECT_FALSE(fs::exists(kept));
 }
@@ -82,9 +88,11 @@ TEST(ListenerRecord, NamesThisProcessInItsOwnHome) {
   EXPECT_TRUE(fs::is_directory(listener / "inbox"));
   EXPECT_TRUE(fs::is_empty(listener / "inbox"));
   EXPECT_EQ(fs::file_size(listener / "ready"), 0u);
-  EXPECT_EQ(read_file(listener / "info.json"),
-            R"({"zem_id":"dup-bypass-test","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
-                std::to_string(platform::current_process_id()) + R"(,"session_id":"test","state":"listener"})");
+  EXPECT_EQ(
+      read_file(listener / "info.json"),
+      R"({"zem_id":"dup-bypass-test","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
+          std::to_string(platform::current_process_id()) +
+          R"(,"session_id":"test","state":"listener"})");
 }
 
 TEST(CopyCliBinary, CopiesAndReplaces) {

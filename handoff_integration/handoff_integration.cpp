@@ -26,7 +26,8 @@ fs::path manifest_file(const fs::path& home) { return handoff::manifest_path(hom
 
 /// The poll arguments: "poll", the id, "listen", "--once", then "--psyche"
 /// for the wrapper cases, then the pulse interval.
-CliCommand& poll_arguments(CliCommand& command, std::string_view id, bool psyche, std::string_view interval) {
+CliCommand& poll_arguments(CliCommand& command, std::string_view id, bool psyche,
+                           std::string_view interval) {
   command.arg("poll").arg(std::string(id)).arg("listen").arg("--once");
   if (psyche) command.arg("--psyche");
   return command.arg("--pulse-interval").arg(std::string(interval));
@@ -75,9 +76,12 @@ void handoff_none_when_manifest_missing_passes_through() {
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
   auto stderr_text = decode(run.stderr_bytes);
-  if (contains(stderr_text, "trampoline")) fail("no trampoline output expected with missing manifest, got: " + stderr_text);
-  if (contains(stderr_text, "HANDOFF:")) fail("no HANDOFF marker expected with missing manifest, got: " + stderr_text);
-  if (!contains(stderr_text, "No zems.")) fail("expected 'No zems.' in stderr, got: " + stderr_text);
+  if (contains(stderr_text, "trampoline"))
+    fail("no trampoline output expected with missing manifest, got: " + stderr_text);
+  if (contains(stderr_text, "HANDOFF:"))
+    fail("no HANDOFF marker expected with missing manifest, got: " + stderr_text);
+  if (!contains(stderr_text, "No zems."))
+    fail("expected 'No zems.' in stderr, got: " + stderr_text);
 }
 
 void handoff_none_when_manifest_malformed_passes_through() {
@@ -85,8 +89,10 @@ void handoff_none_when_manifest_malformed_passes_through() {
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
   auto stderr_text = decode(run.stderr_bytes);
-  if (contains(stderr_text, "trampoline")) fail("malformed manifest must not produce trampoline output, got: " + stderr_text);
-  if (contains(stderr_text, "HANDOFF:")) fail("no HANDOFF marker expected with malformed manifest, got: " + stderr_text);
+  if (contains(stderr_text, "trampoline"))
+    fail("malformed manifest must not produce trampoline output, got: " + stderr_text);
+  if (contains(stderr_text, "HANDOFF:"))
+    fail("no HANDOFF marker expected with malformed manifest, got: " + stderr_text);
 }
 
 void handoff_none_when_pexa_dorlin_missing() {
@@ -94,7 +100,8 @@ void handoff_none_when_pexa_dorlin_missing() {
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
   auto stderr_text = decode(run.stderr_bytes);
-  if (contains(stderr_text, "HANDOFF:")) fail("no HANDOFF marker expected with missing pexa@dorlin, got: " + stderr_text);
+  if (contains(stderr_text, "HANDOFF:"))
+    fail("no HANDOFF marker expected with missing pexa@dorlin, got: " + stderr_text);
 }
 
 void handoff_none_when_installpath_has_no_binary() {
@@ -105,7 +112,8 @@ void handoff_none_when_installpath_has_no_binary() {
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
   auto stderr_text = decode(run.stderr_bytes);
-  if (contains(stderr_text, "HANDOFF:")) fail("no HANDOFF marker expected when installPath has no zem.exe, got: " + stderr_text);
+  if (contains(stderr_text, "HANDOFF:"))
+    fail("no HANDOFF marker expected when installPath has no zem.exe, got: " + stderr_text);
 }
 
 void handoff_none_when_installpath_points_to_same_binary() {
@@ -114,12 +122,14 @@ void handoff_none_when_installpath_points_to_same_binary() {
   if (!cli.has_parent_path()) fail(std::string(harness::kMissingValue));
   fs::path install_dir = cli.parent_path();
   std::error_code failure;
-  if (!fs::exists(install_dir / "zem.exe", failure)) fail("expected zem.exe in install_dir for this test");
+  if (!fs::exists(install_dir / "zem.exe", failure))
+    fail("expected zem.exe in install_dir for this test");
   write_file(manifest_file(home.path()), manifest_with_install_path(install_dir));
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   auto stderr_text = decode(run.stderr_bytes);
   check_eq(run.exit_code, 0);
-  if (contains(stderr_text, "HANDOFF: trampoline ->")) fail("HANDOFF marker must not appear when target == current_exe, got: " + stderr_text);
+  if (contains(stderr_text, "HANDOFF: trampoline ->"))
+    fail("HANDOFF marker must not appear when target == current_exe, got: " + stderr_text);
 }
 
 // ---- Trampoline checks ----
@@ -134,7 +144,9 @@ struct InstalledCopy {
   platform::TempDir install_dir = make_temp_dir();
   fs::path copy = copy_cli_binary(install_dir.path());
 
-  InstalledCopy() { write_file(manifest_file(home.path()), manifest_with_install_path(install_dir.path())); }
+  InstalledCopy() {
+    write_file(manifest_file(home.path()), manifest_with_install_path(install_dir.path()));
+  }
 };
 
 }  // namespace
@@ -145,19 +157,23 @@ void trampoline_forwards_to_new_binary() {
   auto stderr_text = decode(run.stderr_bytes);
   auto stdout_text = decode(run.stdout_bytes);
   if (!contains(stderr_text, "HANDOFF: trampoline ->")) {
-    fail("expected 'HANDOFF: trampoline ->' marker proving exec happened; got stderr='" + stderr_text +
-         "' stdout='" + stdout_text + "'");
+    fail("expected 'HANDOFF: trampoline ->' marker proving exec happened; got stderr='" +
+         stderr_text + "' stdout='" + stdout_text + "'");
   }
-  if (!installed.copy.has_parent_path() || !installed.copy.has_filename()) fail(std::string(harness::kMissingValue));
+  if (!installed.copy.has_parent_path() || !installed.copy.has_filename())
+    fail(std::string(harness::kMissingValue));
   auto directory_text = path_text(installed.copy.parent_path());
   auto file_name_text = path_text(installed.copy.filename());
   if (!contains(stderr_text, file_name_text) && !contains(stderr_text, directory_text)) {
     fail("HANDOFF marker should reference binary_b's path; got stderr='" + stderr_text + "'");
   }
-  if (contains(stderr_text, "trampoline exec failed")) fail("trampoline should succeed, stderr: " + stderr_text);
-  if (contains(stderr_text, "trampoline spawn failed")) fail("trampoline should succeed, stderr: " + stderr_text);
+  if (contains(stderr_text, "trampoline exec failed"))
+    fail("trampoline should succeed, stderr: " + stderr_text);
+  if (contains(stderr_text, "trampoline spawn failed"))
+    fail("trampoline should succeed, stderr: " + stderr_text);
   if (run.exit_code != 0 && run.exit_code != 1) {
-    fail("exit code " + std::to_string(run.exit_code) + " unexpected; stderr: " + stderr_text + "; stdout: " + stdout_text);
+    fail("exit code " + std::to_string(run.exit_code) + " unexpected; stderr: " + stderr_text +
+         "; stdout: " + stdout_text);
   }
 }
 
@@ -173,8 +189,10 @@ void trampoline_guard_breaks_infinite_loop() {
   if (!contains(combined, "Carrier zem messaging")) {
     fail("expected help banner, got stdout='" + stdout_text + "' stderr='" + stderr_text + "'");
   }
-  if (contains(stderr_text, "HANDOFF: trampoline ->")) fail("HANDOFF marker must not appear when guard is set, got stderr: " + stderr_text);
-  if (contains(stderr_text, "trampoline")) fail("trampoline should be guarded, got stderr: " + stderr_text);
+  if (contains(stderr_text, "HANDOFF: trampoline ->"))
+    fail("HANDOFF marker must not appear when guard is set, got stderr: " + stderr_text);
+  if (contains(stderr_text, "trampoline"))
+    fail("trampoline should be guarded, got stderr: " + stderr_text);
 }
 
 // ---- Hand-off child and wrapper checks ----
@@ -184,9 +202,11 @@ void handoff_child_env_bypasses_duplicate_guard() {
   auto control_home = make_sandbox_home(std::nullopt);
   write_listener_record(control_home.path(), id);
   CliCommand control(control_home.path());
-  auto control_run = run_cli(poll_arguments(control, id, false, "2"), "failed to run control zem poll");
+  auto control_run =
+      run_cli(poll_arguments(control, id, false, "2"), "failed to run control zem poll");
   auto control_stderr = decode(control_run.stderr_bytes);
-  if (!contains(control_stderr, "DUPLICATE:")) fail("control run must emit DUPLICATE (validates guard works); got: " + control_stderr);
+  if (!contains(control_stderr, "DUPLICATE:"))
+    fail("control run must emit DUPLICATE (validates guard works); got: " + control_stderr);
   check_eq(control_run.exit_code, 1, "control run must exit 1 on DUPLICATE");
 
   auto fix_home = make_sandbox_home(std::nullopt);
@@ -195,10 +215,11 @@ void handoff_child_env_bypasses_duplicate_guard() {
   fix.flag_variable("ZEM_HANDOFF_CHILD");
   auto fix_run = run_cli(poll_arguments(fix, id, false, "2"), "failed to run fix zem poll");
   auto fix_stderr = decode(fix_run.stderr_bytes);
-  if (contains(fix_stderr, "DUPLICATE:")) fail("with ZEM_HANDOFF_CHILD=1, DUPLICATE must NOT appear; got: " + fix_stderr);
+  if (contains(fix_stderr, "DUPLICATE:"))
+    fail("with ZEM_HANDOFF_CHILD=1, DUPLICATE must NOT appear; got: " + fix_stderr);
   check_ne(fix_run.exit_code, 1,
-           "with bypass, exit must not be 1 (DUPLICATE); got code=" + std::to_string(fix_run.exit_code) +
-               " stderr=" + fix_stderr);
+           "with bypass, exit must not be 1 (DUPLICATE); got code=" +
+               std::to_string(fix_run.exit_code) + " stderr=" + fix_stderr);
 }
 
 void handoff_child_does_not_wipe_inbox() {
@@ -211,10 +232,13 @@ void handoff_child_does_not_wipe_inbox() {
   command.flag_variable("ZEM_HANDOFF_CHILD");
   auto run = run_cli(poll_arguments(command, id, false, "2"), "failed to run zem poll");
   auto stderr_text = decode(run.stderr_bytes);
-  check_ne(run.exit_code, 1, "exit code must not be 1 \u2014 bypass may have failed; stderr: " + stderr_text);
+  check_ne(run.exit_code, 1,
+           "exit code must not be 1 \u2014 bypass may have failed; stderr: " + stderr_text);
   std::error_code failure;
-  if (!fs::exists(inbox / "foo.msg", failure)) fail("inbox/foo.msg must survive handoff child spawn (no --setup in argv)");
-  if (!fs::exists(inbox / "bar.msg", failure)) fail("inbox/bar.msg must survive handoff child spawn (no --setup in argv)");
+  if (!fs::exists(inbox / "foo.msg", failure))
+    fail("inbox/foo.msg must survive handoff child spawn (no --setup in argv)");
+  if (!fs::exists(inbox / "bar.msg", failure))
+    fail("inbox/bar.msg must survive handoff child spawn (no --setup in argv)");
 }
 
 void under_wrapper_env_causes_exit_2_and_defer_tag() {
@@ -229,7 +253,8 @@ void under_wrapper_env_causes_exit_2_and_defer_tag() {
   auto stderr_text = decode(run.stderr_bytes);
   auto stdout_text = decode(run.stdout_bytes);
   check_eq(run.exit_code, 2,
-           "exit code must be 2 for HANDOFF_DEFER; stderr='" + stderr_text + "' stdout='" + stdout_text + "'");
+           "exit code must be 2 for HANDOFF_DEFER; stderr='" + stderr_text + "' stdout='" +
+               stdout_text + "'");
   const std::string tag = "HANDOFF_DEFER:" + id;
   if (!contains(stderr_text, tag)) fail("stderr must contain '" + tag + "'; got: " + stderr_text);
   if (contains(stderr_text, "HANDOFF:" + id + " target=")) {
@@ -246,9 +271,10 @@ void under_wrapper_env_without_handoff_polls_normally() {
   auto stderr_text = decode(run.stderr_bytes);
   auto stdout_text = decode(run.stdout_bytes);
   check_eq(run.exit_code, 0,
-           "without handoff, poll must exit 0 on PULSE_TRIGGER; stderr='" + stderr_text + "' stdout='" +
-               stdout_text + "'");
-  if (!contains(stdout_text, "PULSE_TRIGGER")) fail("stdout must contain PULSE_TRIGGER; got: " + stdout_text);
+           "without handoff, poll must exit 0 on PULSE_TRIGGER; stderr='" + stderr_text +
+               "' stdout='" + stdout_text + "'");
+  if (!contains(stdout_text, "PULSE_TRIGGER"))
+    fail("stdout must contain PULSE_TRIGGER; got: " + stdout_text);
   if (contains(stderr_text, "HANDOFF_DEFER:")) {
     fail("stderr must NOT contain HANDOFF_DEFER when no handoff is pending; got: " + stderr_text);
   }

@@ -1,9 +1,9 @@
 #include "harness/capture.hpp"
 
 #include <cstdio>
-#include <utility>
 #include <iostream>
 #include <streambuf>
+#include <utility>
 
 #include "platform/terminal.hpp"
 

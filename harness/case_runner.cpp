@@ -36,8 +36,8 @@ std::string demangled_current_exception_type() {
 
 std::string location_suffix(const CaseDescriptor& descriptor) {
   if (descriptor.source_path.empty()) return {};
-  return " at " + std::string(descriptor.source_path) + ":" + std::to_string(descriptor.start_line) +
-         ":" + std::to_string(descriptor.start_column);
+  return " at " + std::string(descriptor.source_path) + ":" +
+         std::to_string(descriptor.start_line) + ":" + std::to_string(descriptor.start_column);
 }
 
 CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayload>& abort) {
@@ -56,9 +56,10 @@ CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayl
                 "`\n     expected substring: " + quote_text(expectation.fragment)};
   }
   if (abort->text->find(expectation.fragment) != std::string::npos) return {ResultKind::ok, {}};
-  return {ResultKind::failed_with_message,
-          "panic did not contain expected string\n      panic message: " + quote_text(*abort->text) +
-              "\n expected substring: " + quote_text(expectation.fragment)};
+  return {
+      ResultKind::failed_with_message,
+      "panic did not contain expected string\n      panic message: " + quote_text(*abort->text) +
+          "\n expected substring: " + quote_text(expectation.fragment)};
 }
 
 /// Calls the run operation and catches its abort, writing the abort report.
@@ -74,13 +75,14 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor)
                        failure.backtrace);
     return AbortPayload{failure.text, "harness::CaseFailure"};
   } catch (const std::exception& error) {
-    write_abort_report(error.what(), {descriptor.source_path, descriptor.start_line, descriptor.start_column},
-                       {});
+    write_abort_report(
+        error.what(), {descriptor.source_path, descriptor.start_line, descriptor.start_column}, {});
     return AbortPayload{std::string(error.what()), demangled_current_exception_type()};
   } catch (...) {
     std::string type = demangled_current_exception_type();
     write_abort_report("an exception of type `" + type + "` was thrown",
-                       {descriptor.source_path, descriptor.start_line, descriptor.start_column}, {});
+                       {descriptor.source_path, descriptor.start_line, descriptor.start_column},
+                       {});
     return AbortPayload{std::nullopt, type};
   }
 }
@@ -129,10 +131,11 @@ std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> setti
   std::string name(descriptor.name);
   // The thread shares the settings and the queue: after --fail-fast stops a
   // run, it may outlive the run loop.
-  auto thread = platform::start_thread(name, worker_stack_size(), [settings, descriptor, results, name] {
-    set_thread_name(name);
-    results->push(run_case_body(*settings, descriptor));
-  });
+  auto thread =
+      platform::start_thread(name, worker_stack_size(), [settings, descriptor, results, name] {
+        set_thread_name(name);
+        results->push(run_case_body(*settings, descriptor));
+      });
   if (thread) return std::move(*thread);
   if (!thread.error().would_block()) {
     harness_abort("failed to spawn thread to run test: " + thread.error().message());

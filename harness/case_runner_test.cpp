@@ -29,7 +29,8 @@ harness::Outcome returns_failure() { return harness::termination_result({3}); }
 harness::Outcome throws_text() { throw std::runtime_error("boom happened"); }
 harness::Outcome throws_number() { throw 42; }
 
-CaseDescriptor case_of(std::string_view name, harness::RunOperation run, ShouldPanic expectation = {}) {
+CaseDescriptor case_of(std::string_view name, harness::RunOperation run,
+                       ShouldPanic expectation = {}) {
   CaseDescriptor descriptor;
   descriptor.name = name;
   descriptor.source_path = "tests/x.cpp";
@@ -58,7 +59,8 @@ TEST_F(CaseRunner, AbortReportLandsInTheCapturedOutput) {
   auto completed = harness::run_case_body(settings_, case_of("f", fails));
   EXPECT_EQ(completed.result.kind, ResultKind::failed);
   std::regex report(
-      "\nthread 'failing_case' \\([0-9]+\\) panicked at harness/case_runner_test.cpp:[0-9]+:[0-9]+:\n"
+      "\nthread 'failing_case' \\([0-9]+\\) panicked at "
+      "harness/case_runner_test.cpp:[0-9]+:[0-9]+:\n"
       "assertion `left == right` failed\n  left: 1\n right: 0\n"
       "(note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n)?");
   EXPECT_TRUE(std::regex_match(completed.captured, report)) << completed.captured;
@@ -86,15 +88,21 @@ TEST_F(CaseRunner, JudgesShouldPanicExpectations) {
     std::string message;
   };
   const Case cases[] = {
-      {passes, {Mode::yes, {}}, ResultKind::failed_with_message,
+      {passes,
+       {Mode::yes, {}},
+       ResultKind::failed_with_message,
        "test did not panic as expected at tests/x.cpp:7:4"},
       {fails, {Mode::yes, {}}, ResultKind::ok, ""},
       {throws_text, {Mode::yes_with_fragment, "boom"}, ResultKind::ok, ""},
       {returns_failure, {Mode::yes_with_fragment, "status code (3)"}, ResultKind::ok, ""},
-      {throws_text, {Mode::yes_with_fragment, "bang"}, ResultKind::failed_with_message,
+      {throws_text,
+       {Mode::yes_with_fragment, "bang"},
+       ResultKind::failed_with_message,
        "panic did not contain expected string\n      panic message: \"boom happened\"\n"
        " expected substring: \"bang\""},
-      {throws_number, {Mode::yes_with_fragment, "bang"}, ResultKind::failed_with_message,
+      {throws_number,
+       {Mode::yes_with_fragment, "bang"},
+       ResultKind::failed_with_message,
        "expected panic with string value,\n found non-string value: `int`\n"
        "     expected substring: \"bang\""},
   };
@@ -140,7 +148,8 @@ TEST_F(CaseRunner, IgnoredCasesCompleteWithoutAThread) {
 
 // A worker that aborts after it handed back a passing case fails that case.
 TEST_F(CaseRunner, AbortAfterReportingSuccess) {
-  auto thread = platform::start_thread("late", 1 << 20, [] { throw std::runtime_error("during cleanup"); });
+  auto thread =
+      platform::start_thread("late", 1 << 20, [] { throw std::runtime_error("during cleanup"); });
   ASSERT_TRUE(thread);
   std::optional<platform::Thread> handle = std::move(*thread);
   harness::CompletedCase completed{case_of("late", passes), {}, std::nullopt, {}};
@@ -163,12 +172,14 @@ TEST_F(CaseRunner, CapturePerThreadUnderConcurrency) {
   static const std::array<std::string, 8> names = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};
   std::vector<std::optional<platform::Thread>> threads;
   for (const auto& name : names) {
-    threads.push_back(harness::start_case(settings, case_of(name, prints_its_name_many_times), queue));
+    threads.push_back(
+        harness::start_case(settings, case_of(name, prints_its_name_many_times), queue));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto completed = queue->pop();
     std::string expected;
-    for (int line = 0; line < 500; ++line) expected += "line of " + std::string(completed.descriptor.name) + "\n";
+    for (int line = 0; line < 500; ++line)
+      expected += "line of " + std::string(completed.descriptor.name) + "\n";
     EXPECT_EQ(completed.captured, expected);
   }
   for (auto& thread : threads) {

@@ -21,7 +21,8 @@ struct CaseFailure {
 };
 
 /// Aborts the running case with a failure text.
-[[noreturn]] void fail(std::string text, std::source_location where = std::source_location::current());
+[[noreturn]] void fail(std::string text,
+                       std::source_location where = std::source_location::current());
 
 /// Aborts with "assertion failed: " and the condition as written.
 inline void check(bool condition, std::string_view condition_text,
@@ -36,7 +37,8 @@ std::string comparison_failure(std::string_view op, std::string_view left, std::
 template <class A, class E>
 void check_eq(const A& actual, const E& expected,
               std::source_location where = std::source_location::current()) {
-  if (!(actual == expected)) fail(comparison_failure("==", debug_text(actual), debug_text(expected), {}), where);
+  if (!(actual == expected))
+    fail(comparison_failure("==", debug_text(actual), debug_text(expected), {}), where);
 }
 
 template <class A, class E>
@@ -88,7 +90,8 @@ T expect_ok(std::expected<T, E> result, std::string_view context,
 
 /// A value that must be present; aborts with the missing-value text.
 template <class T>
-T expect_some(std::optional<T> value, std::source_location where = std::source_location::current()) {
+T expect_some(std::optional<T> value,
+              std::source_location where = std::source_location::current()) {
   if (!value) fail(std::string(kMissingValue), where);
   return std::move(*value);
 }

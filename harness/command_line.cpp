@@ -16,8 +16,9 @@ namespace {
 const std::array kOptions = {
     OptionSpec{"", "include-ignored", "", false, "Run ignored and not ignored tests"},
     OptionSpec{"", "ignored", "", false, "Run only ignored tests"},
-    OptionSpec{"", "force-run-in-process", "", false,
-               "Forces tests to run in-process when the program is built to stop at once on a failure"},
+    OptionSpec{
+        "", "force-run-in-process", "", false,
+        "Forces tests to run in-process when the program is built to stop at once on a failure"},
     OptionSpec{"", "exclude-should-panic", "", false, "Excludes tests marked as should_panic"},
     OptionSpec{"", "test", "", false, "Run tests and not benchmarks"},
     OptionSpec{"", "bench", "", false, "Run benchmarks instead of tests"},
@@ -49,15 +50,16 @@ const std::array kOptions = {
     OptionSpec{"Z", "", "unstable-options", false,
                "Enable development-only flags:\n"
                "unstable-options = Allow use of experimental features"},
-    OptionSpec{"", "report-time", "", false,
-               "Show execution time of each test.\n\n"
-               "Threshold values for colorized output can be configured via\n"
-               "`HARNESS_TIME_UNIT`, `HARNESS_TIME_INTEGRATION` and\n"
-               "`HARNESS_TIME_DOC` environment variables.\n\n"
-               "Expected format of environment variable is `VARIABLE=WARN_TIME,CRITICAL_TIME`.\n"
-               "Durations must be specified in milliseconds, e.g. `500,2000` means that the warn time\n"
-               "is 0.5 seconds, and the critical time is 2 seconds.\n\n"
-               "Not available for --format=terse"},
+    OptionSpec{
+        "", "report-time", "", false,
+        "Show execution time of each test.\n\n"
+        "Threshold values for colorized output can be configured via\n"
+        "`HARNESS_TIME_UNIT`, `HARNESS_TIME_INTEGRATION` and\n"
+        "`HARNESS_TIME_DOC` environment variables.\n\n"
+        "Expected format of environment variable is `VARIABLE=WARN_TIME,CRITICAL_TIME`.\n"
+        "Durations must be specified in milliseconds, e.g. `500,2000` means that the warn time\n"
+        "is 0.5 seconds, and the critical time is 2 seconds.\n\n"
+        "Not available for --format=terse"},
     OptionSpec{"", "ensure-time", "", false,
                "Treat excess of the test execution time limit as error.\n\n"
                "Threshold values for this option can be configured via\n"
@@ -91,7 +93,8 @@ constexpr std::string_view kHelpBody =
     "parallel.\n"
     "\n"
     "All tests have their standard output and standard error captured by default.\n"
-    "This can be overridden with the --no-capture flag or by setting HARNESS_NOCAPTURE to a value other than \"0\".\n"
+    "This can be overridden with the --no-capture flag or by setting HARNESS_NOCAPTURE to a value "
+    "other than \"0\".\n"
     "Logging is not captured by default.\n"
     "\n"
     "Test Attributes:\n"
@@ -113,8 +116,8 @@ std::string gated(std::string_view what, std::string_view name) {
 /// The checks that need the unstable options, in the order they are tested.
 std::optional<std::string> check_unstable_flags(const ReadResult& read, bool unstable) {
   if (unstable) return std::nullopt;
-  for (std::string_view flag :
-       {"force-run-in-process", "exclude-should-panic", "fail-fast", "report-time", "ensure-time"}) {
+  for (std::string_view flag : {"force-run-in-process", "exclude-should-panic", "fail-fast",
+                                "report-time", "ensure-time"}) {
     if (read.given(flag)) return gated("flag", flag);
   }
   return std::nullopt;
@@ -176,8 +179,8 @@ struct Parser {
       return "the options --include-ignored and --ignored are mutually exclusive";
     }
     settings.run_ignored = read.given("include-ignored") ? RunIgnored::include
-                           : read.given("ignored")      ? RunIgnored::only
-                                                        : RunIgnored::no;
+                           : read.given("ignored")       ? RunIgnored::only
+                                                         : RunIgnored::no;
     settings.filters = read.free_arguments();
 
     if (read.given("no-capture") || read.given("nocapture")) {

@@ -58,9 +58,11 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
       {{"--test-threads=+"},
        "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
       {{"--test-threads="},
-       "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty string)"},
+       "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty "
+       "string)"},
       {{"--test-threads", "123456789012345678901"},
-       "argument for --test-threads must be a number > 0 (error: number too large to fit in target type)"},
+       "argument for --test-threads must be a number > 0 (error: number too large to fit in target "
+       "type)"},
       {{"--color=blue"}, "argument for --color must be auto, always, or never (was blue)"},
       {{"--format", "xml"}, "argument for --format must be pretty, terse, json or junit (was xml)"},
       {{"--format", "json"},
@@ -74,13 +76,15 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
       {{"--shuffle", "--color=blue"},
        "The \"shuffle\" flag is only accepted on a development build with -Z unstable-options"},
       {{"--shuffle-seed", "x"},
-       "The \"shuffle-seed\" option is only accepted on a development build with -Z unstable-options"},
+       "The \"shuffle-seed\" option is only accepted on a development build with -Z "
+       "unstable-options"},
       {{"--ensure-time", "--fail-fast"},
        "The \"fail-fast\" flag is only accepted on a development build with -Z unstable-options"},
       {{"--ensure-time", "--report-time"},
        "The \"report-time\" flag is only accepted on a development build with -Z unstable-options"},
       {{"--exclude-should-panic", "--force-run-in-process"},
-       "The \"force-run-in-process\" flag is only accepted on a development build with -Z unstable-options"},
+       "The \"force-run-in-process\" flag is only accepted on a development build with -Z "
+       "unstable-options"},
       {{"--help", "--frobnicate"}, "Unrecognized option: 'frobnicate'"},
   };
   for (const auto& [arguments, message] : cases) EXPECT_EQ(error_of(arguments), message);
@@ -111,9 +115,9 @@ TEST_F(CommandLine, Defaults) {
 }
 
 TEST_F(CommandLine, ReadsEveryStableOption) {
-  auto settings = settings_of({"-q", "--format", "pretty", "--exact", "f1", "--skip", "s1", "--skip=s2",
-                               "--test-threads", "+4", "--color", "never", "--bench", "--ignored",
-                               "--show-output", "--nocapture", "--", "--list"});
+  auto settings = settings_of({"-q", "--format", "pretty", "--exact", "f1", "--skip", "s1",
+                               "--skip=s2", "--test-threads", "+4", "--color", "never", "--bench",
+                               "--ignored", "--show-output", "--nocapture", "--", "--list"});
   EXPECT_EQ(settings.format, harness::FormatKind::pretty);
   EXPECT_EQ(settings.filters, (std::vector<std::string>{"f1", "--list"}));
   EXPECT_EQ(settings.skip, (std::vector<std::string>{"s1", "s2"}));
@@ -170,17 +174,20 @@ TEST_F(CommandLine, WorkerCount) {
 TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
   for (const char* value : {"0", "x", "-1"}) {
     EnvironmentOverride threads("HARNESS_TEST_THREADS", value);
-    EXPECT_EXIT(harness::resolve_worker_count(Settings{}), ::testing::ExitedWithCode(101),
-                std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
+    EXPECT_EXIT(
+        harness::resolve_worker_count(Settings{}), ::testing::ExitedWithCode(101),
+        std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
   }
 }
 
 TEST(HelpMessage, StartsWithTheUsageLineAndListsEveryOptionButTheAlias) {
   std::string help = harness::help_message("./handoff_integration");
-  EXPECT_TRUE(help.starts_with("Usage: ./handoff_integration [OPTIONS] [FILTERS...]\n\nOptions:\n"));
+  EXPECT_TRUE(
+      help.starts_with("Usage: ./handoff_integration [OPTIONS] [FILTERS...]\n\nOptions:\n"));
   EXPECT_NE(help.find("        --logfile PATH  Write logs to the specified file (deprecated)\n"),
             std::string::npos);
-  EXPECT_NE(help.find("    -Z unstable-options Enable development-only flags:\n"), std::string::npos);
+  EXPECT_NE(help.find("    -Z unstable-options Enable development-only flags:\n"),
+            std::string::npos);
   EXPECT_EQ(help.find("--nocapture"), std::string::npos);
   EXPECT_TRUE(help.ends_with("--ignored or --include-ignored.\n"));
 }

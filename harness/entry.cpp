@@ -16,14 +16,15 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 101;
 
 int report_output_error(const platform::PlatformError& error) {
-  (void)platform::write_all(platform::StdStream::error,
-                            "error: io error when listing tests: " + platform::describe(error.code) + "\n");
+  (void)platform::write_all(platform::StdStream::error, "error: io error when listing tests: " +
+                                                            platform::describe(error.code) + "\n");
   return kFailure;
 }
 
 }  // namespace
 
-int harness_main(std::span<const std::string> arguments, CaseTable table, const RunOptions& options) {
+int harness_main(std::span<const std::string> arguments, CaseTable table,
+                 const RunOptions& options) {
   set_thread_name("main");
   platform::ignore_broken_pipe();
   install_terminate_handler();

@@ -11,10 +11,13 @@ namespace {
 
 std::unique_ptr<ReportFormat> listing_format(const Settings& settings, ReportOutput& output) {
   switch (settings.format) {
-    case FormatKind::terse: return std::make_unique<TerseFormat>(output);
-    case FormatKind::json: return std::make_unique<JsonFormat>(output);
+    case FormatKind::terse:
+      return std::make_unique<TerseFormat>(output);
+    case FormatKind::json:
+      return std::make_unique<JsonFormat>(output);
     case FormatKind::pretty:
-    case FormatKind::junit: break;
+    case FormatKind::junit:
+      break;
   }
   return std::make_unique<PrettyFormat>(output, false, std::nullopt);
 }

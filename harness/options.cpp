@@ -37,7 +37,9 @@ std::vector<std::string_view> split(std::string_view text, auto is_separator) {
   return parts;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -180,7 +182,8 @@ std::expected<ReadResult, std::string> read_arguments(std::span<const OptionSpec
 
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (!table[i].repeatable && result.counts_[i] > 1) {
-      return std::unexpected("Option '" + std::string(display_name(table[i])) + "' given more than once");
+      return std::unexpected("Option '" + std::string(display_name(table[i])) +
+                             "' given more than once");
     }
   }
   return result;

@@ -81,7 +81,8 @@ TEST(HelpText, LaysOutOptionBlocks) {
       OptionSpec{"", "test-threads", "n_threads", false,
                  "Number of threads used for running tests in parallel"},
       OptionSpec{"Z", "", "unstable-options", false,
-                 "  Enable development-only flags:\n\n  unstable-options = Allow use of experimental features  "},
+                 "  Enable development-only flags:\n\n  unstable-options = Allow use of "
+                 "experimental features  "},
       OptionSpec{"h", "help", "", false, "Display this message"},
       OptionSpec{"", "include-ignored", "", false, "Run ignored and not ignored tests"},
       OptionSpec{"", "long", "", false,
@@ -100,7 +101,8 @@ TEST(HelpText, LaysOutOptionBlocks) {
             "                        Run ignored and not ignored tests\n"
             "        --long          one two three four five six seven eight nine ten\n"
             "                        eleven twelve\n"
-            "                        an-extraordinarily-long-word-that-exceeds-fifty-four-characters-alone\n"
+            "                        "
+            "an-extraordinarily-long-word-that-exceeds-fifty-four-characters-alone\n"
             "                        end\n");
 }
 

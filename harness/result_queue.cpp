@@ -18,7 +18,8 @@ CompletedCase ResultQueue::pop() {
   return completed;
 }
 
-std::optional<CompletedCase> ResultQueue::pop_until(std::chrono::steady_clock::time_point deadline) {
+std::optional<CompletedCase> ResultQueue::pop_until(
+    std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(lock_);
   if (!arrived_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return std::nullopt;
   CompletedCase completed = std::move(queue_.front());

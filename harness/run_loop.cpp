@@ -15,12 +15,17 @@ using Clock = std::chrono::steady_clock;
 std::string log_word(const CompletedCase& completed) {
   const CaseResult& result = completed.result;
   switch (result.kind) {
-    case ResultKind::ok: return "ok";
-    case ResultKind::failed: return "failed";
-    case ResultKind::failed_with_message: return "failed: " + result.message;
-    case ResultKind::time_limit_exceeded: return "failed (time limit exceeded)";
+    case ResultKind::ok:
+      return "ok";
+    case ResultKind::failed:
+      return "failed";
+    case ResultKind::failed_with_message:
+      return "failed: " + result.message;
+    case ResultKind::time_limit_exceeded:
+      return "failed (time limit exceeded)";
     case ResultKind::ignored:
-      if (auto reason = completed.descriptor.ignore_reason) return "ignored: " + std::string(*reason);
+      if (auto reason = completed.descriptor.ignore_reason)
+        return "ignored: " + std::string(*reason);
       return "ignored";
   }
   return {};
@@ -159,7 +164,8 @@ class Run {
 
 }  // namespace
 
-std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings, CaseTable table,
+std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings,
+                                                               CaseTable table,
                                                                const RunOptions& options) {
   ReportOutput output(colour_terminal_for(settings));
   const std::size_t workers = resolve_worker_count(settings);
@@ -182,11 +188,13 @@ std::expected<bool, platform::PlatformError> run_cases_console(const Settings& s
   }
 
   Run run(settings, *format, state, options);
-  Status ran = workers > 1 ? run.run_parallel(prepared.run_list, workers) : run.run_serial(prepared.run_list);
+  Status ran = workers > 1 ? run.run_parallel(prepared.run_list, workers)
+                           : run.run_serial(prepared.run_list);
   if (!ran) return std::unexpected(ran.error());
   // Benchmarks are measured one at a time, after the cases.
   if (!run.stopped()) {
-    if (auto done = run.run_serial(prepared.benchmark_list); !done) return std::unexpected(done.error());
+    if (auto done = run.run_serial(prepared.benchmark_list); !done)
+      return std::unexpected(done.error());
   }
 
   state.run_time = Duration::from_chrono(Clock::now() - started);

@@ -18,7 +18,8 @@ struct RunOptions {
 
 /// Runs the selected cases of the table and reports them in the chosen
 /// format. True when every case passed; an output error ends the run at once.
-std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings, CaseTable table,
+std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings,
+                                                               CaseTable table,
                                                                const RunOptions& options = {});
 
 }  // namespace harness

@@ -15,7 +15,8 @@ bool matches(const Settings& settings, std::string_view filter, std::string_view
 
 bool any_matches(const Settings& settings, const std::vector<std::string>& filters,
                  std::string_view name) {
-  return std::ranges::any_of(filters, [&](const std::string& f) { return matches(settings, f, name); });
+  return std::ranges::any_of(filters,
+                             [&](const std::string& f) { return matches(settings, f, name); });
 }
 
 std::uint64_t seed_from_clock() {
@@ -47,8 +48,11 @@ std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable tab
     if (settings.exclude_should_panic && entry.should_panic.mode != ShouldPanic::Mode::no) continue;
     CaseDescriptor kept = entry;
     switch (settings.run_ignored) {
-      case RunIgnored::no: break;
-      case RunIgnored::include: kept.ignore = false; break;
+      case RunIgnored::no:
+        break;
+      case RunIgnored::include:
+        kept.ignore = false;
+        break;
       case RunIgnored::only:
         if (!kept.ignore) continue;
         kept.ignore = false;

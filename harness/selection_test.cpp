@@ -103,7 +103,8 @@ TEST(SelectCases, IgnoredModesAndShouldPanicExclusion) {
 
   settings.run_ignored = harness::RunIgnored::no;
   settings.exclude_should_panic = true;
-  EXPECT_EQ(names_of(harness::select_cases(settings, table)), (std::vector<std::string_view>{"a", "b"}));
+  EXPECT_EQ(names_of(harness::select_cases(settings, table)),
+            (std::vector<std::string_view>{"a", "b"}));
 }
 
 TEST(PrepareRun, CountsFilteredOutAndSplitsBenchmarks) {

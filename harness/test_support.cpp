@@ -56,7 +56,8 @@ std::string StdoutCapture::take() {
   std::string text;
   ::lseek(file_, 0, SEEK_SET);
   char chunk[4096];
-  for (ssize_t got; (got = ::read(file_, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(file_, chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(got));
   ::close(file_);
   return text;
 }

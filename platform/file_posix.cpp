@@ -56,7 +56,8 @@ std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
     return std::unexpected(failure);
   }
   ::unlink(to.c_str());
-  int destination = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
+  int destination =
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
   if (destination < 0) {
     auto failure = last_error("open " + to.string());
     ::close(source);

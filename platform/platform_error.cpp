@@ -1,12 +1,11 @@
 #include "platform/platform_error.hpp"
 
-
 namespace platform {
 namespace {
 
 std::string without_trailing_period(std::string text) {
-  while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == '\r' ||
-                           text.back() == ' ')) {
+  while (!text.empty() &&
+         (text.back() == '.' || text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
   return text;

@@ -14,8 +14,8 @@ class Win32Category final : public std::error_category {
   std::string message(int code) const override {
     wchar_t* text = nullptr;
     DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) return "error " + std::to_string(code);
     std::string message = win32::narrow({text, length});
     LocalFree(text);
@@ -25,15 +25,21 @@ class Win32Category final : public std::error_category {
   std::error_condition default_error_condition(int code) const noexcept override {
     switch (code) {
       case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND: return std::errc::no_such_file_or_directory;
-      case ERROR_ACCESS_DENIED: return std::errc::permission_denied;
+      case ERROR_PATH_NOT_FOUND:
+        return std::errc::no_such_file_or_directory;
+      case ERROR_ACCESS_DENIED:
+        return std::errc::permission_denied;
       case ERROR_NOT_ENOUGH_MEMORY:
-      case ERROR_OUTOFMEMORY: return std::errc::not_enough_memory;
+      case ERROR_OUTOFMEMORY:
+        return std::errc::not_enough_memory;
       case ERROR_DISK_FULL:
-      case ERROR_HANDLE_DISK_FULL: return std::errc::no_space_on_device;
+      case ERROR_HANDLE_DISK_FULL:
+        return std::errc::no_space_on_device;
       case ERROR_BROKEN_PIPE:
-      case ERROR_NO_DATA: return std::errc::broken_pipe;
-      default: return {code, *this};
+      case ERROR_NO_DATA:
+        return std::errc::broken_pipe;
+      default:
+        return {code, *this};
     }
   }
 };

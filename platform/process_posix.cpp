@@ -1,5 +1,3 @@
-#include "platform/process.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+
+#include "platform/process.hpp"
 
 extern char** environ;
 
@@ -75,7 +75,9 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 /// The program, its argument vector and its environment as exec wants them.
 struct ExecImage {
   explicit ExecImage(const Command& command)
-      : program(command.program.string()), argv_texts{program}, env_texts(build_environment(command)) {
+      : program(command.program.string()),
+        argv_texts{program},
+        env_texts(build_environment(command)) {
     argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
     argv = pointers_to(argv_texts);
     envp = pointers_to(env_texts);
@@ -173,8 +175,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   input->write_end.reset();
 
   ProcessOutput result;
-  auto drained = drain(output->read_end, error->read_end, result.standard_output,
-                       result.standard_error);
+  auto drained =
+      drain(output->read_end, error->read_end, result.standard_output, result.standard_error);
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

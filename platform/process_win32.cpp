@@ -52,8 +52,8 @@ std::expected<Pipe, PlatformError> make_pipe() {
 }
 
 bool same_name(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::wstring_view name_of(std::wstring_view entry) {
@@ -68,18 +68,20 @@ std::wstring_view name_of(std::wstring_view entry) {
 std::wstring environment_block(const Command& command) {
   std::vector<std::wstring> entries;
   if (wchar_t* strings = GetEnvironmentStringsW()) {
-    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1)
+      entries.emplace_back(entry);
     FreeEnvironmentStringsW(strings);
   }
   for (const auto& [name, value] : command.environment) {
     std::wstring wide_name = win32::widen(name);
-    std::erase_if(entries, [&](const std::wstring& entry) { return same_name(name_of(entry), wide_name); });
+    std::erase_if(entries,
+                  [&](const std::wstring& entry) { return same_name(name_of(entry), wide_name); });
     entries.push_back(wide_name + L"=" + win32::widen(value));
   }
   std::ranges::stable_sort(entries, [](const std::wstring& a, const std::wstring& b) {
     auto x = name_of(a), y = name_of(b);
-    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
-           CSTR_LESS_THAN;
+    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
+                                static_cast<int>(y.size()), TRUE) == CSTR_LESS_THAN;
   });
   std::wstring block;
   for (const auto& entry : entries) {
@@ -120,8 +122,8 @@ class InheritedHandles {
 
 /// Starts the command with the three given handles as its standard streams,
 /// inheriting those and nothing else.
-std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, HANDLE input, HANDLE output,
-                                                        HANDLE error) {
+std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, HANDLE input,
+                                                        HANDLE output, HANDLE error) {
   std::vector<HANDLE> inherited;
   for (HANDLE handle : {input, output, error}) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
@@ -146,8 +148,8 @@ std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, 
 
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(), nullptr,
-                      &startup.StartupInfo, &process)) {
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
+                      nullptr, &startup.StartupInfo, &process)) {
     return std::unexpected(last_error("CreateProcessW"));
   }
   return process;
@@ -206,11 +208,13 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   if (!output) return std::unexpected(output.error());
   auto error = make_pipe();
   if (!error) return std::unexpected(error.error());
-  for (HANDLE child_end : {input->read_end.get(), output->write_end.get(), error->write_end.get()}) {
+  for (HANDLE child_end :
+       {input->read_end.get(), output->write_end.get(), error->write_end.get()}) {
     if (auto done = make_inheritable(child_end); !done) return std::unexpected(done.error());
   }
 
-  auto process = start(command, input->read_end.get(), output->write_end.get(), error->write_end.get());
+  auto process =
+      start(command, input->read_end.get(), output->write_end.get(), error->write_end.get());
   if (!process) return std::unexpected(process.error());
   Handle process_handle(process->hProcess);
   Handle thread_handle(process->hThread);
@@ -228,14 +232,16 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   if (!out_bytes) return std::unexpected(out_bytes.error());
   if (!err_bytes) return std::unexpected(err_bytes.error());
   DWORD exit_code = 0;
-  if (!GetExitCodeProcess(process_handle.get(), &exit_code)) return std::unexpected(last_error("GetExitCodeProcess"));
+  if (!GetExitCodeProcess(process_handle.get(), &exit_code))
+    return std::unexpected(last_error("GetExitCodeProcess"));
   return ProcessOutput{static_cast<int>(exit_code), std::move(*out_bytes), std::move(*err_bytes)};
 }
 
 // Windows cannot replace a process: the command runs as a child with this
 // process's standard streams, and its exit code comes back.
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {
-  HANDLE own[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  HANDLE own[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                   GetStdHandle(STD_ERROR_HANDLE)};
   Handle copies[3];
   for (int i = 0; i < 3; ++i) {
     if (own[i] == nullptr || own[i] == INVALID_HANDLE_VALUE) continue;
@@ -250,7 +256,8 @@ std::expected<int, PlatformError> run_in_place_of_this_process(const Command& co
   Handle thread_handle(process->hThread);
   WaitForSingleObject(process_handle.get(), INFINITE);
   DWORD exit_code = 0;
-  if (!GetExitCodeProcess(process_handle.get(), &exit_code)) return std::unexpected(last_error("GetExitCodeProcess"));
+  if (!GetExitCodeProcess(process_handle.get(), &exit_code))
+    return std::unexpected(last_error("GetExitCodeProcess"));
   return static_cast<int>(exit_code);
 }
 
@@ -262,7 +269,8 @@ struct StartupInfo {
 
 }  // namespace
 
-extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob, StartupInfo* info);
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob,
+                              StartupInfo* info);
 
 std::vector<std::string> process_arguments(int, char**) {
   // The C runtime's own splitting of the UTF-16 command line, without the

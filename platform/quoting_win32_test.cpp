@@ -46,7 +46,8 @@ std::vector<std::wstring> split(std::wstring_view line) {
         ++i;
       } else {
         argument.append(backslashes, L'\\');
-        if (i < line.size() && (quoted || (line[i] != L' ' && line[i] != L'\t'))) argument += line[i++];
+        if (i < line.size() && (quoted || (line[i] != L' ' && line[i] != L'\t')))
+          argument += line[i++];
       }
     }
     arguments.push_back(argument);
@@ -56,22 +57,33 @@ std::vector<std::wstring> split(std::wstring_view line) {
 
 // Every argument survives the trip through a command line unchanged.
 TEST(Win32Quoting, ArgumentsRoundTrip) {
-  const std::vector<std::wstring> arguments = {
-      L"C:\\dir with space\\zem.exe", L"", L"plain", L"two words", L"\"quoted\"", L"trailing\\",
-      L"C:\\dir with space\\", L"a\\\\\"b", L"\\\\server\\share\\", L"tab\there", L"x\"y z\"",
-      L"\u00fc\u20ac\u4e2d", L"--pulse-interval"};
+  const std::vector<std::wstring> arguments = {L"C:\\dir with space\\zem.exe",
+                                               L"",
+                                               L"plain",
+                                               L"two words",
+                                               L"\"quoted\"",
+                                               L"trailing\\",
+                                               L"C:\\dir with space\\",
+                                               L"a\\\\\"b",
+                                               L"\\\\server\\share\\",
+                                               L"tab\there",
+                                               L"x\"y z\"",
+                                               L"\u00fc\u20ac\u4e2d",
+                                               L"--pulse-interval"};
   std::wstring line = platform::win32::build_command_line(arguments);
   EXPECT_EQ(split(line), arguments);
 #ifdef _WIN32
   // The system's own splitter agrees.
   using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
   HMODULE shell = LoadLibraryW(L"shell32.dll");
-  auto command_line_to_argv = reinterpret_cast<Split>(reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
+  auto command_line_to_argv =
+      reinterpret_cast<Split>(reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
   ASSERT_NE(command_line_to_argv, nullptr);
   int count = 0;
   LPWSTR* split_by_system = command_line_to_argv(line.c_str(), &count);
   ASSERT_EQ(static_cast<std::size_t>(count), arguments.size());
-  for (int i = 0; i < count; ++i) EXPECT_EQ(std::wstring(split_by_system[i]), arguments[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(std::wstring(split_by_system[i]), arguments[static_cast<std::size_t>(i)]);
   LocalFree(split_by_system);
 #endif
 }

@@ -18,7 +18,8 @@ std::expected<TempDir, PlatformError> TempDir::create() {
     swprintf(name, 32, L"handoff-%08x%08x", random(), random());
     std::filesystem::path path = base / name;
     if (CreateDirectoryW(path.c_str(), nullptr)) return TempDir(path);
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return std::unexpected(last_error("CreateDirectoryW"));
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+      return std::unexpected(last_error("CreateDirectoryW"));
   }
   return std::unexpected(make_error("CreateDirectoryW", ERROR_ALREADY_EXISTS));
 }

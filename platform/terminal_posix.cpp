@@ -1,11 +1,10 @@
-#include "platform/terminal.hpp"
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "platform/terminal.hpp"
 #include "platform/terminfo_posix.hpp"
 
 namespace platform {
@@ -21,7 +20,8 @@ class TerminfoTerminal final : public ColourTerminal {
 
   std::expected<void, PlatformError> set_foreground(Colour colour) override {
     return write_all(StdStream::output,
-                     terminfo::foreground_sequence(capabilities_.foreground_capability, static_cast<int>(colour)));
+                     terminfo::foreground_sequence(capabilities_.foreground_capability,
+                                                   static_cast<int>(colour)));
   }
 
   std::expected<void, PlatformError> reset() override {

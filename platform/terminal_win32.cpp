@@ -25,7 +25,8 @@ bool is_shell_pseudo_terminal(HANDLE handle) {
   } name{};
   if (!GetFileInformationByHandleEx(handle, FileNameInfo, &name, sizeof name)) return false;
   std::wstring_view text(name.info.FileName, name.info.FileNameLength / sizeof(wchar_t));
-  bool shell = text.find(L"msys-") != std::wstring_view::npos || text.find(L"cygwin-") != std::wstring_view::npos;
+  bool shell = text.find(L"msys-") != std::wstring_view::npos ||
+               text.find(L"cygwin-") != std::wstring_view::npos;
   return shell && text.find(L"-pty") != std::wstring_view::npos;
 }
 
@@ -39,12 +40,14 @@ class ConsoleTerminal final : public ColourTerminal {
                       : colour == Colour::green ? FOREGROUND_GREEN
                                                 : FOREGROUND_RED | FOREGROUND_GREEN;
     WORD attributes = static_cast<WORD>((original_ & ~0x0F) | foreground | FOREGROUND_INTENSITY);
-    if (!SetConsoleTextAttribute(console_, attributes)) return std::unexpected(last_error("SetConsoleTextAttribute"));
+    if (!SetConsoleTextAttribute(console_, attributes))
+      return std::unexpected(last_error("SetConsoleTextAttribute"));
     return {};
   }
 
   std::expected<void, PlatformError> reset() override {
-    if (!SetConsoleTextAttribute(console_, original_)) return std::unexpected(last_error("SetConsoleTextAttribute"));
+    if (!SetConsoleTextAttribute(console_, original_))
+      return std::unexpected(last_error("SetConsoleTextAttribute"));
     return {};
   }
 
@@ -60,7 +63,8 @@ std::expected<void, PlatformError> write_all(StdStream stream, std::string_view 
   while (!bytes.empty()) {
     DWORD written = 0;
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return std::unexpected(last_error("WriteFile"));
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr))
+      return std::unexpected(last_error("WriteFile"));
     bytes.remove_prefix(written);
   }
   return {};

@@ -18,7 +18,8 @@ std::string capability(const char* name) {
 }  // namespace
 
 std::optional<ColourCapabilities> colour_capabilities() {
-  static const std::optional<ColourCapabilities> loaded = []() -> std::optional<ColourCapabilities> {
+  static const std::optional<ColourCapabilities> loaded =
+      []() -> std::optional<ColourCapabilities> {
     int failure = 0;
     if (::setupterm(nullptr, STDOUT_FILENO, &failure) != OK) return std::nullopt;
     if (::tigetnum("colors") < 8) return std::nullopt;

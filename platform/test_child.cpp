@@ -8,6 +8,7 @@
 #include <dirent.h>
 #endif
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-#include <chrono>
 
 int main(int argc, char** argv) {
 #ifdef _WIN32

@@ -1,5 +1,3 @@
-#include "platform/thread.hpp"
-
 #include <execinfo.h>
 #include <limits.h>
 #include <pthread.h>
@@ -8,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "platform/thread.hpp"
 
 namespace platform {
 

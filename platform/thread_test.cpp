@@ -8,7 +8,8 @@ namespace {
 
 TEST(Thread, RunsBodyOnAnotherThreadAndReportsItsEnd) {
   unsigned long long seen = 0;
-  auto thread = platform::start_thread("worker", 2 << 20, [&] { seen = platform::current_thread_id(); });
+  auto thread =
+      platform::start_thread("worker", 2 << 20, [&] { seen = platform::current_thread_id(); });
   ASSERT_TRUE(thread);
   EXPECT_FALSE(thread->join());
   EXPECT_NE(seen, 0u);
@@ -16,7 +17,8 @@ TEST(Thread, RunsBodyOnAnotherThreadAndReportsItsEnd) {
 }
 
 TEST(Thread, JoinTellsWhenTheBodyEndedByAnException) {
-  auto thread = platform::start_thread("thrower", 2 << 20, [] { throw std::runtime_error("late"); });
+  auto thread =
+      platform::start_thread("thrower", 2 << 20, [] { throw std::runtime_error("late"); });
   ASSERT_TRUE(thread);
   EXPECT_TRUE(thread->join());
 }

@@ -29,8 +29,8 @@ DWORD WINAPI thread_main(void* raw) {
 /// keep their threads unnamed.
 void name_thread(HANDLE thread, const std::string& name) {
   using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  static const auto set_description = reinterpret_cast<SetDescription>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+  static const auto set_description = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
   if (set_description != nullptr) set_description(thread, win32::widen(name).c_str());
 }
 
@@ -60,8 +60,8 @@ std::expected<Thread, PlatformError> start_thread(const std::string& name, std::
                                                   std::function<void()> body) {
   auto state = std::make_unique<Thread::State>();
   state->body = std::move(body);
-  state->handle = CreateThread(nullptr, stack_size, thread_main, state.get(), STACK_SIZE_PARAM_IS_A_RESERVATION,
-                               nullptr);
+  state->handle = CreateThread(nullptr, stack_size, thread_main, state.get(),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (state->handle == nullptr) return std::unexpected(last_error("CreateThread"));
   name_thread(state->handle, name);
   return Thread(std::move(state));
@@ -71,7 +71,8 @@ unsigned long long current_thread_id() { return GetCurrentThreadId(); }
 
 std::optional<std::size_t> available_parallelism() {
   DWORD_PTR process_mask = 0, system_mask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask != 0) {
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) &&
+      process_mask != 0) {
     std::size_t count = 0;
     for (; process_mask != 0; process_mask &= process_mask - 1) ++count;
     return count;

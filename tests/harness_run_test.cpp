@@ -24,7 +24,8 @@ std::string site_of(std::string_view needle) {
   for (std::string line; std::getline(source, line);) {
     ++number;
     if (auto at = line.find(needle); at != std::string::npos) {
-      return "tests/sample_suite.cpp:" + std::to_string(number) + ":" + std::to_string(line.find('(', at) + 1);
+      return "tests/sample_suite.cpp:" + std::to_string(number) + ":" +
+             std::to_string(line.find('(', at) + 1);
     }
   }
   return "<not found: " + std::string(needle) + ">";
@@ -38,31 +39,36 @@ std::vector<std::string> with(std::vector<std::string> arguments, std::vector<st
 TEST(HarnessRun, SerialPrettyRunWithFailures) {
   auto run = run_program(kSuite, {"--test-threads", "1", "fail_", "pass_", "ignore_"});
   EXPECT_EQ(run.exit_code, 101);
-  EXPECT_EQ(run.out,
-            "\nrunning 7 tests\n"
-            "test fail_assert ... FAILED\n"
-            "test fail_prints ... FAILED\n"
-            "test fail_utf8 ... FAILED\n"
-            "test ignore_plain ... ignored\n"
-            "test ignore_reason ... ignored, takes too long\n"
-            "test pass_plain ... ok\n"
-            "test pass_prints ... ok\n"
-            "\nfailures:\n\n"
-            "---- fail_assert stdout ----\n"
-            "\nthread 'fail_assert' (TID) panicked at " + site_of("harness::check_eq(1, 0)") + ":\n"
-            "assertion `left == right` failed\n  left: 1\n right: 0\n"
-            "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
-            "---- fail_prints stdout ----\n"
-            "before failing\non stderr\n"
-            "\nthread 'fail_prints' (TID) panicked at " + site_of("harness::fail(\"custom failure\")") +
-                ":\ncustom failure\n\n"
-            "---- fail_utf8 stdout ----\n"
-            "bad \xEF\xBF\xBD byte\n"
-            "\nthread 'fail_utf8' (TID) panicked at " + site_of("harness::fail(\"after bad bytes\")") +
-                ":\nafter bad bytes\n\n"
-            "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
-            "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 8 filtered out; "
-            "finished in T\n\n");
+  EXPECT_EQ(
+      run.out,
+      "\nrunning 7 tests\n"
+      "test fail_assert ... FAILED\n"
+      "test fail_prints ... FAILED\n"
+      "test fail_utf8 ... FAILED\n"
+      "test ignore_plain ... ignored\n"
+      "test ignore_reason ... ignored, takes too long\n"
+      "test pass_plain ... ok\n"
+      "test pass_prints ... ok\n"
+      "\nfailures:\n\n"
+      "---- fail_assert stdout ----\n"
+      "\nthread 'fail_assert' (TID) panicked at " +
+          site_of("harness::check_eq(1, 0)") +
+          ":\n"
+          "assertion `left == right` failed\n  left: 1\n right: 0\n"
+          "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
+          "---- fail_prints stdout ----\n"
+          "before failing\non stderr\n"
+          "\nthread 'fail_prints' (TID) panicked at " +
+          site_of("harness::fail(\"custom failure\")") +
+          ":\ncustom failure\n\n"
+          "---- fail_utf8 stdout ----\n"
+          "bad \xEF\xBF\xBD byte\n"
+          "\nthread 'fail_utf8' (TID) panicked at " +
+          site_of("harness::fail(\"after bad bytes\")") +
+          ":\nafter bad bytes\n\n"
+          "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
+          "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 8 filtered out; "
+          "finished in T\n\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -79,13 +85,15 @@ TEST(HarnessRun, ShouldPanicBenchAndIgnoredModes) {
   // --bench without --test reports every case ignored without running it.
   auto bench = run_program(kSuite, {"--bench", "--test-threads", "2", "fail_assert", "bench"});
   EXPECT_EQ(bench.exit_code, 0);
-  EXPECT_TRUE(bench.out.ends_with("test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; "
-                                  "13 filtered out; finished in T\n\n"))
+  EXPECT_TRUE(
+      bench.out.ends_with("test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; "
+                          "13 filtered out; finished in T\n\n"))
       << bench.out;
 
   auto include = run_program(kSuite, {"--include-ignored", "-q", "ignore_"});
-  EXPECT_EQ(include.out, "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
-                         "13 filtered out; finished in T\n\n");
+  EXPECT_EQ(include.out,
+            "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
+            "13 filtered out; finished in T\n\n");
 }
 
 TEST(HarnessRun, TerseSingleIgnoredCaseWithReason) {
@@ -99,9 +107,12 @@ TEST(HarnessRun, TerseSingleIgnoredCaseWithReason) {
 // Without capture the abort report goes to standard error at once and the
 // failures section lists only the name.
 TEST(HarnessRun, NoCapture) {
-  for (auto environment : {end_to_end::Environment{{"HARNESS_NOCAPTURE", ""}}, end_to_end::Environment{}}) {
-    auto arguments = environment.empty() ? std::vector<std::string>{"--no-capture"} : std::vector<std::string>{};
-    auto run = run_program(kSuite, with(arguments, {"--test-threads", "1", "--exact", "fail_prints"}), environment);
+  for (auto environment :
+       {end_to_end::Environment{{"HARNESS_NOCAPTURE", ""}}, end_to_end::Environment{}}) {
+    auto arguments =
+        environment.empty() ? std::vector<std::string>{"--no-capture"} : std::vector<std::string>{};
+    auto run = run_program(
+        kSuite, with(arguments, {"--test-threads", "1", "--exact", "fail_prints"}), environment);
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out,
               "\nrunning 1 test\ntest fail_prints ... before failing\nFAILED\n"
@@ -109,7 +120,8 @@ TEST(HarnessRun, NoCapture) {
               "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out; "
               "finished in T\n\n");
     EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at " +
-                                    site_of("harness::fail(\"custom failure\")") + ":\ncustom failure\n"))
+                                    site_of("harness::fail(\"custom failure\")") +
+                                    ":\ncustom failure\n"))
         << run.err;
   }
 }
@@ -125,36 +137,47 @@ TEST(HarnessRun, ShowOutputAndLogFile) {
   auto dir = platform::TempDir::create();
   ASSERT_TRUE(dir);
   auto log = dir->path() / "run.log";
-  auto logged = run_program(kSuite, {"--logfile", log.string(), "--test-threads", "1", "pass_", "ignore_",
-                                     "fail_assert"});
-  EXPECT_TRUE(logged.out.starts_with("warning: `--logfile` is deprecated\nrunning 5 tests\n")) << logged.out;
+  auto logged = run_program(kSuite, {"--logfile", log.string(), "--test-threads", "1", "pass_",
+                                     "ignore_", "fail_assert"});
+  EXPECT_TRUE(logged.out.starts_with("warning: `--logfile` is deprecated\nrunning 5 tests\n"))
+      << logged.out;
   std::stringstream lines;
   lines << std::ifstream(log).rdbuf();
-  EXPECT_EQ(lines.str(), "failed fail_assert\nignored ignore_plain\nignored: takes too long ignore_reason\n"
-                         "ok pass_plain\nok pass_prints\n");
+  EXPECT_EQ(lines.str(),
+            "failed fail_assert\nignored ignore_plain\nignored: takes too long ignore_reason\n"
+            "ok pass_plain\nok pass_prints\n");
 }
 
 // Colour comes from the terminal description: green "ok", red "FAILED".
 TEST(HarnessRun, ColourThroughTheTerminalDescription) {
-  auto run = run_program(kSuite, {"--color", "always", "--test-threads", "1", "--exact", "pass_plain"},
-                         {{"TERM", "xterm"}});
-  EXPECT_NE(run.out.find("test pass_plain ... \x1b[32mok\x1b(B\x1b[m\n"), std::string::npos) << run.out;
-  auto plain = run_program(kSuite, {"--color", "always", "--exact", "pass_plain"}, {{"TERM", "dumb"}});
+  auto run =
+      run_program(kSuite, {"--color", "always", "--test-threads", "1", "--exact", "pass_plain"},
+                  {{"TERM", "xterm"}});
+  EXPECT_NE(run.out.find("test pass_plain ... \x1b[32mok\x1b(B\x1b[m\n"), std::string::npos)
+      << run.out;
+  auto plain =
+      run_program(kSuite, {"--color", "always", "--exact", "pass_plain"}, {{"TERM", "dumb"}});
   EXPECT_NE(plain.out.find("test pass_plain ... ok\n"), std::string::npos) << plain.out;
   // A time past the critical duration is red, past the warn duration yellow.
-  auto timed = run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--color", "always", "--exact", "pass_plain"},
-                           {{"TERM", "xterm"}, {"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
-  EXPECT_NE(timed.out.find("\x1b[32mok\x1b(B\x1b[m\x1b[31m <T>\x1b(B\x1b[m\n"), std::string::npos) << timed.out;
-  auto warned = run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--color", "always", "--exact", "pass_plain"},
-                            {{"TERM", "xterm"}, {"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,100000"}});
+  auto timed = run_program(
+      kSuite,
+      {"-Z", "unstable-options", "--report-time", "--color", "always", "--exact", "pass_plain"},
+      {{"TERM", "xterm"}, {"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
+  EXPECT_NE(timed.out.find("\x1b[32mok\x1b(B\x1b[m\x1b[31m <T>\x1b(B\x1b[m\n"), std::string::npos)
+      << timed.out;
+  auto warned = run_program(
+      kSuite,
+      {"-Z", "unstable-options", "--report-time", "--color", "always", "--exact", "pass_plain"},
+      {{"TERM", "xterm"}, {"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,100000"}});
   EXPECT_NE(warned.out.find("\x1b[33m <T>\x1b(B\x1b[m\n"), std::string::npos) << warned.out;
-  auto never = run_program(kSuite, {"--color", "never", "--exact", "pass_plain"}, {{"TERM", "xterm"}});
+  auto never =
+      run_program(kSuite, {"--color", "never", "--exact", "pass_plain"}, {{"TERM", "xterm"}});
   EXPECT_EQ(never.out.find('\x1b'), std::string::npos);
 }
 
 TEST(HarnessRun, ShuffledRunNamesItsSeed) {
-  auto run = run_program(kSuite, {"-Z", "unstable-options", "--shuffle-seed", "7", "pass_", "fail_assert"},
-                         kDevBuild);
+  auto run = run_program(
+      kSuite, {"-Z", "unstable-options", "--shuffle-seed", "7", "pass_", "fail_assert"}, kDevBuild);
   EXPECT_TRUE(run.out.starts_with("\nrunning 3 tests (shuffle seed: 7)\n")) << run.out;
 }
 
@@ -163,7 +186,8 @@ TEST(HarnessRun, ParallelResultsInFinishingOrder) {
   auto run = run_program(kSuite, {"--test-threads", "2", "--exact", "sleep_a", "pass_plain"},
                          {{"SAMPLE_SLEEP_MS", "400"}});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(run.out.starts_with("\nrunning 2 tests\ntest pass_plain ... ok\ntest sleep_a ... ok\n"))
+  EXPECT_TRUE(
+      run.out.starts_with("\nrunning 2 tests\ntest pass_plain ... ok\ntest sleep_a ... ok\n"))
       << run.out;
 }
 
@@ -192,8 +216,9 @@ TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {
   auto dir = platform::TempDir::create();
   ASSERT_TRUE(dir);
   auto log = dir->path() / "timed.log";
-  auto run = run_program(kSuite, {"-Z", "unstable-options", "--ensure-time", "--test-threads", "1", "--logfile",
-                                  log.string(), "--exact", "pass_plain", "fail_assert"},
+  auto run = run_program(kSuite,
+                         {"-Z", "unstable-options", "--ensure-time", "--test-threads", "1",
+                          "--logfile", log.string(), "--exact", "pass_plain", "fail_assert"},
                          {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
   std::stringstream lines;
   lines << std::ifstream(log).rdbuf();
@@ -201,11 +226,13 @@ TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {
             "failed fail_assert <T>\nfailed (time limit exceeded) pass_plain <T>\n");
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("test fail_assert ... FAILED <T>\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("test pass_plain ... FAILED (time limit exceeded) <T>\n"), std::string::npos);
+  EXPECT_NE(run.out.find("test pass_plain ... FAILED (time limit exceeded) <T>\n"),
+            std::string::npos);
   EXPECT_NE(run.out.find("\nfailures (time limit exceeded):\n    pass_plain\n"), std::string::npos);
 
-  auto reported = run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--exact", "pass_plain"},
-                              {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
+  auto reported =
+      run_program(kSuite, {"-Z", "unstable-options", "--report-time", "--exact", "pass_plain"},
+                  {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_TIME_INTEGRATION", "0,0"}});
   EXPECT_EQ(reported.exit_code, 0);
   EXPECT_NE(reported.out.find("test pass_plain ... ok <T>\n"), std::string::npos) << reported.out;
 }
@@ -221,16 +248,19 @@ TEST(HarnessRun, UncatchableAbortEndsTheProcess) {
   auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable"});
   EXPECT_EQ(run.exit_code, -1);
   EXPECT_TRUE(run.out.ends_with("test abort_uncatchable ... partial output\n")) << run.out;
-  EXPECT_NE(run.err.find("thread 'abort_uncatchable' (TID) panicked at "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("thread 'abort_uncatchable' (TID) panicked at "), std::string::npos)
+      << run.err;
 }
 
 // Whichever of several concurrently failing cases aborts first, only its
 // report carries the backtrace note.
 TEST(HarnessRun, OnlyTheFirstAbortCarriesTheBacktraceNote) {
-  auto run = run_program(kSuite, {"--test-threads", "4", "--exact", "fail_assert", "fail_prints", "fail_utf8"});
+  auto run = run_program(
+      kSuite, {"--test-threads", "4", "--exact", "fail_assert", "fail_prints", "fail_utf8"});
   EXPECT_EQ(run.exit_code, 101);
   std::size_t notes = 0;
-  for (auto at = run.out.find("note: run with"); at != std::string::npos; at = run.out.find("note: run with", at + 1)) {
+  for (auto at = run.out.find("note: run with"); at != std::string::npos;
+       at = run.out.find("note: run with", at + 1)) {
     ++notes;
   }
   EXPECT_EQ(notes, 1u) << run.out;

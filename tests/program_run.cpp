@@ -18,7 +18,8 @@ ProgramRun run_program(const std::string& program, std::vector<std::string> argu
   }
   auto result = platform::run_process({program, std::move(arguments), std::move(environment)});
   if (!result) return {-2, "", result.error().message()};
-  return {result->exit_code, normalised(result->standard_output), normalised(result->standard_error)};
+  return {result->exit_code, normalised(result->standard_output),
+          normalised(result->standard_error)};
 }
 
 ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,

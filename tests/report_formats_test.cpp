@@ -7,8 +7,8 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "harness/formats/xml_text.hpp"
@@ -52,13 +52,15 @@ std::string every_byte() {
   for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
   return bytes;
 }
-const std::string kHazards = "x]]>y\n<?php\n<![CDATA[z\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
+const std::string kHazards =
+    "x]]>y\n<?php\n<![CDATA[z\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
 
 TEST(JsonEvents, EveryLineParsesWithItsKeysInOrder) {
-  auto run = unstable_run(kSuite,
-                          {"--format", "json", "--ensure-time", "--test-threads", "1", "--exact", "pass_plain",
-                           "pass_prints", "fail_prints", "ignore_reason", "ignore_plain", "print_every_byte"},
-                          {{"HARNESS_TIME_INTEGRATION", "0,0"}});
+  auto run = unstable_run(
+      kSuite,
+      {"--format", "json", "--ensure-time", "--test-threads", "1", "--exact", "pass_plain",
+       "pass_prints", "fail_prints", "ignore_reason", "ignore_plain", "print_every_byte"},
+      {{"HARNESS_TIME_INTEGRATION", "0,0"}});
   EXPECT_EQ(run.exit_code, 101);
   auto events = event_lines(run.out);
   ASSERT_EQ(events.size(), 14u) << run.out;
@@ -74,9 +76,12 @@ TEST(JsonEvents, EveryLineParsesWithItsKeysInOrder) {
       results[event["name"]] = event;
     }
   }
-  EXPECT_EQ(keys_of(results["fail_prints"]), (Keys{"type", "name", "event", "exec_time", "stdout"}));
-  EXPECT_TRUE(results["fail_prints"]["stdout"].get<std::string>().starts_with("before failing\non stderr\n\nthread "));
-  EXPECT_EQ(keys_of(results["pass_prints"]), (Keys{"type", "name", "event", "exec_time", "stdout", "reason"}));
+  EXPECT_EQ(keys_of(results["fail_prints"]),
+            (Keys{"type", "name", "event", "exec_time", "stdout"}));
+  EXPECT_TRUE(results["fail_prints"]["stdout"].get<std::string>().starts_with(
+      "before failing\non stderr\n\nthread "));
+  EXPECT_EQ(keys_of(results["pass_prints"]),
+            (Keys{"type", "name", "event", "exec_time", "stdout", "reason"}));
   EXPECT_EQ(results["pass_prints"]["reason"], "time limit exceeded");
   EXPECT_EQ(results["pass_prints"]["event"], "failed");
   EXPECT_EQ(keys_of(results["pass_plain"]), (Keys{"type", "name", "event", "exec_time", "reason"}));
@@ -86,19 +91,22 @@ TEST(JsonEvents, EveryLineParsesWithItsKeysInOrder) {
 
   // Every byte value reads back as the original text after U+FFFD replacement.
   std::string printed = results["print_every_byte"]["stdout"];
-  EXPECT_TRUE(printed.starts_with(harness::decode_utf8_lossy(every_byte() + "\nthread 'print_every_byte'")));
+  EXPECT_TRUE(printed.starts_with(
+      harness::decode_utf8_lossy(every_byte() + "\nthread 'print_every_byte'")));
 
-  EXPECT_EQ(keys_of(events.back()),
-            (Keys{"type", "event", "passed", "failed", "ignored", "measured", "filtered_out", "exec_time"}));
+  EXPECT_EQ(keys_of(events.back()), (Keys{"type", "event", "passed", "failed", "ignored",
+                                          "measured", "filtered_out", "exec_time"}));
   EXPECT_EQ(events.back()["failed"], 4);
   EXPECT_EQ(events.back()["event"], "failed");
 }
 
 TEST(JsonEvents, ShowOutputAndPlainRuns) {
-  auto hidden = event_lines(unstable_run(kSuite, {"--format", "json", "--exact", "pass_prints"}).out);
+  auto hidden =
+      event_lines(unstable_run(kSuite, {"--format", "json", "--exact", "pass_prints"}).out);
   ASSERT_EQ(hidden.size(), 4u);
   EXPECT_EQ(keys_of(hidden[2]), (std::vector<std::string>{"type", "name", "event"}));
-  auto shown = event_lines(unstable_run(kSuite, {"--format", "json", "--show-output", "--exact", "pass_prints"}).out);
+  auto shown = event_lines(
+      unstable_run(kSuite, {"--format", "json", "--show-output", "--exact", "pass_prints"}).out);
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[2]["stdout"], "hello from pass_prints\n");
   EXPECT_EQ(shown[3]["event"], "ok");
@@ -112,26 +120,32 @@ TEST(JsonEvents, ListingOfTheCheckProgram) {
   ASSERT_EQ(events.size(), 17u);
   EXPECT_EQ(events.front(), ordered_json::parse(R"({"type":"suite","event":"discovery"})"));
   for (std::size_t i = 1; i < 16; ++i) {
-    EXPECT_EQ(keys_of(events[i]), (std::vector<std::string>{"type", "event", "name", "ignore", "ignore_message",
-                                                            "source_path", "start_line", "start_col", "end_line",
-                                                            "end_col"}));
+    EXPECT_EQ(keys_of(events[i]),
+              (std::vector<std::string>{"type", "event", "name", "ignore", "ignore_message",
+                                        "source_path", "start_line", "start_col", "end_line",
+                                        "end_col"}));
     EXPECT_EQ(events[i]["source_path"], "tests\\handoff_integration.cpp");
   }
-  EXPECT_EQ(events.back(),
-            ordered_json::parse(R"({"type":"suite","event":"completed","tests":15,"benchmarks":0,"total":15,"ignored":0})"));
+  EXPECT_EQ(
+      events.back(),
+      ordered_json::parse(
+          R"({"type":"suite","event":"completed","tests":15,"benchmarks":0,"total":15,"ignored":0})"));
 }
 
 /// A parsed XML document that frees itself.
 struct XmlDocument {
   explicit XmlDocument(const std::string& text)
-      : document(xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", nullptr, XML_PARSE_NONET)) {}
+      : document(xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", nullptr,
+                               XML_PARSE_NONET)) {}
   ~XmlDocument() { xmlFreeDoc(document); }
   xmlDocPtr document;
 
   std::string text_of(const std::string& xpath) const {
     xmlXPathContextPtr context = xmlXPathNewContext(document);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(("string(" + xpath + ")").c_str()), context);
-    std::string text = result && result->stringval ? reinterpret_cast<const char*>(result->stringval) : "";
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(
+        reinterpret_cast<const xmlChar*>(("string(" + xpath + ")").c_str()), context);
+    std::string text =
+        result && result->stringval ? reinterpret_cast<const char*>(result->stringval) : "";
     xmlXPathFreeObject(result);
     xmlXPathFreeContext(context);
     return text;
@@ -161,10 +175,12 @@ std::string read_back(const std::string& bytes) {
 
 class JunitDocument : public ::testing::Test {
  protected:
-  static std::string write(std::vector<std::string> arguments, end_to_end::Environment environment = {}) {
+  static std::string write(std::vector<std::string> arguments,
+                           end_to_end::Environment environment = {}) {
     arguments.insert(arguments.begin(), {"--format", "junit"});
     auto run = unstable_run(kSuite, std::move(arguments), std::move(environment));
-    EXPECT_TRUE(run.out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>"))
+        << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
     EXPECT_TRUE(run.out.ends_with("</testsuites>\n"));
     return run.out;
@@ -179,8 +195,8 @@ class JunitDocument : public ::testing::Test {
 };
 
 TEST_F(JunitDocument, EveryResultKindValidates) {
-  auto text = write({"--ensure-time", "--show-output", "--test-threads", "1", "--exact", "pass_prints", "fail_prints",
-                     "ignore_reason", "panic_missing"},
+  auto text = write({"--ensure-time", "--show-output", "--test-threads", "1", "--exact",
+                     "pass_prints", "fail_prints", "ignore_reason", "panic_missing"},
                     {{"HARNESS_TIME_INTEGRATION", "0,0"}});
   expect_valid(text);
   XmlDocument document(text);
@@ -214,8 +230,8 @@ TEST_F(JunitDocument, JunitparserReadsCountsAndTexts) {
   if (std::system("/usr/bin/python3 -c 'import junitparser' 2>/dev/null") != 0) {
     GTEST_SKIP() << "junitparser is not installed";
   }
-  auto text = write({"--show-output", "--test-threads", "1", "--exact", "pass_prints", "fail_prints",
-                     "print_xml_hazards", "ignore_plain"});
+  auto text = write({"--show-output", "--test-threads", "1", "--exact", "pass_prints",
+                     "fail_prints", "print_xml_hazards", "ignore_plain"});
   auto read = run_program("/usr/bin/python3", {std::string(TESTDATA_DIR) + "/junit_read.py"},
                           {{"JUNIT_DOCUMENT", text}});
   ASSERT_EQ(read.exit_code, 0) << read.err;
@@ -225,7 +241,8 @@ TEST_F(JunitDocument, JunitparserReadsCountsAndTexts) {
   EXPECT_EQ(summary["skipped"], 1);
   EXPECT_EQ(summary["cases"]["pass_prints"]["passed"], true);
   EXPECT_EQ(summary["cases"]["pass_prints"]["system_out"], "hello from pass_prints\n");
-  EXPECT_EQ(summary["cases"]["fail_prints"]["results"], nlohmann::json::parse(R"([["Failure","assert",null]])"));
+  EXPECT_EQ(summary["cases"]["fail_prints"]["results"],
+            nlohmann::json::parse(R"([["Failure","assert",null]])"));
   std::string hazards = summary["cases"]["print_xml_hazards"]["system_out"];
   EXPECT_TRUE(hazards.starts_with(read_back(kHazards))) << hazards;
 }

@@ -44,7 +44,9 @@ Outcome sleep_then_pass() {
 /// Throws from its destructor while an abort unwinds the stack: an abort
 /// that cannot be caught.
 struct ThrowsWhileUnwinding {
-  ~ThrowsWhileUnwinding() noexcept(false) { throw std::runtime_error("second abort while unwinding"); }
+  ~ThrowsWhileUnwinding() noexcept(false) {
+    throw std::runtime_error("second abort while unwinding");
+  }
 };
 
 Outcome abort_uncatchable() {
@@ -86,7 +88,8 @@ constexpr CaseDescriptor make(std::string_view name, harness::RunOperation run) 
   return descriptor;
 }
 
-constexpr CaseDescriptor ignored(CaseDescriptor descriptor, std::optional<std::string_view> reason) {
+constexpr CaseDescriptor ignored(CaseDescriptor descriptor,
+                                 std::optional<std::string_view> reason) {
   descriptor.ignore = true;
   descriptor.ignore_reason = reason;
   return descriptor;

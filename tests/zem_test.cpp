@@ -23,9 +23,11 @@ TEST(StandInCli, BadInputGetsOneLineAndANonZeroExit) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "error: no command given (try --help)\n"},
       {{"frobnicate"}, "error: unknown command 'frobnicate' (try --help)\n"},
-      {{"poll", "x"}, "error: usage: zem.exe poll ID listen --once [--psyche] [--pulse-interval N] [--setup]\n"},
+      {{"poll", "x"},
+       "error: usage: zem.exe poll ID listen --once [--psyche] [--pulse-interval N] [--setup]\n"},
       {{"poll", "../x", "listen", "--once"}, "error: invalid listener id '../x'\n"},
-      {{"poll", "x", "listen", "--pulse-interval", "soon"}, "error: --pulse-interval needs a number of seconds, got 'soon'\n"},
+      {{"poll", "x", "listen", "--pulse-interval", "soon"},
+       "error: --pulse-interval needs a number of seconds, got 'soon'\n"},
       {{"poll", "x", "listen", "--loud"}, "error: unknown poll argument '--loud'\n"},
   };
   for (const auto& [arguments, message] : cases) {
@@ -47,7 +49,8 @@ TEST(StandInCli, PollKeepsMessagesUnlessSetUp) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "PULSE_TRIGGER\n");
   EXPECT_TRUE(std::filesystem::exists(inbox / "m.msg"));
-  auto setup = zem({"poll", "l1", "listen", "--once", "--setup", "--pulse-interval", "0"}, home->path());
+  auto setup =
+      zem({"poll", "l1", "listen", "--once", "--setup", "--pulse-interval", "0"}, home->path());
   EXPECT_EQ(setup.exit_code, 0);
   EXPECT_FALSE(std::filesystem::exists(inbox / "m.msg"));
 }

@@ -25,7 +25,8 @@ struct PollOptions {
   std::chrono::seconds pulse_interval{30};
 };
 
-std::optional<PollOptions> read_options(const std::vector<std::string>& arguments, std::string& error) {
+std::optional<PollOptions> read_options(const std::vector<std::string>& arguments,
+                                        std::string& error) {
   // poll ID listen [flags...]
   if (arguments.size() < 3 || arguments[2] != "listen") {
     error = "usage: zem.exe poll ID listen --once [--psyche] [--pulse-interval N] [--setup]";
@@ -33,8 +34,8 @@ std::optional<PollOptions> read_options(const std::vector<std::string>& argument
   }
   PollOptions options;
   options.id = arguments[1];
-  if (options.id.empty() || options.id.find_first_of("/\\") != std::string::npos || options.id == "." ||
-      options.id == "..") {
+  if (options.id.empty() || options.id.find_first_of("/\\") != std::string::npos ||
+      options.id == "." || options.id == "..") {
     error = "invalid listener id '" + options.id + "'";
     return std::nullopt;
   }
@@ -48,7 +49,8 @@ std::optional<PollOptions> read_options(const std::vector<std::string>& argument
       options.setup = true;
     } else if (flag == "--pulse-interval" && i + 1 < arguments.size()) {
       const std::string& value = arguments[++i];
-      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 6) {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+          value.size() > 6) {
         error = "--pulse-interval needs a number of seconds, got '" + value + "'";
         return std::nullopt;
       }
@@ -68,7 +70,8 @@ std::optional<unsigned long> recorded_pid(const fs::path& listener) {
   std::stringstream text;
   text << file.rdbuf();
   auto record = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!record.is_object() || !record.contains("pid") || !record["pid"].is_number_unsigned()) return std::nullopt;
+  if (!record.is_object() || !record.contains("pid") || !record["pid"].is_number_unsigned())
+    return std::nullopt;
   return record["pid"].get<unsigned long>();
 }
 
@@ -82,7 +85,8 @@ bool inbox_has_messages(const fs::path& inbox) {
 
 void wipe_inbox(const fs::path& inbox) {
   std::error_code failure;
-  for (const auto& entry : fs::directory_iterator(inbox, failure)) fs::remove_all(entry.path(), failure);
+  for (const auto& entry : fs::directory_iterator(inbox, failure))
+    fs::remove_all(entry.path(), failure);
 }
 
 }  // namespace
@@ -115,7 +119,8 @@ int poll(const std::vector<std::string>& arguments) {
   // A listener that already runs for this id stays the only one, except when
   // this run is that listener's hand-off child taking over.
   bool handoff_child = variable("ZEM_HANDOFF_CHILD") && !has_fault("no_bypass");
-  if (auto pid = recorded_pid(listener); pid && !handoff_child && *pid != platform::current_process_id() &&
+  if (auto pid = recorded_pid(listener); pid && !handoff_child &&
+                                         *pid != platform::current_process_id() &&
                                          platform::process_is_alive(*pid)) {
     std::cerr << "DUPLICATE: listener " << options->id << " already runs as pid " << *pid << "\n";
     return kDuplicate;
@@ -143,7 +148,9 @@ int list_listeners() {
       if (!entry.is_directory(failure)) continue;
       auto pid = recorded_pid(entry.path());
       std::cout << entry.path().filename().string();
-      if (pid) std::cout << " (pid " << *pid << (platform::process_is_alive(*pid) ? ", running" : ", gone") << ")";
+      if (pid)
+        std::cout << " (pid " << *pid << (platform::process_is_alive(*pid) ? ", running" : ", gone")
+                  << ")";
       std::cout << "\n";
       ++count;
     }

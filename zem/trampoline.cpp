@@ -66,7 +66,8 @@ std::optional<int> trampoline(const std::vector<std::string>& arguments) {
 
   std::cerr << "HANDOFF: trampoline -> " << target->string() << std::endl;
   // The guard keeps the forwarded copy from forwarding again.
-  platform::Command command{*target, arguments, {{"PEXA_TRAMPOLINE_GUARD", "1"}, {"ZEM_HANDOFF_CHILD", "1"}}};
+  platform::Command command{
+      *target, arguments, {{"PEXA_TRAMPOLINE_GUARD", "1"}, {"ZEM_HANDOFF_CHILD", "1"}}};
   auto forwarded = platform::run_in_place_of_this_process(command);
   if (forwarded) return *forwarded;
   std::cerr << kForwardFailure << forwarded.error().message() << std::endl;

@@ -31,7 +31,8 @@ struct Script {
 
 /// Plays a run through a format the way the run loop does and returns what
 /// it wrote.
-std::string play(harness::ReportFormat& format, const Script& script, std::size_t filtered_out = 0) {
+std::string play(harness::ReportFormat& format, const Script& script,
+                 std::size_t filtered_out = 0) {
   harness::testing::StdoutCapture capture;
   RunState state;
   state.total = script.results.size();
@@ -43,15 +44,27 @@ std::string play(harness::ReportFormat& format, const Script& script, std::size_
     EXPECT_TRUE(format.on_result(completed, state));
     harness::CaseOutput entry{completed.descriptor, completed.captured};
     switch (completed.result.kind) {
-      case ResultKind::ok: ++state.passed; state.successes.push_back(entry); break;
-      case ResultKind::failed: ++state.failed; state.failures.push_back(entry); break;
+      case ResultKind::ok:
+        ++state.passed;
+        state.successes.push_back(entry);
+        break;
+      case ResultKind::failed:
+        ++state.failed;
+        state.failures.push_back(entry);
+        break;
       case ResultKind::failed_with_message:
         ++state.failed;
         entry.output += "note: " + completed.result.message;
         state.failures.push_back(entry);
         break;
-      case ResultKind::time_limit_exceeded: ++state.failed; state.time_limit_failures.push_back(entry); break;
-      case ResultKind::ignored: ++state.ignored; state.ignored_cases.push_back(entry); break;
+      case ResultKind::time_limit_exceeded:
+        ++state.failed;
+        state.time_limit_failures.push_back(entry);
+        break;
+      case ResultKind::ignored:
+        ++state.ignored;
+        state.ignored_cases.push_back(entry);
+        break;
     }
   }
   state.run_time = Duration{1, 234'000'000};
@@ -103,7 +116,8 @@ TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
   EXPECT_EQ(play(format, {}, 15),
             "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
             "15 filtered out; finished in 1.23s\n\n");
-  Script script{{{named("z_quiet"), {}, std::nullopt, ""}, {named("a_loud"), {}, std::nullopt, "hi"}}, true};
+  Script script{
+      {{named("z_quiet"), {}, std::nullopt, ""}, {named("a_loud"), {}, std::nullopt, "hi"}}, true};
   EXPECT_EQ(play(format, script),
             "\nrunning 2 tests\ntest z_quiet ... ok\ntest a_loud ... ok\n"
             "\nsuccesses:\n\n---- a_loud stdout ----\nhi\n"
@@ -130,7 +144,8 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
   Script script;
   for (int i = 0; i < 3; ++i) script.results.push_back({named("pass"), {}, std::nullopt, ""});
   script.results.push_back({named("broken"), {ResultKind::failed, {}}, std::nullopt, "out"});
-  script.results.push_back({named("late"), {ResultKind::time_limit_exceeded, {}}, std::nullopt, ""});
+  script.results.push_back(
+      {named("late"), {ResultKind::time_limit_exceeded, {}}, std::nullopt, ""});
   EXPECT_EQ(play(format, script),
             "\nrunning 5 tests\n... 3/5\nbroken --- FAILED\nlate --- FAILED\n"
             "\nfailures:\n\n---- broken stdout ----\nout\n\nfailures:\n    broken\n"
@@ -161,23 +176,25 @@ TEST(JsonFormat, EventLines) {
   harness::ReportOutput output;
   harness::JsonFormat format(output);
   auto text = play(format, mixed_script());
-  EXPECT_EQ(text,
-            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n"
-            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a_ok\" }\n"
-            "{ \"type\": \"test\", \"name\": \"a_ok\", \"event\": \"ok\", \"exec_time\": 0.25 }\n"
-            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"b_failed\" }\n"
-            "{ \"type\": \"test\", \"name\": \"b_failed\", \"event\": \"failed\", \"exec_time\": 0, "
-            "\"stdout\": \"boom\\n\" }\n"
-            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"c_msg\" }\n"
-            "{ \"type\": \"test\", \"name\": \"c_msg\", \"event\": \"failed\", \"exec_time\": 1, "
-            "\"message\": \"note \\\"x\\\" <y> &\" }\n"
-            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"d_slow\" }\n"
-            "{ \"type\": \"test\", \"name\": \"d_slow\", \"event\": \"failed\", \"exec_time\": 2.5, "
-            "\"stdout\": \"late\\n\", \"reason\": \"time limit exceeded\" }\n"
-            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"e_ignored\" }\n"
-            "{ \"type\": \"test\", \"name\": \"e_ignored\", \"event\": \"ignored\", \"message\": \"slow\" }\n"
-            "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 1, \"failed\": 3, \"ignored\": 1, "
-            "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": 1.234 }\n");
+  EXPECT_EQ(
+      text,
+      "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n"
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a_ok\" }\n"
+      "{ \"type\": \"test\", \"name\": \"a_ok\", \"event\": \"ok\", \"exec_time\": 0.25 }\n"
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"b_failed\" }\n"
+      "{ \"type\": \"test\", \"name\": \"b_failed\", \"event\": \"failed\", \"exec_time\": 0, "
+      "\"stdout\": \"boom\\n\" }\n"
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"c_msg\" }\n"
+      "{ \"type\": \"test\", \"name\": \"c_msg\", \"event\": \"failed\", \"exec_time\": 1, "
+      "\"message\": \"note \\\"x\\\" <y> &\" }\n"
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"d_slow\" }\n"
+      "{ \"type\": \"test\", \"name\": \"d_slow\", \"event\": \"failed\", \"exec_time\": 2.5, "
+      "\"stdout\": \"late\\n\", \"reason\": \"time limit exceeded\" }\n"
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"e_ignored\" }\n"
+      "{ \"type\": \"test\", \"name\": \"e_ignored\", \"event\": \"ignored\", \"message\": "
+      "\"slow\" }\n"
+      "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 1, \"failed\": 3, \"ignored\": 1, "
+      "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": 1.234 }\n");
 }
 
 TEST(JunitFormat, Document) {
@@ -185,19 +202,20 @@ TEST(JunitFormat, Document) {
   harness::JunitFormat format(output);
   auto script = mixed_script();
   script.show_output = true;
-  EXPECT_EQ(play(format, script),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>"
-            "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"3\" tests=\"5\" "
-            "skipped=\"1\" >"
-            "<testcase classname=\"integration\" name=\"a_ok\" time=\"0.25\">"
-            "<system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>"
-            "<testcase classname=\"integration\" name=\"b_failed\" time=\"0\"><failure type=\"assert\"/>"
-            "<system-out><![CDATA[boom]]>&#xA;<![CDATA[]]></system-out></testcase>"
-            "<testcase classname=\"integration\" name=\"c_msg\" time=\"1\">"
-            "<failure message=\"note &quot;x&quot; &lt;y> &amp;\" type=\"assert\"/></testcase>"
-            "<testcase classname=\"integration\" name=\"d_slow\" time=\"2.5\"><failure type=\"timeout\"/>"
-            "</testcase>"
-            "<system-out/><system-err/></testsuite></testsuites>\n");
+  EXPECT_EQ(
+      play(format, script),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>"
+      "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"3\" tests=\"5\" "
+      "skipped=\"1\" >"
+      "<testcase classname=\"integration\" name=\"a_ok\" time=\"0.25\">"
+      "<system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>"
+      "<testcase classname=\"integration\" name=\"b_failed\" time=\"0\"><failure type=\"assert\"/>"
+      "<system-out><![CDATA[boom]]>&#xA;<![CDATA[]]></system-out></testcase>"
+      "<testcase classname=\"integration\" name=\"c_msg\" time=\"1\">"
+      "<failure message=\"note &quot;x&quot; &lt;y> &amp;\" type=\"assert\"/></testcase>"
+      "<testcase classname=\"integration\" name=\"d_slow\" time=\"2.5\"><failure type=\"timeout\"/>"
+      "</testcase>"
+      "<system-out/><system-err/></testsuite></testsuites>\n");
   EXPECT_EQ(play(format, {}),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
             "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" >"

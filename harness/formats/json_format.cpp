@@ -17,7 +17,8 @@ Status JsonFormat::on_discovery_start() {
   return output_.write(JsonLine().text("type", "suite").text("event", "discovery").finish());
 }
 
-Status JsonFormat::on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) {
+Status JsonFormat::on_case_discovered(const CaseDescriptor& descriptor,
+                                      std::string_view kind_text) {
   return output_.write(JsonLine()
                            .text("type", kind_text)
                            .text("event", "discovered")
@@ -51,13 +52,19 @@ Status JsonFormat::on_run_start(std::size_t case_count, std::optional<std::uint6
 }
 
 Status JsonFormat::on_case_start(const CaseDescriptor& descriptor) {
-  return output_.write(
-      JsonLine().text("type", "test").text("event", "started").text("name", descriptor.name).finish());
+  return output_.write(JsonLine()
+                           .text("type", "test")
+                           .text("event", "started")
+                           .text("name", descriptor.name)
+                           .finish());
 }
 
 Status JsonFormat::on_timeout(const CaseDescriptor& descriptor) {
-  return output_.write(
-      JsonLine().text("type", "test").text("event", "timeout").text("name", descriptor.name).finish());
+  return output_.write(JsonLine()
+                           .text("type", "test")
+                           .text("event", "timeout")
+                           .text("name", descriptor.name)
+                           .finish());
 }
 
 Status JsonFormat::on_result(const CompletedCase& completed, const RunState& state) {

@@ -33,7 +33,8 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
   switch (result.kind) {
     case ResultKind::ok:
       if (show_output && !completed.captured.empty()) {
-        return testcase_start(completed, false) + ">" + system_out(completed.captured) + "</testcase>";
+        return testcase_start(completed, false) + ">" + system_out(completed.captured) +
+               "</testcase>";
       }
       return testcase_start(completed, false) + "/>";
     case ResultKind::failed:
@@ -47,7 +48,8 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
     }
     case ResultKind::time_limit_exceeded:
       return testcase_start(completed, true) + "<failure type=\"timeout\"/></testcase>";
-    case ResultKind::ignored: break;
+    case ResultKind::ignored:
+      break;
   }
   return {};
 }
@@ -57,8 +59,10 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
 JunitNames junit_names(const CaseDescriptor& descriptor) {
   std::string name(descriptor.name);
   switch (descriptor.kind) {
-    case CaseKind::integration: return {"integration", name};
-    case CaseKind::unknown: return {"unknown", name};
+    case CaseKind::integration:
+      return {"integration", name};
+    case CaseKind::unknown:
+      return {"unknown", name};
     case CaseKind::unit: {
       auto last = name.rfind("::");
       if (last == std::string::npos) return {std::string(kOutermostModule), name};
@@ -96,9 +100,10 @@ Status JunitFormat::on_result(const CompletedCase& completed, const RunState&) {
 }
 
 std::expected<bool, platform::PlatformError> JunitFormat::on_run_finish(const RunState& state) {
-  std::string document = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
-                         std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) +
-                         "\" skipped=\"" + std::to_string(state.ignored) + "\" >";
+  std::string document =
+      "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+      std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) + "\" skipped=\"" +
+      std::to_string(state.ignored) + "\" >";
   for (const auto& completed : results_) document += testcase_entry(completed, state.show_output);
   document += "<system-out/><system-err/></testsuite></testsuites>\n";
   results_.clear();

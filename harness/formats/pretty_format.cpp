@@ -12,7 +12,8 @@ PrettyFormat::PrettyFormat(ReportOutput& output, bool multithreaded,
 
 Status PrettyFormat::on_discovery_start() { return {}; }
 
-Status PrettyFormat::on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) {
+Status PrettyFormat::on_case_discovered(const CaseDescriptor& descriptor,
+                                        std::string_view kind_text) {
   return output_.write(discovered_line(descriptor, kind_text));
 }
 
@@ -20,7 +21,8 @@ Status PrettyFormat::on_discovery_finish(const DiscoveryCounts& counts) {
   return output_.write(discovery_counts_text(counts));
 }
 
-Status PrettyFormat::on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {
+Status PrettyFormat::on_run_start(std::size_t case_count,
+                                  std::optional<std::uint64_t> shuffle_seed) {
   return output_.write(run_start_line(case_count, shuffle_seed));
 }
 
@@ -37,9 +39,11 @@ Status PrettyFormat::on_timeout(const CaseDescriptor& descriptor) {
 
 Status PrettyFormat::write_result_word(const CompletedCase& completed) {
   switch (completed.result.kind) {
-    case ResultKind::ok: return output_.write_coloured("ok", Colour::green);
+    case ResultKind::ok:
+      return output_.write_coloured("ok", Colour::green);
     case ResultKind::failed:
-    case ResultKind::failed_with_message: return output_.write_coloured("FAILED", Colour::red);
+    case ResultKind::failed_with_message:
+      return output_.write_coloured("FAILED", Colour::red);
     case ResultKind::time_limit_exceeded:
       return output_.write_coloured("FAILED (time limit exceeded)", Colour::red);
     case ResultKind::ignored:
@@ -55,8 +59,10 @@ Status PrettyFormat::write_time(const CompletedCase& completed) {
   if (!thresholds_ || !completed.exec_time) return {};
   std::string text = " <" + execution_time_text(*completed.exec_time) + ">";
   CaseKind kind = completed.descriptor.kind;
-  if (thresholds_->is_critical(kind, *completed.exec_time)) return output_.write_coloured(text, Colour::red);
-  if (thresholds_->is_warn(kind, *completed.exec_time)) return output_.write_coloured(text, Colour::yellow);
+  if (thresholds_->is_critical(kind, *completed.exec_time))
+    return output_.write_coloured(text, Colour::red);
+  if (thresholds_->is_warn(kind, *completed.exec_time))
+    return output_.write_coloured(text, Colour::yellow);
   return output_.write(text);
 }
 

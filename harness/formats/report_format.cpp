@@ -12,9 +12,12 @@ std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, Repor
   switch (settings.format) {
     case FormatKind::pretty:
       return std::make_unique<PrettyFormat>(output, multithreaded, settings.time_thresholds);
-    case FormatKind::terse: return std::make_unique<TerseFormat>(output);
-    case FormatKind::json: return std::make_unique<JsonFormat>(output);
-    case FormatKind::junit: return std::make_unique<JunitFormat>(output);
+    case FormatKind::terse:
+      return std::make_unique<TerseFormat>(output);
+    case FormatKind::json:
+      return std::make_unique<JsonFormat>(output);
+    case FormatKind::junit:
+      return std::make_unique<JunitFormat>(output);
   }
   return nullptr;
 }

@@ -33,11 +33,13 @@ class ReportFormat {
   /// A listing begins.
   virtual Status on_discovery_start() = 0;
   /// Once per listed case, in listing order; `kind_text` is "test" or "benchmark".
-  virtual Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) = 0;
+  virtual Status on_case_discovered(const CaseDescriptor& descriptor,
+                                    std::string_view kind_text) = 0;
   /// The listing ends.
   virtual Status on_discovery_finish(const DiscoveryCounts& counts) = 0;
   /// Once, before the first case starts.
-  virtual Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) = 0;
+  virtual Status on_run_start(std::size_t case_count,
+                              std::optional<std::uint64_t> shuffle_seed) = 0;
   /// Just before a case is handed to the case runner.
   virtual Status on_case_start(const CaseDescriptor& descriptor) = 0;
   /// A case still runs past the long-running warning time (parallel runs only).

@@ -21,8 +21,12 @@ Status ReportOutput::write_coloured(std::string_view text, platform::Colour colo
 std::unique_ptr<platform::ColourTerminal> colour_terminal_for(const Settings& settings) {
   bool on = false;
   switch (settings.color) {
-    case ColorChoice::always: on = true; break;
-    case ColorChoice::never: on = false; break;
+    case ColorChoice::always:
+      on = true;
+      break;
+    case ColorChoice::never:
+      on = false;
+      break;
     case ColorChoice::automatic:
       on = !settings.no_capture && platform::is_terminal(platform::StdStream::output);
       break;

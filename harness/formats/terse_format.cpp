@@ -16,13 +16,15 @@ TerseFormat::TerseFormat(ReportOutput& output) : output_(output) {}
 
 Status TerseFormat::on_discovery_start() { return {}; }
 
-Status TerseFormat::on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) {
+Status TerseFormat::on_case_discovered(const CaseDescriptor& descriptor,
+                                       std::string_view kind_text) {
   return output_.write(discovered_line(descriptor, kind_text));
 }
 
 Status TerseFormat::on_discovery_finish(const DiscoveryCounts&) { return {}; }
 
-Status TerseFormat::on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {
+Status TerseFormat::on_run_start(std::size_t case_count,
+                                 std::optional<std::uint64_t> shuffle_seed) {
   total_ = case_count;
   return output_.write(run_start_line(case_count, shuffle_seed));
 }
@@ -48,17 +50,21 @@ Status TerseFormat::write_mark(std::string_view mark, Colour colour) {
 
 Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
   switch (completed.result.kind) {
-    case ResultKind::ok: return write_mark(".", Colour::green);
-    case ResultKind::ignored: return write_mark("i", Colour::yellow);
+    case ResultKind::ok:
+      return write_mark(".", Colour::green);
+    case ResultKind::ignored:
+      return write_mark("i", Colour::yellow);
     case ResultKind::failed:
     case ResultKind::failed_with_message:
-    case ResultKind::time_limit_exceeded: break;
+    case ResultKind::time_limit_exceeded:
+      break;
   }
   if (column_ != 0) {
     if (auto done = write_progress(); !done) return done;
   }
   ++done_;
-  if (auto done = output_.write(std::string(completed.descriptor.name) + " --- "); !done) return done;
+  if (auto done = output_.write(std::string(completed.descriptor.name) + " --- "); !done)
+    return done;
   if (auto done = output_.write_coloured("FAILED", Colour::red); !done) return done;
   return output_.write("\n");
 }
@@ -66,17 +72,19 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
 std::expected<bool, platform::PlatformError> TerseFormat::on_run_finish(const RunState& state) {
   auto fail = [](const Status& s) { return std::unexpected(s.error()); };
   if (state.show_output) {
-    if (auto done = write_results_section(output_, state.successes, "successes"); !done) return fail(done);
+    if (auto done = write_results_section(output_, state.successes, "successes"); !done)
+      return fail(done);
   }
   if (state.failed != 0) {
-    if (auto done = write_results_section(output_, state.failures, "failures"); !done) return fail(done);
+    if (auto done = write_results_section(output_, state.failures, "failures"); !done)
+      return fail(done);
   }
   if (auto done = write_summary(output_, state); !done) return fail(done);
   if (total_ == 1 && state.ignored_cases.size() == 1) {
     const CaseDescriptor& only = state.ignored_cases.front().descriptor;
     if (only.ignore_reason) {
-      auto done = output_.write("test: " + std::string(only.name) + ", ignore_message: " +
-                                std::string(*only.ignore_reason) + "\n\n");
+      auto done = output_.write("test: " + std::string(only.name) +
+                                ", ignore_message: " + std::string(*only.ignore_reason) + "\n\n");
       if (!done) return fail(done);
     }
   }

@@ -7,7 +7,8 @@ namespace {
 
 TEST(JsonEscape, EscapesByTheTable) {
   EXPECT_EQ(harness::json_escape("\"\\/\b\t\n\f\r"), "\\\"\\\\/\\b\\t\\n\\f\\r");
-  EXPECT_EQ(harness::json_escape(std::string("\x00\x0b\x1f\x7f", 4)), "\\u0000\\u000b\\u001f\\u007f");
+  EXPECT_EQ(harness::json_escape(std::string("\x00\x0b\x1f\x7f", 4)),
+            "\\u0000\\u000b\\u001f\\u007f");
   EXPECT_EQ(harness::json_escape("caf\xC3\xA9 \xEF\xBF\xBD"), "caf\xC3\xA9 \xEF\xBF\xBD");
 }
 

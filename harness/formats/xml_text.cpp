@@ -11,7 +11,8 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   std::string result;
   result.reserve(text.size());
   std::size_t start = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+  for (std::size_t at = text.find(from); at != std::string_view::npos;
+       at = text.find(from, start)) {
     result.append(text.substr(start, at - start));
     result.append(to);
     start = at + from.size();
@@ -49,10 +50,17 @@ std::string xml_attribute(std::string_view text) {
   std::string result;
   for (char c : replace_xml_forbidden(text)) {
     switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '"': result += "&quot;"; break;
-      default: result += c;
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      default:
+        result += c;
     }
   }
   return result;

@@ -7,10 +7,14 @@ namespace harness {
 
 ThresholdPair TimeThresholds::pair_for(CaseKind kind) const {
   switch (kind) {
-    case CaseKind::unit: return unit_threshold;
-    case CaseKind::integration: return integration_threshold;
-    case CaseKind::doc: return doc_threshold;
-    case CaseKind::unknown: break;
+    case CaseKind::unit:
+      return unit_threshold;
+    case CaseKind::integration:
+      return integration_threshold;
+    case CaseKind::doc:
+      return doc_threshold;
+    case CaseKind::unknown:
+      break;
   }
   // Cases of unknown origin get generous fixed limits.
   return {Duration{60, 0}, Duration{120, 0}};
@@ -35,7 +39,8 @@ std::expected<ThresholdPair, std::string> parse_threshold_pair(std::string_view 
     millis[i] = *number;
   }
   if (millis[0] > millis[1]) {
-    return std::unexpected(std::string("Test execution warn time should be less or equal to the critical time"));
+    return std::unexpected(
+        std::string("Test execution warn time should be less or equal to the critical time"));
   }
   return ThresholdPair{Duration::from_millis(millis[0]), Duration::from_millis(millis[1])};
 }
@@ -47,9 +52,10 @@ std::expected<TimeThresholds, std::string> read_time_thresholds(bool fail_on_cri
     const char* variable;
     ThresholdPair* pair;
   };
-  for (auto [variable, pair] : {Override{kUnitTimeVariable, &thresholds.unit_threshold},
-                                Override{kIntegrationTimeVariable, &thresholds.integration_threshold},
-                                Override{kDocTimeVariable, &thresholds.doc_threshold}}) {
+  for (auto [variable, pair] :
+       {Override{kUnitTimeVariable, &thresholds.unit_threshold},
+        Override{kIntegrationTimeVariable, &thresholds.integration_threshold},
+        Override{kDocTimeVariable, &thresholds.doc_threshold}}) {
     auto value = environment_text(variable);
     if (!value) continue;
     auto parsed = parse_threshold_pair(variable, *value);

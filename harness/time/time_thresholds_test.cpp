@@ -9,16 +9,27 @@ using harness::Duration;
 TEST(ParseThresholdPair, AcceptsAndRejects) {
   const std::string name = "HARNESS_TIME_INTEGRATION";
   const std::pair<std::string, std::string> errors[] = {
-      {"-500,1000", "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got -500"},
+      {"-500,1000",
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got "
+       "-500"},
       {"500,1000,2000",
-       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got 1000,2000"},
-      {" 500,1000", "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got  500"},
-      {",1000", "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got "},
-      {"x,y", "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got x"},
-      {"+,1", "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got +"},
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got "
+       "1000,2000"},
+      {" 500,1000",
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got  "
+       "500"},
+      {",1000",
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got "},
+      {"x,y",
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got x"},
+      {"+,1",
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got +"},
       {"1,18446744073709551616",
-       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got 18446744073709551616"},
-      {"500", "Duration variable HARNESS_TIME_INTEGRATION expected to have 2 numbers separated by comma, but got 500"},
+       "Duration value in variable HARNESS_TIME_INTEGRATION is expected to be a number, but got "
+       "18446744073709551616"},
+      {"500",
+       "Duration variable HARNESS_TIME_INTEGRATION expected to have 2 numbers separated by comma, "
+       "but got 500"},
       {"2000,1000", "Test execution warn time should be less or equal to the critical time"},
   };
   for (const auto& [value, message] : errors) {
