@@ -55,10 +55,7 @@ UncaughtAbort describe_current_exception() {
 }  // namespace
 
 bool backtraces_enabled() {
-  static const bool enabled = [] {
-    auto value = environment_text("HARNESS_BACKTRACE");
-    return value && *value != "0";
-  }();
+  static const bool enabled = environment_flag("HARNESS_BACKTRACE");
   return enabled;
 }
 

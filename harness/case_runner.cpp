@@ -100,8 +100,12 @@ std::size_t worker_stack_size() {
 }
 
 CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor) {
+  std::shared_ptr<CaptureBuffer> buffer;
   std::optional<CaptureScope> capture;
-  if (!settings.no_capture) capture.emplace(std::make_shared<CaptureBuffer>());
+  if (!settings.no_capture) {
+    buffer = std::make_shared<CaptureBuffer>();
+    capture.emplace(buffer);
+  }
 
   std::optional<std::chrono::steady_clock::time_point> started;
   if (settings.time_thresholds) started = std::chrono::steady_clock::now();
@@ -109,7 +113,6 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   std::optional<Duration> exec_time;
   if (started) exec_time = Duration::from_chrono(std::chrono::steady_clock::now() - *started);
 
-  auto buffer = stop_current_capture();
   capture.reset();
 
   CaseResult result = judge(descriptor, abort);

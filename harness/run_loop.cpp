@@ -127,30 +127,7 @@ class Run {
     }
     if (auto done = format_.on_result(completed, state_); !done) return done;
 
-    CaseOutput entry{completed.descriptor, std::move(completed.captured)};
-    switch (completed.result.kind) {
-      case ResultKind::ok:
-        ++state_.passed;
-        state_.successes.push_back(std::move(entry));
-        break;
-      case ResultKind::failed:
-        ++state_.failed;
-        state_.failures.push_back(std::move(entry));
-        break;
-      case ResultKind::failed_with_message:
-        ++state_.failed;
-        entry.output += "note: " + completed.result.message;
-        state_.failures.push_back(std::move(entry));
-        break;
-      case ResultKind::time_limit_exceeded:
-        ++state_.failed;
-        state_.time_limit_failures.push_back(std::move(entry));
-        break;
-      case ResultKind::ignored:
-        ++state_.ignored;
-        state_.ignored_cases.push_back(std::move(entry));
-        break;
-    }
+    account(state_, std::move(completed));
     return {};
   }
 

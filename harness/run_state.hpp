@@ -57,4 +57,9 @@ struct RunState {
   bool show_output = false;
 };
 
+/// Counts a reported case into the run state and keeps its output in the
+/// list its result belongs to; a harness message is appended to the output
+/// as "note: " and the message.
+void account(RunState& state, CompletedCase completed);
+
 }  // namespace harness

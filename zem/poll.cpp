@@ -107,9 +107,9 @@ int poll(const std::vector<std::string>& arguments) {
   const fs::path inbox = listener / "inbox";
 
   // Under a wrapper, a pending hand-off is the wrapper's to carry out.
-  if (variable("ZEM_UNDER_WRAPPER") && handoff_target()) {
+  if (auto target = variable("ZEM_UNDER_WRAPPER") ? handoff_target() : std::nullopt) {
     if (has_fault("no_defer")) {
-      std::cerr << "HANDOFF:" << options->id << " target=" << handoff_target()->string() << "\n";
+      std::cerr << "HANDOFF:" << options->id << " target=" << target->string() << "\n";
       return 0;
     }
     std::cerr << "HANDOFF_DEFER:" << options->id << "\n";

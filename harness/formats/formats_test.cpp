@@ -42,30 +42,7 @@ std::string play(harness::ReportFormat& format, const Script& script,
   for (const auto& completed : script.results) {
     EXPECT_TRUE(format.on_case_start(completed.descriptor));
     EXPECT_TRUE(format.on_result(completed, state));
-    harness::CaseOutput entry{completed.descriptor, completed.captured};
-    switch (completed.result.kind) {
-      case ResultKind::ok:
-        ++state.passed;
-        state.successes.push_back(entry);
-        break;
-      case ResultKind::failed:
-        ++state.failed;
-        state.failures.push_back(entry);
-        break;
-      case ResultKind::failed_with_message:
-        ++state.failed;
-        entry.output += "note: " + completed.result.message;
-        state.failures.push_back(entry);
-        break;
-      case ResultKind::time_limit_exceeded:
-        ++state.failed;
-        state.time_limit_failures.push_back(entry);
-        break;
-      case ResultKind::ignored:
-        ++state.ignored;
-        state.ignored_cases.push_back(entry);
-        break;
-    }
+    harness::account(state, completed);
   }
   state.run_time = Duration{1, 234'000'000};
   EXPECT_TRUE(format.on_run_finish(state));

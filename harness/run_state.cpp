@@ -1,0 +1,32 @@
+#include "harness/run_state.hpp"
+
+namespace harness {
+
+void account(RunState& state, CompletedCase completed) {
+  CaseOutput entry{completed.descriptor, std::move(completed.captured)};
+  switch (completed.result.kind) {
+    case ResultKind::ok:
+      ++state.passed;
+      state.successes.push_back(std::move(entry));
+      break;
+    case ResultKind::failed:
+      ++state.failed;
+      state.failures.push_back(std::move(entry));
+      break;
+    case ResultKind::failed_with_message:
+      ++state.failed;
+      entry.output += "note: " + completed.result.message;
+      state.failures.push_back(std::move(entry));
+      break;
+    case ResultKind::time_limit_exceeded:
+      ++state.failed;
+      state.time_limit_failures.push_back(std::move(entry));
+      break;
+    case ResultKind::ignored:
+      ++state.ignored;
+      state.ignored_cases.push_back(std::move(entry));
+      break;
+  }
+}
+
+}  // namespace harness
