@@ -11,11 +11,12 @@
 
 namespace platform {
 
-/// A started operating-system thread. It must be joined before it is dropped.
+/// A started operating-system thread. Dropped unjoined, it runs on detached
+/// and frees what it shares with this handle when it ends.
 class Thread {
  public:
   struct State;
-  explicit Thread(std::unique_ptr<State> state);
+  explicit Thread(std::shared_ptr<State> state);
   Thread(Thread&&) noexcept;
   Thread& operator=(Thread&&) noexcept;
   ~Thread();
@@ -24,7 +25,7 @@ class Thread {
   bool join();
 
  private:
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;
 };
 
 /// Starts `body` on a new thread with the given name (as far as the system

@@ -21,7 +21,11 @@ struct Thread::State {
 namespace {
 
 void* thread_main(void* raw) {
-  auto* state = static_cast<Thread::State*>(raw);
+  // The thread owns a share of its state, so that it outlives a handle that
+  // was dropped without a join.
+  std::unique_ptr<std::shared_ptr<Thread::State>> owned(
+      static_cast<std::shared_ptr<Thread::State>*>(raw));
+  Thread::State* state = owned->get();
   try {
     state->body();
   } catch (...) {
@@ -32,16 +36,11 @@ void* thread_main(void* raw) {
 
 }  // namespace
 
-Thread::Thread(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Thread::Thread(std::shared_ptr<State> state) : state_(std::move(state)) {}
 Thread::Thread(Thread&&) noexcept = default;
 Thread& Thread::operator=(Thread&&) noexcept = default;
 Thread::~Thread() {
-  // An unjoined thread would outlive the state it reads; detaching keeps the
-  // state alive for it instead.
-  if (state_ && state_->joinable) {
-    pthread_detach(state_->handle);
-    (void)state_.release();
-  }
+  if (state_ && state_->joinable) pthread_detach(state_->handle);
 }
 
 bool Thread::join() {
@@ -54,7 +53,8 @@ bool Thread::join() {
 
 std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
                                                   std::function<void()> body) {
-  auto state = std::make_unique<Thread::State>();
+  auto state = std::make_shared<Thread::State>();
+  auto share = std::make_unique<std::shared_ptr<Thread::State>>(state);
   state->body = std::move(body);
 
   pthread_attr_t attributes;
@@ -63,9 +63,10 @@ std::expected<Thread, PlatformError> start_thread(const std::string& name, std::
   std::size_t size = std::max<std::size_t>(stack_size, PTHREAD_STACK_MIN);
   size = (size + page - 1) / page * page;
   pthread_attr_setstacksize(&attributes, size);
-  int failure = pthread_create(&state->handle, &attributes, thread_main, state.get());
+  int failure = pthread_create(&state->handle, &attributes, thread_main, share.get());
   pthread_attr_destroy(&attributes);
   if (failure != 0) return std::unexpected(make_error("pthread_create", failure));
+  (void)share.release();
   state->joinable = true;
 
   // Linux keeps 15 bytes of a thread's name; the harness keeps the full name.

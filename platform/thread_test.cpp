@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -28,6 +32,31 @@ TEST(Thread, TinyStackSizeIsRaisedToTheMinimum) {
   auto thread = platform::start_thread("tiny", 1, [] {});
   ASSERT_TRUE(thread);
   thread->join();
+}
+
+// A handle dropped unjoined lets the thread run on; once it ends, what its body
+// held is freed (a run stopped early leaves such threads behind).
+TEST(Thread, DroppedThreadRunsOnAndFreesItsBody) {
+  auto token = std::make_shared<int>(0);
+  std::promise<void> go;
+  std::shared_future<void> started = go.get_future().share();
+  std::promise<void> ran;
+  auto finished = ran.get_future();
+  {
+    auto thread = platform::start_thread("dropped", 2 << 20, [token, started, &ran] {
+      started.wait();
+      ran.set_value();
+    });
+    ASSERT_TRUE(thread);
+  }
+  go.set_value();
+  finished.wait();
+  // The body is freed just after it returns; give that moment a generous bound.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (token.use_count() > 1 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST(Thread, AvailableParallelismIsPositive) {

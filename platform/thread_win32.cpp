@@ -16,7 +16,11 @@ struct Thread::State {
 namespace {
 
 DWORD WINAPI thread_main(void* raw) {
-  auto* state = static_cast<Thread::State*>(raw);
+  // The thread owns a share of its state, so that it outlives a handle that
+  // was dropped without a join.
+  std::unique_ptr<std::shared_ptr<Thread::State>> owned(
+      static_cast<std::shared_ptr<Thread::State>*>(raw));
+  Thread::State* state = owned->get();
   try {
     state->body();
   } catch (...) {
@@ -36,15 +40,11 @@ void name_thread(HANDLE thread, const std::string& name) {
 
 }  // namespace
 
-Thread::Thread(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Thread::Thread(std::shared_ptr<State> state) : state_(std::move(state)) {}
 Thread::Thread(Thread&&) noexcept = default;
 Thread& Thread::operator=(Thread&&) noexcept = default;
 Thread::~Thread() {
-  // An unjoined thread would outlive the state it reads; it keeps it instead.
-  if (state_ && state_->handle != nullptr) {
-    CloseHandle(state_->handle);
-    (void)state_.release();
-  }
+  if (state_ && state_->handle != nullptr) CloseHandle(state_->handle);
 }
 
 bool Thread::join() {
@@ -58,11 +58,13 @@ bool Thread::join() {
 
 std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
                                                   std::function<void()> body) {
-  auto state = std::make_unique<Thread::State>();
+  auto state = std::make_shared<Thread::State>();
+  auto share = std::make_unique<std::shared_ptr<Thread::State>>(state);
   state->body = std::move(body);
-  state->handle = CreateThread(nullptr, stack_size, thread_main, state.get(),
+  state->handle = CreateThread(nullptr, stack_size, thread_main, share.get(),
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (state->handle == nullptr) return std::unexpected(last_error("CreateThread"));
+  (void)share.release();
   name_thread(state->handle, name);
   return Thread(std::move(state));
 }
