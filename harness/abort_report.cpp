@@ -46,7 +46,7 @@ UncaughtAbort describe_current_exception() {
   UncaughtAbort abort = describe_current_exception();
   auto buffer = stop_current_capture();
   freeze_standard_streams();
-  if (buffer) (void)platform::write_all(platform::StdStream::output, buffer->copy());
+  if (buffer) (void)platform::write_all(platform::StdStream::output, buffer->take());
   (void)platform::write_all(platform::StdStream::error,
                             abort_report(abort.text, abort.site, abort.backtrace));
   std::abort();

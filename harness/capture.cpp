@@ -64,9 +64,9 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
-std::string CaptureBuffer::copy() const {
+std::string CaptureBuffer::take() {
   std::scoped_lock lock(lock_);
-  return bytes_;
+  return std::exchange(bytes_, {});
 }
 
 void install_capturing_streams() {

@@ -8,14 +8,15 @@
 namespace harness {
 
 /// The bytes one case printed, behind a lock: the case's thread appends, its
-/// runner reads a copy once capture has stopped.
+/// runner takes them once capture has stopped.
 class CaptureBuffer {
  public:
   void append(std::string_view bytes);
-  std::string copy() const;
+  /// Hands the bytes over, leaving the buffer empty.
+  std::string take();
 
  private:
-  mutable std::mutex lock_;
+  std::mutex lock_;
   std::string bytes_;
 };
 

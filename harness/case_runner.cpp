@@ -121,7 +121,7 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
       thresholds->is_critical(descriptor.kind, *exec_time)) {
     result.kind = ResultKind::time_limit_exceeded;
   }
-  return {descriptor, std::move(result), exec_time, buffer ? buffer->copy() : std::string()};
+  return {descriptor, std::move(result), exec_time, buffer ? buffer->take() : std::string()};
 }
 
 std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> settings,

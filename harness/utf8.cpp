@@ -46,20 +46,38 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+void append_utf8_lossy(std::string& text, std::string_view bytes) {
+  // Valid stretches are appended whole; only an invalid sequence breaks one.
+  std::size_t stretch = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    int length = sequence_length(bytes.substr(at));
+    if (length > 0) {
+      at += static_cast<std::size_t>(length);
+      continue;
+    }
+    text.append(bytes.substr(stretch, at - stretch));
+    text.append(kReplacement);
+    at += static_cast<std::size_t>(-length);
+    stretch = at;
+  }
+  text.append(bytes.substr(stretch));
+}
+
 std::string decode_utf8_lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    int length = sequence_length(bytes);
-    if (length > 0) {
-      text.append(bytes.substr(0, static_cast<std::size_t>(length)));
-    } else {
-      text.append(kReplacement);
-      length = -length;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(length));
-  }
+  append_utf8_lossy(text, bytes);
   return text;
+}
+
+std::string decode_utf8_lossy(std::string&& bytes) {
+  if (is_valid_utf8(bytes)) return std::move(bytes);
+  return decode_utf8_lossy(std::string_view(bytes));
 }
 
 }  // namespace harness

@@ -6,8 +6,8 @@
 
 namespace end_to_end {
 
-ProgramRun run_program(const std::string& program, std::vector<std::string> arguments,
-                       Environment environment) {
+ProgramRun run_program_as_is(const std::string& program, std::vector<std::string> arguments,
+                             Environment environment) {
   // The harness's own variables must not leak in from the environment that
   // runs the tests.
   for (const char* name : {"HARNESS_DEV_BUILD", "HARNESS_NOCAPTURE", "HARNESS_SHUFFLE",
@@ -18,8 +18,13 @@ ProgramRun run_program(const std::string& program, std::vector<std::string> argu
   }
   auto result = platform::run_process({program, std::move(arguments), std::move(environment)});
   if (!result) return {-2, "", result.error().message()};
-  return {result->exit_code, normalised(result->standard_output),
-          normalised(result->standard_error)};
+  return {result->exit_code, std::move(result->standard_output), std::move(result->standard_error)};
+}
+
+ProgramRun run_program(const std::string& program, std::vector<std::string> arguments,
+                       Environment environment) {
+  ProgramRun run = run_program_as_is(program, std::move(arguments), std::move(environment));
+  return {run.exit_code, normalised(std::move(run.out)), normalised(std::move(run.err))};
 }
 
 ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,

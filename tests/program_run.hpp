@@ -19,6 +19,10 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 ProgramRun run_program(const std::string& program, std::vector<std::string> arguments,
                        Environment environment = {});
 
+/// The same without making anything constant, for outputs too big for that.
+ProgramRun run_program_as_is(const std::string& program, std::vector<std::string> arguments,
+                             Environment environment = {});
+
 /// The same with standard output sent to a file (such as /dev/full) by a shell.
 ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,
                               const std::string& target);

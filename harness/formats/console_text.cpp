@@ -48,7 +48,7 @@ Status write_results_section(ReportOutput& output, const std::vector<CaseOutput>
     names.push_back(entry.descriptor.name);
     if (entry.output.empty()) continue;
     outputs += "---- " + std::string(entry.descriptor.name) + " stdout ----\n";
-    outputs += decode_utf8_lossy(entry.output);
+    append_utf8_lossy(outputs, entry.output);
     outputs += "\n";
   }
   if (!outputs.empty()) {

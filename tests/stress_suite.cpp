@@ -1,0 +1,81 @@
+// A harness program for the fault-injection tests: many cases, big outputs and
+// cases whose children flood both pipes. STRESS_CASES sets how many `echo_`
+// cases there are (100 when unset); STRESS_CHILD names the child program the
+// `flood_` cases start and STRESS_FLOOD_MIB how much it writes on each stream.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "harness/abort_report.hpp"
+#include "harness/check.hpp"
+#include "harness/entry.hpp"
+#include "platform/process.hpp"
+
+namespace {
+
+using harness::CaseDescriptor;
+using harness::Outcome;
+
+std::size_t environment_count(const char* name, std::size_t fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+/// Prints its own name, one line at a time, so that a line in another case's
+/// capture shows at once where it came from.
+Outcome echo_own_name() {
+  const std::string line = harness::thread_name() + "\n";
+  for (int i = 0; i < 100; ++i) std::cout << line;
+  return {};
+}
+
+Outcome print_100_mib() {
+  const std::string line(1023, 'm');
+  for (int i = 0; i < 100 * 1024; ++i) std::cout << line << '\n';
+  return {};
+}
+
+Outcome flood_through_child() {
+  const char* child = std::getenv("STRESS_CHILD");
+  harness::check(child != nullptr, "STRESS_CHILD is not set");
+  const std::size_t mebibytes = environment_count("STRESS_FLOOD_MIB", 16);
+  auto ran = harness::expect_ok(
+      platform::run_process({child, {"flood", std::to_string(mebibytes)}, {}}), "flood child");
+  harness::check_eq(ran.exit_code, 0);
+  harness::check_eq(ran.standard_output.size(), mebibytes << 20);
+  harness::check_eq(ran.standard_error.size(), mebibytes << 20);
+  return {};
+}
+
+CaseDescriptor make(std::string_view name, harness::RunOperation run) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.kind = harness::CaseKind::integration;
+  descriptor.source_path = "tests/stress_suite.cpp";
+  descriptor.run = run;
+  return descriptor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Names live as long as the table that views them.
+  std::vector<std::string> names;
+  const std::size_t echo_cases = environment_count("STRESS_CASES", 100);
+  for (std::size_t i = 0; i < echo_cases; ++i) {
+    std::string number = std::to_string(i);
+    names.push_back("echo_" + std::string(5 - std::min<std::size_t>(5, number.size()), '0') +
+                    number);
+  }
+  for (int i = 0; i < 4; ++i) names.push_back("flood_" + std::to_string(i));
+
+  std::vector<CaseDescriptor> table;
+  for (std::size_t i = 0; i < echo_cases; ++i) table.push_back(make(names[i], echo_own_name));
+  for (std::size_t i = echo_cases; i < names.size(); ++i) {
+    table.push_back(make(names[i], flood_through_child));
+  }
+  table.push_back(make("print_100_mib", print_100_mib));
+
+  return harness::harness_main(platform::process_arguments(argc, argv), table);
+}
