@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: run test build deps sanitize tsan bench windows clean
+.PHONY: run test build deps sanitize tsan bench fuzz windows clean
 
 run: build
 	./$(BUILD_DIR)/bin/handoff_integration
@@ -25,6 +25,9 @@ tsan:
 
 windows:
 	./scripts/windows-stage
+
+fuzz:
+	./scripts/fuzz
 
 bench: build
 	./$(BUILD_DIR)/bin/harness_bench
