@@ -30,7 +30,11 @@ fuzz:
 	./scripts/fuzz
 
 bench: build
+	./scripts/install-deps --bench
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --target bench_programs
 	./$(BUILD_DIR)/bin/harness_bench
+	./$(BUILD_DIR)/bin/bench_report
 
 clean:
 	rm -rf build

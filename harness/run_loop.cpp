@@ -59,13 +59,21 @@ class Run {
 
   /// Up to `workers` cases at once; results in the order they finish.
   Status run_parallel(const std::vector<RunEntry>& entries, std::size_t workers) {
-    struct Warning {
+    struct Running {
       std::size_t sequence;
-      CaseDescriptor descriptor;
+      std::optional<platform::Thread> thread;
+    };
+    /// When to warn about a case still running; `entry` points into `entries`.
+    struct Warning {
+      const RunEntry* entry;
       Clock::time_point deadline;
     };
-    std::map<std::string_view, std::pair<std::size_t, std::optional<platform::Thread>>> running;
+    std::map<std::string_view, Running> running;
     std::deque<Warning> warnings;
+    auto still_running = [&](const Warning& warning) {
+      auto found = running.find(warning.entry->descriptor.name);
+      return found != running.end() && found->second.sequence == warning.entry->sequence;
+    };
     auto next = entries.begin();
 
     while (next != entries.end() || !running.empty()) {
@@ -75,7 +83,7 @@ class Run {
         if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
         auto thread = start_case(settings_, entry.descriptor, results_);
         running[entry.descriptor.name] = {entry.sequence, std::move(thread)};
-        warnings.push_back({entry.sequence, entry.descriptor, deadline});
+        warnings.push_back({&entry, deadline});
       }
 
       std::optional<CompletedCase> completed;
@@ -89,9 +97,8 @@ class Run {
         while (!warnings.empty() && warnings.front().deadline <= now) {
           Warning due = warnings.front();
           warnings.pop_front();
-          auto still = running.find(due.descriptor.name);
-          if (still != running.end() && still->second.first == due.sequence) {
-            if (auto done = format_.on_timeout(due.descriptor); !done) return done;
+          if (still_running(due)) {
+            if (auto done = format_.on_timeout(due.entry->descriptor); !done) return done;
           }
         }
       }
@@ -99,16 +106,20 @@ class Run {
       auto found = running.find(completed->descriptor.name);
       std::optional<platform::Thread> thread;
       if (found != running.end()) {
-        thread = std::move(found->second.second);
+        thread = std::move(found->second.thread);
         running.erase(found);
       }
+      // The warnings of cases that have finished would only ever be dropped at
+      // their deadlines; dropping them now keeps a long run's queue short.
+      while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
+
       finish_case(thread, *completed);
       bool failed = completed->result.is_failure();
       if (auto done = report(std::move(*completed)); !done) return done;
       if (failed && settings_->fail_fast) {
         // Cases still running are never reported; their threads go on unobserved.
         stopped_ = true;
-        for (auto& [name, slot] : running) slot.second.reset();
+        for (auto& [name, slot] : running) slot.thread.reset();
         return {};
       }
     }

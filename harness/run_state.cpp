@@ -7,7 +7,8 @@ void account(RunState& state, CompletedCase completed) {
   switch (completed.result.kind) {
     case ResultKind::ok:
       ++state.passed;
-      state.successes.push_back(std::move(entry));
+      // Only --show-output ever lists successes; a long run keeps none else.
+      if (state.show_output) state.successes.push_back(std::move(entry));
       break;
     case ResultKind::failed:
       ++state.failed;

@@ -50,6 +50,7 @@ struct RunState {
   std::size_t ignored = 0;
   std::size_t measured = 0;
   std::optional<Duration> run_time;
+  /// Kept only when `show_output` asks for them.
   std::vector<CaseOutput> successes;
   std::vector<CaseOutput> failures;
   std::vector<CaseOutput> time_limit_failures;

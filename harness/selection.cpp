@@ -38,10 +38,10 @@ std::uint64_t names_hash(const std::vector<RunEntry>& run_list) {
   return hasher.finish();
 }
 
-}  // namespace
-
-std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable table) {
-  std::vector<CaseDescriptor> selected;
+/// Hands each case that the filters, skips and ignored mode keep to `keep`,
+/// in table order, with its ignore flag as the mode leaves it.
+template <class Keep>
+void each_selected(const Settings& settings, CaseTable table, Keep keep) {
   for (const CaseDescriptor& entry : table) {
     if (!settings.filters.empty() && !any_matches(settings, settings.filters, entry.name)) continue;
     if (any_matches(settings, settings.skip, entry.name)) continue;
@@ -58,22 +58,31 @@ std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable tab
         kept.ignore = false;
         break;
     }
-    selected.push_back(kept);
+    keep(kept);
   }
+}
+
+}  // namespace
+
+std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable table) {
+  std::vector<CaseDescriptor> selected;
+  each_selected(settings, table, [&](const CaseDescriptor& kept) { selected.push_back(kept); });
   return selected;
 }
 
 PreparedRun prepare_run(const Settings& settings, CaseTable table) {
   PreparedRun run;
-  auto selected = select_cases(settings, table);
+  // Straight into the lists, without a selected copy of the table on the side:
+  // a table of many cases is held once.
+  run.run_list.reserve(table.size());
   std::size_t sequence = 0;
-  for (CaseDescriptor& descriptor : selected) {
+  each_selected(settings, table, [&](CaseDescriptor descriptor) {
     // Without --bench a benchmark runs as a plain case.
     if (!settings.bench) descriptor.benchmark = false;
     auto& list = descriptor.benchmark ? run.benchmark_list : run.run_list;
     list.push_back({sequence++, descriptor});
-  }
-  run.filtered_out = table.size() - selected.size();
+  });
+  run.filtered_out = table.size() - sequence;
   if (settings.shuffle_seed) {
     run.shuffle_seed = settings.shuffle_seed;
   } else if (settings.shuffle) {

@@ -1,5 +1,8 @@
 #include "harness/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace harness {
 namespace {
 
@@ -35,13 +38,31 @@ int sequence_length(std::string_view bytes) {
   return length;
 }
 
+/// How many bytes from `at` on are ASCII, eight at a time while it can: most
+/// captured output is ASCII, and large outputs are mostly checked, not changed.
+std::size_t ascii_run(std::string_view bytes, std::size_t at) {
+  const std::size_t start = at;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (at + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    at += 8;
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at - start;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    int length = sequence_length(bytes);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    at += ascii_run(bytes, at);
+    if (at == bytes.size()) break;
+    int length = sequence_length(bytes.substr(at));
     if (length < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(length));
+    at += static_cast<std::size_t>(length);
   }
   return true;
 }
@@ -51,10 +72,8 @@ void append_utf8_lossy(std::string& text, std::string_view bytes) {
   std::size_t stretch = 0;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+    at += ascii_run(bytes, at);
+    if (at == bytes.size()) break;
     int length = sequence_length(bytes.substr(at));
     if (length > 0) {
       at += static_cast<std::size_t>(length);

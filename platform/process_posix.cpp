@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/output_collector.hpp"
 #include "platform/process.hpp"
 
 extern char** environ;
@@ -110,9 +111,8 @@ struct SpawnSetup {
 
 // Reads both pipes with one poll loop until each has reached its end, so that
 // neither can fill up and stall a child that writes a lot on the other.
-std::expected<void, PlatformError> drain(Fd& out, Fd& err, std::string& out_bytes,
-                                         std::string& err_bytes) {
-  std::array<char, 65536> chunk;
+std::expected<void, PlatformError> drain(Fd& out, Fd& err, OutputCollector& out_bytes,
+                                         OutputCollector& err_bytes) {
   while (out.get() >= 0 || err.get() >= 0) {
     std::array<pollfd, 2> watched{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     if (::poll(watched.data(), watched.size(), -1) < 0) {
@@ -122,8 +122,9 @@ std::expected<void, PlatformError> drain(Fd& out, Fd& err, std::string& out_byte
     for (std::size_t i = 0; i < watched.size(); ++i) {
       if (watched[i].fd < 0 || watched[i].revents == 0) continue;
       Fd& fd = i == 0 ? out : err;
-      std::string& sink = i == 0 ? out_bytes : err_bytes;
-      ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+      OutputCollector& sink = i == 0 ? out_bytes : err_bytes;
+      std::span<char> space = sink.space();
+      ssize_t got = ::read(fd.get(), space.data(), space.size());
       if (got < 0) {
         if (errno == EINTR) continue;
         return std::unexpected(last_error("read"));
@@ -131,7 +132,7 @@ std::expected<void, PlatformError> drain(Fd& out, Fd& err, std::string& out_byte
       if (got == 0) {
         fd.reset();
       } else {
-        sink.append(chunk.data(), static_cast<std::size_t>(got));
+        sink.commit(static_cast<std::size_t>(got));
       }
     }
   }
@@ -174,17 +175,16 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   error->write_end.reset();
   input->write_end.reset();
 
-  ProcessOutput result;
-  auto drained =
-      drain(output->read_end, error->read_end, result.standard_output, result.standard_error);
+  OutputCollector out_bytes, err_bytes;
+  auto drained = drain(output->read_end, error->read_end, out_bytes, err_bytes);
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return std::unexpected(last_error("waitpid"));
   }
   if (!drained) return std::unexpected(drained.error());
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return ProcessOutput{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out_bytes.take(),
+                       err_bytes.take()};
 }
 
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {

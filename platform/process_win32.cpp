@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/output_collector.hpp"
 #include "platform/process.hpp"
 #include "platform/quoting_win32.hpp"
 #include "platform/utf16_win32.hpp"
@@ -176,25 +177,26 @@ class PipeReader {
   std::expected<std::string, PlatformError> finish() {
     thread_.join();
     if (failure_) return std::unexpected(*failure_);
-    return std::move(bytes_);
+    return bytes_.take();
   }
 
  private:
   void read_all() {
-    char chunk[65536];
     for (;;) {
+      std::span<char> space = bytes_.space();
+      DWORD room = static_cast<DWORD>(std::min<std::size_t>(space.size(), 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(pipe_.get(), chunk, sizeof chunk, &got, nullptr)) {
+      if (!ReadFile(pipe_.get(), space.data(), room, &got, nullptr)) {
         if (GetLastError() != ERROR_BROKEN_PIPE) failure_ = last_error("ReadFile");
         return;
       }
       if (got == 0) return;
-      bytes_.append(chunk, got);
+      bytes_.commit(got);
     }
   }
 
   Handle pipe_;
-  std::string bytes_;
+  OutputCollector bytes_;
   std::optional<PlatformError> failure_;
   std::thread thread_;
 };

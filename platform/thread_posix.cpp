@@ -13,6 +13,8 @@ namespace platform {
 
 struct Thread::State {
   std::function<void()> body;
+  /// Linux keeps 15 bytes of a thread's name; the harness keeps the full name.
+  std::string system_name;
   bool ended_by_exception = false;
   pthread_t handle{};
   bool joinable = false;
@@ -26,6 +28,9 @@ void* thread_main(void* raw) {
   std::unique_ptr<std::shared_ptr<Thread::State>> owned(
       static_cast<std::shared_ptr<Thread::State>*>(raw));
   Thread::State* state = owned->get();
+  // Named from inside: naming another thread goes through /proc, three system
+  // calls instead of one.
+  pthread_setname_np(pthread_self(), state->system_name.c_str());
   try {
     state->body();
   } catch (...) {
@@ -56,6 +61,7 @@ std::expected<Thread, PlatformError> start_thread(const std::string& name, std::
   auto state = std::make_shared<Thread::State>();
   auto share = std::make_unique<std::shared_ptr<Thread::State>>(state);
   state->body = std::move(body);
+  state->system_name = name.substr(0, 15);
 
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -68,9 +74,6 @@ std::expected<Thread, PlatformError> start_thread(const std::string& name, std::
   if (failure != 0) return std::unexpected(make_error("pthread_create", failure));
   (void)share.release();
   state->joinable = true;
-
-  // Linux keeps 15 bytes of a thread's name; the harness keeps the full name.
-  pthread_setname_np(state->handle, name.substr(0, 15).c_str());
   return Thread(std::move(state));
 }
 

@@ -1,0 +1,109 @@
+// The benchmark report: the harness beside the floor of its design and beside
+// its peer frameworks, as whole processes on this machine. It prints Markdown
+// tables (medians over several runs) that bench/RESULTS.md records.
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bench/report/floors.hpp"
+#include "bench/report/whole_process.hpp"
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr double kCases = 10'000;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kReadBytes = 1024.0 * kMiB;
+
+std::string cpu_model() {
+  std::ifstream info("/proc/cpuinfo");
+  for (std::string line; std::getline(info, line);) {
+    if (line.starts_with("model name")) return line.substr(line.find(':') + 2);
+  }
+  return "unknown processor";
+}
+
+void print_machine() {
+  utsname system{};
+  ::uname(&system);
+  std::printf("Machine: %s, %ld logical processors, %s %s; %d runs per figure, medians.\n\n",
+              cpu_model().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), system.sysname, system.release,
+              kRuns);
+}
+
+void row(const char* what, const bench::ProcessRun& run, double per) {
+  std::printf("| %s | %.3f s | %.1f µs | %.1f MiB |%s\n", what, run.seconds,
+              run.seconds / per * 1e6, run.peak_mib, run.status == 0 ? "" : " (failed)");
+}
+
+bench::Program trivial_suite(const char* threads, const char* spin_ms, const char* cases) {
+  return {{TRIVIAL_SUITE, "--test-threads", threads},
+          {{"BENCH_SPIN_MS", spin_ms}, {"BENCH_CASES", cases}}};
+}
+
+}  // namespace
+
+int main() {
+  print_machine();
+
+  std::printf("## 10,000 trivial cases, whole process, output to /dev/null\n\n");
+  std::printf("| program | wall | per case | peak memory |\n| --- | --- | --- | --- |\n");
+  auto serial = bench::median_run(trivial_suite("1", "0", "10000"), kRuns);
+  auto two = bench::median_run(trivial_suite("2", "0", "10000"), kRuns);
+  row("harness, 1 worker", serial, kCases);
+  row("harness, 2 workers", two, kCases);
+  bench::ProcessRun gtest{}, doctest{};
+  gtest = bench::median_run({{GTEST_PEER}, {}}, kRuns);
+  row("GoogleTest", gtest, kCases);
+  if (std::string(DOCTEST_PEER).empty()) {
+    std::printf("| doctest | not built (doctest-dev missing) | | |\n");
+  } else {
+    doctest = bench::median_run({{DOCTEST_PEER}, {}}, kRuns);
+    row("doctest", doctest, kCases);
+  }
+
+  const double floor_serial = bench::thread_floor_per_case(10'000, 1);
+  const double floor_two = bench::thread_floor_per_case(10'000, 2);
+  std::printf("\n## The floor of a thread per case (create, name, queue, join)\n\n");
+  std::printf("| threads at once | per case | harness per case | harness / floor |\n");
+  std::printf("| --- | --- | --- | --- |\n");
+  std::printf("| 1 | %.1f µs | %.1f µs | %.2f× |\n", floor_serial * 1e6,
+              serial.seconds / kCases * 1e6, serial.seconds / kCases / floor_serial);
+  std::printf("| 2 | %.1f µs | %.1f µs | %.2f× |\n", floor_two * 1e6, two.seconds / kCases * 1e6,
+              two.seconds / kCases / floor_two);
+  std::printf("\nHarness, 2 workers, against its peers: %.1f× GoogleTest",
+              two.seconds / gtest.seconds);
+  if (doctest.seconds > 0) std::printf(", %.1f× doctest", two.seconds / doctest.seconds);
+  std::printf(" (wall time of the whole process).\n");
+
+  std::printf("\n## Starting a trivial child with three pipes\n\n");
+  const double layer = bench::spawn_through_process_layer("/bin/true", 2000);
+  const double bare = bench::spawn_bare("/bin/true", 2000);
+  std::printf("| way | per child | ratio |\n| --- | --- | --- |\n");
+  std::printf("| bare posix_spawn | %.1f µs | 1.00× |\n", bare * 1e6);
+  std::printf("| process layer | %.1f µs | %.2f× |\n", layer * 1e6, layer / bare);
+
+  std::printf("\n## Reading 1 GiB from a child's standard output\n\n");
+  auto through_layer = bench::median_run({{READ_OUTPUT}, {}}, kRuns);
+  auto cat = bench::median_run(
+      {{"/bin/sh", "-c", "head -c 1073741824 /dev/zero | cat >/dev/null"}, {}}, kRuns);
+  std::printf("| way | wall | speed | peak memory | memory / bytes |\n");
+  std::printf("| --- | --- | --- | --- | --- |\n");
+  std::printf("| head piped into cat >/dev/null | %.2f s | %.0f MiB/s | | |\n", cat.seconds,
+              kReadBytes / kMiB / cat.seconds);
+  std::printf("| process layer, then decoded | %.2f s | %.0f MiB/s | %.0f MiB | %.2f |\n",
+              through_layer.seconds, kReadBytes / kMiB / through_layer.seconds,
+              through_layer.peak_mib, through_layer.peak_mib * kMiB / kReadBytes);
+  std::printf("\nSpeed against cat: %.2f×.\n", cat.seconds / through_layer.seconds);
+
+  std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
+  auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);
+  auto spin_two = bench::median_run(trivial_suite("2", "20", "100"), kRuns);
+  std::printf("| workers | wall |\n| --- | --- |\n| 1 | %.3f s |\n| 2 | %.3f s |\n",
+              spin_one.seconds, spin_two.seconds);
+  std::printf("\nSpeed-up with 2 workers: %.2f×.\n", spin_one.seconds / spin_two.seconds);
+  return 0;
+}

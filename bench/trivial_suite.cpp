@@ -1,0 +1,47 @@
+// A harness program with BENCH_CASES cases (10,000 when unset), for the
+// whole-process measurements of the benchmark report. Each case returns at
+// once, or spins for BENCH_SPIN_MS milliseconds of processor time when that is
+// set, so that workers have real work to share.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness/entry.hpp"
+#include "platform/process.hpp"
+
+namespace {
+
+std::chrono::milliseconds spin_time{0};
+
+harness::Outcome trivial() { return {}; }
+
+harness::Outcome spin() {
+  const auto until = std::chrono::steady_clock::now() + spin_time;
+  volatile unsigned long long work = 0;
+  while (std::chrono::steady_clock::now() < until) work = work + 1;
+  return {};
+}
+
+std::size_t environment_count(const char* name, std::size_t fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t count = environment_count("BENCH_CASES", 10'000);
+  spin_time = std::chrono::milliseconds(environment_count("BENCH_SPIN_MS", 0));
+
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) names.push_back("case_" + std::to_string(100'000 + i));
+  std::vector<harness::CaseDescriptor> table(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    table[i].name = names[i];
+    table[i].kind = harness::CaseKind::unit;
+    table[i].run = spin_time.count() > 0 ? spin : trivial;
+  }
+  return harness::harness_main(platform::process_arguments(argc, argv), table);
+}
