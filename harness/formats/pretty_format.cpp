@@ -1,5 +1,7 @@
 #include "harness/formats/pretty_format.hpp"
 
+#include <array>
+
 #include "harness/formats/console_text.hpp"
 
 namespace harness {
@@ -37,42 +39,38 @@ Status PrettyFormat::on_timeout(const CaseDescriptor& descriptor) {
   return output_.write(long_running_line(descriptor));
 }
 
-Status PrettyFormat::write_result_word(const CompletedCase& completed) {
+ReportOutput::Piece PrettyFormat::result_word(const CompletedCase& completed) const {
   switch (completed.result.kind) {
     case ResultKind::ok:
-      return output_.write_coloured("ok", Colour::green);
+      return {"ok", Colour::green};
     case ResultKind::failed:
     case ResultKind::failed_with_message:
-      return output_.write_coloured("FAILED", Colour::red);
+      return {"FAILED", Colour::red};
     case ResultKind::time_limit_exceeded:
-      return output_.write_coloured("FAILED (time limit exceeded)", Colour::red);
+      return {"FAILED (time limit exceeded)", Colour::red};
     case ResultKind::ignored:
       if (auto reason = completed.descriptor.ignore_reason) {
-        return output_.write_coloured("ignored, " + std::string(*reason), Colour::yellow);
+        return {"ignored, " + std::string(*reason), Colour::yellow};
       }
-      return output_.write_coloured("ignored", Colour::yellow);
+      return {"ignored", Colour::yellow};
   }
   return {};
 }
 
-Status PrettyFormat::write_time(const CompletedCase& completed) {
+ReportOutput::Piece PrettyFormat::time_text(const CompletedCase& completed) const {
   if (!thresholds_ || !completed.exec_time) return {};
   std::string text = " <" + execution_time_text(*completed.exec_time) + ">";
   CaseKind kind = completed.descriptor.kind;
-  if (thresholds_->is_critical(kind, *completed.exec_time))
-    return output_.write_coloured(text, Colour::red);
-  if (thresholds_->is_warn(kind, *completed.exec_time))
-    return output_.write_coloured(text, Colour::yellow);
-  return output_.write(text);
+  if (thresholds_->is_critical(kind, *completed.exec_time)) return {text, Colour::red};
+  if (thresholds_->is_warn(kind, *completed.exec_time)) return {text, Colour::yellow};
+  return {text, std::nullopt};
 }
 
 Status PrettyFormat::on_result(const CompletedCase& completed, const RunState&) {
-  if (multithreaded_) {
-    if (auto done = output_.write(case_name_prefix(completed.descriptor)); !done) return done;
-  }
-  if (auto done = write_result_word(completed); !done) return done;
-  if (auto done = write_time(completed); !done) return done;
-  return output_.write("\n");
+  std::array<ReportOutput::Piece, 4> pieces{
+      ReportOutput::Piece{multithreaded_ ? case_name_prefix(completed.descriptor) : "", {}},
+      result_word(completed), time_text(completed), ReportOutput::Piece{"\n", {}}};
+  return output_.write_pieces(pieces);
 }
 
 std::expected<bool, platform::PlatformError> PrettyFormat::on_run_finish(const RunState& state) {

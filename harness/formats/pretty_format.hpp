@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "harness/formats/report_format.hpp"
+#include "harness/formats/report_output.hpp"
 #include "harness/time/time_thresholds.hpp"
 
 namespace harness {
@@ -22,8 +23,9 @@ class PrettyFormat final : public ReportFormat {
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
 
  private:
-  Status write_result_word(const CompletedCase& completed);
-  Status write_time(const CompletedCase& completed);
+  ReportOutput::Piece result_word(const CompletedCase& completed) const;
+  /// The execution time, coloured by the thresholds; empty when not measured.
+  ReportOutput::Piece time_text(const CompletedCase& completed) const;
 
   ReportOutput& output_;
   bool multithreaded_;

@@ -18,6 +18,20 @@ Status ReportOutput::write_coloured(std::string_view text, platform::Colour colo
   return terminal_->reset();
 }
 
+Status ReportOutput::write_pieces(std::span<const Piece> pieces) {
+  if (!terminal_) {
+    std::string line;
+    for (const Piece& piece : pieces) line += piece.text;
+    return write(line);
+  }
+  for (const Piece& piece : pieces) {
+    if (piece.text.empty()) continue;
+    auto done = piece.colour ? write_coloured(piece.text, *piece.colour) : write(piece.text);
+    if (!done) return done;
+  }
+  return {};
+}
+
 std::unique_ptr<platform::ColourTerminal> colour_terminal_for(const Settings& settings) {
   bool on = false;
   switch (settings.color) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "harness/formats/report_format.hpp"
@@ -15,8 +18,18 @@ class ReportOutput {
   /// `terminal` null means plain words.
   explicit ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal = nullptr);
 
+  /// A part of a report line, coloured or not.
+  struct Piece {
+    std::string text;
+    std::optional<platform::Colour> colour;
+  };
+
   Status write(std::string_view text);
   Status write_coloured(std::string_view text, platform::Colour colour);
+  /// The pieces in order: one write when colour is off (a report line per
+  /// case is the harness's most frequent write), else piece by piece with
+  /// the colour changes between them.
+  Status write_pieces(std::span<const Piece> pieces);
 
  private:
   std::unique_ptr<platform::ColourTerminal> terminal_;

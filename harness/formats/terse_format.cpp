@@ -1,5 +1,7 @@
 #include "harness/formats/terse_format.hpp"
 
+#include <array>
+
 #include "harness/formats/console_text.hpp"
 
 namespace harness {
@@ -63,10 +65,10 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
     if (auto done = write_progress(); !done) return done;
   }
   ++done_;
-  if (auto done = output_.write(std::string(completed.descriptor.name) + " --- "); !done)
-    return done;
-  if (auto done = output_.write_coloured("FAILED", Colour::red); !done) return done;
-  return output_.write("\n");
+  const std::array<ReportOutput::Piece, 3> pieces{
+      ReportOutput::Piece{std::string(completed.descriptor.name) + " --- ", {}},
+      ReportOutput::Piece{"FAILED", Colour::red}, ReportOutput::Piece{"\n", {}}};
+  return output_.write_pieces(pieces);
 }
 
 std::expected<bool, platform::PlatformError> TerseFormat::on_run_finish(const RunState& state) {
