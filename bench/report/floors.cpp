@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "harness/result_queue.hpp"
+#include "platform/memory.hpp"
 #include "platform/process.hpp"
 #include "platform/thread.hpp"
 
@@ -84,6 +86,40 @@ double spawn_bare(const char* program, std::size_t children) {
     ::waitpid(pid, &status, 0);
   }
   return seconds_since(start) / static_cast<double>(children);
+}
+
+double capture_into_one_buffer(std::size_t bytes) {
+  const auto start = Clock::now();
+  std::array<int, 2> out{};
+  ::pipe2(out.data(), O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::string count = std::to_string(bytes);
+  std::array<char*, 5> argv{const_cast<char*>("head"), const_cast<char*>("-c"), count.data(),
+                            const_cast<char*>("/dev/zero"), nullptr};
+  pid_t pid = 0;
+  posix_spawn(&pid, "/usr/bin/head", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+
+  constexpr std::size_t kStep = 64 << 20;
+  auto buffer = std::make_unique_for_overwrite<char[]>(bytes + 1);
+  std::size_t filled = 0, backed = 0;
+  for (;;) {
+    if (filled == backed && backed < bytes) {
+      std::size_t step = std::min(kStep, bytes - backed);
+      platform::prefault_for_writing(buffer.get() + backed, step);
+      backed += step;
+    }
+    ssize_t got = ::read(out[0], buffer.get() + filled, std::max<std::size_t>(1, backed - filled));
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return seconds_since(start);
 }
 
 }  // namespace bench

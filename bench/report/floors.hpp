@@ -14,4 +14,9 @@ double thread_floor_per_case(std::size_t cases, std::size_t in_flight);
 double spawn_through_process_layer(const char* program, std::size_t children);
 double spawn_bare(const char* program, std::size_t children);
 
+/// Seconds to read `bytes` bytes of a child's standard output into one
+/// buffer allocated ahead, backed with memory as it fills: the least any
+/// capture of that output can cost, though it needs the size in advance.
+double capture_into_one_buffer(std::size_t bytes);
+
 }  // namespace bench

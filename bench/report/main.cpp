@@ -94,10 +94,14 @@ int main() {
   std::printf("| --- | --- | --- | --- | --- |\n");
   std::printf("| head piped into cat >/dev/null | %.2f s | %.0f MiB/s | | |\n", cat.seconds,
               kReadBytes / kMiB / cat.seconds);
+  const double floor = bench::capture_into_one_buffer(static_cast<std::size_t>(kReadBytes));
+  std::printf("| floor: into one buffer sized ahead | %.2f s | %.0f MiB/s | | |\n", floor,
+              kReadBytes / kMiB / floor);
   std::printf("| process layer, then decoded | %.2f s | %.0f MiB/s | %.0f MiB | %.2f |\n",
               through_layer.seconds, kReadBytes / kMiB / through_layer.seconds,
               through_layer.peak_mib, through_layer.peak_mib * kMiB / kReadBytes);
-  std::printf("\nSpeed against cat: %.2f×.\n", cat.seconds / through_layer.seconds);
+  std::printf("\nSpeed against cat: %.2f×; against the floor of capturing: %.2f×.\n",
+              cat.seconds / through_layer.seconds, floor / through_layer.seconds);
 
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
   auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);
