@@ -29,10 +29,11 @@ windows:
 fuzz:
 	./scripts/fuzz
 
-bench: build
+# The report's peers are built only here; the first build of them takes minutes.
+bench: deps
 	./scripts/install-deps --bench
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) --target bench_programs
+	cmake --build --preset $(PRESET) --target all bench_programs
 	./$(BUILD_DIR)/bin/harness_bench
 	./$(BUILD_DIR)/bin/bench_report
 

@@ -53,7 +53,7 @@ std::string every_byte() {
   return bytes;
 }
 const std::string kHazards =
-    "x]]>y\n<?php\n<![CDATA[z\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
+    "x]]>y\n<?php\n<![CDATA[z\n<![CDATA[\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
 
 TEST(JsonEvents, EveryLineParsesWithItsKeysInOrder) {
   auto run = unstable_run(

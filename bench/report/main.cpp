@@ -4,19 +4,33 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/report/floors.hpp"
 #include "bench/report/whole_process.hpp"
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kCases = 10'000;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kReadBytes = 1024.0 * kMiB;
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+template <class Measure>
+double median_of(Measure measure) {
+  std::vector<double> values;
+  for (int run = 0; run < kRuns; ++run) values.push_back(measure());
+  return median(values);
+}
 
 std::string cpu_model() {
   std::ifstream info("/proc/cpuinfo");
@@ -65,8 +79,8 @@ int main() {
     row("doctest", doctest, kCases);
   }
 
-  const double floor_serial = bench::thread_floor_per_case(10'000, 1);
-  const double floor_two = bench::thread_floor_per_case(10'000, 2);
+  const double floor_serial = median_of([] { return bench::thread_floor_per_case(10'000, 1); });
+  const double floor_two = median_of([] { return bench::thread_floor_per_case(10'000, 2); });
   std::printf("\n## The floor of a thread per case (create, name, queue, join)\n\n");
   std::printf("| threads at once | per case | harness per case | harness / floor |\n");
   std::printf("| --- | --- | --- | --- |\n");
@@ -80,8 +94,14 @@ int main() {
   std::printf(" (wall time of the whole process).\n");
 
   std::printf("\n## Starting a trivial child with three pipes\n\n");
-  const double layer = bench::spawn_through_process_layer("/bin/true", 2000);
-  const double bare = bench::spawn_bare("/bin/true", 2000);
+  // Rounds of each in turn, so that the machine's drift touches both alike.
+  std::vector<double> layers, bares;
+  for (int round = 0; round < kRuns; ++round) {
+    layers.push_back(bench::spawn_through_process_layer("/bin/true", 400));
+    bares.push_back(bench::spawn_bare("/bin/true", 400));
+  }
+  const double layer = median(layers);
+  const double bare = median(bares);
   std::printf("| way | per child | ratio |\n| --- | --- | --- |\n");
   std::printf("| bare posix_spawn | %.1f µs | 1.00× |\n", bare * 1e6);
   std::printf("| process layer | %.1f µs | %.2f× |\n", layer * 1e6, layer / bare);

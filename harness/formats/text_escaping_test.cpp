@@ -20,6 +20,10 @@ TEST(CdataWrap, SplitsWhatWouldEndTheSectionAndReferencesLineFeeds) {
       {"<?php", "<![CDATA[<]]><![CDATA[?php]]>"},
       {"a\r\nb", "<![CDATA[a\r]]>&#xA;<![CDATA[b]]>"},
       {"", "<![CDATA[]]>"},
+      {"\n\n", "<![CDATA[]]>&#xA;&#xA;<![CDATA[]]>"},
+      // The output's own "<![CDATA[" at a line's end stays, inside its section.
+      {"<![CDATA[\nx", "<![CDATA[<![CDATA[]]>&#xA;<![CDATA[x]]>"},
+      {"<![CDATA[]]>\n", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[]]>"},
       {"\x1b[31mred\xFF", "<![CDATA[\xEF\xBF\xBD[31mred\xEF\xBF\xBD]]>"},
       {"tab\there \xEF\xBF\xBE", "<![CDATA[tab\there \xEF\xBF\xBD]]>"},
   };

@@ -70,9 +70,27 @@ std::string cdata_wrap(std::string_view bytes) {
   std::string text = replace_xml_forbidden(decode_utf8_lossy(bytes));
   text = replace_all(text, "]]>", "]]]]><![CDATA[>");
   text = replace_all(text, "<?", "<]]><![CDATA[?");
-  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
-  text = replace_all(text, "<![CDATA[]]>", "");
-  return "<![CDATA[" + text + "]]>";
+
+  // Each line feed becomes a reference between sections. A line between two
+  // line feeds that is empty gets no section at all. Those are the only empty
+  // sections left out: removing every "<![CDATA[]]>" from the text afterwards
+  // would also eat the output's own "<![CDATA[" at the end of a line, together
+  // with the "]]>" that closes its section.
+  std::string wrapped;
+  wrapped.reserve(text.size() + 16);
+  std::size_t start = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t end = text.find('\n', start);
+    const bool last = end == std::string::npos;
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    if (first || last || !line.empty()) {
+      wrapped.append("<![CDATA[").append(line).append("]]>");
+    }
+    if (last) break;
+    wrapped.append("&#xA;");
+    start = end + 1;
+  }
+  return wrapped;
 }
 
 }  // namespace harness
