@@ -29,13 +29,15 @@ void expect_io_error(const end_to_end::ProgramRun& run, std::string_view reason)
   EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
 }
 
-// The reader goes away after the first bytes while cases keep finishing.
+// The reader goes away after the first bytes while cases keep finishing. The
+// run's report (about 230 KB) is far more than a pipe holds, so the harness
+// cannot finish its writes before the reader is gone.
 TEST(FaultInjection, StandardOutputClosedInTheMiddleOfARun) {
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
     auto run = run_script("\"$0\" --test-threads " + std::string(threads) +
                               " echo_ | head -c 300 >/dev/null; exit ${PIPESTATUS[0]}",
-                          {{"STRESS_CASES", "3000"}});
+                          {{"STRESS_CASES", "10000"}});
     expect_io_error(run, "Broken pipe");
   }
 }

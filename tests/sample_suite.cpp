@@ -66,7 +66,8 @@ Outcome print_every_byte() {
 /// Text that could end a CDATA section, open an instruction or colour a
 /// terminal, then a failure.
 Outcome print_xml_hazards() {
-  std::cout << "x]]>y\n<?php\n<![CDATA[z\n<![CDATA[\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
+  std::cout
+      << "x]]>y\n<?php\n<![CDATA[z\n<![CDATA[\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
   harness::fail("hazards \"quoted\" <tag> & more");
 }
 
