@@ -3,11 +3,11 @@
 // once, or spins for BENCH_SPIN_MS milliseconds of processor time when that is
 // set, so that workers have real work to share.
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "harness/entry.hpp"
+#include "harness/environment.hpp"
 #include "platform/process.hpp"
 
 namespace {
@@ -23,16 +23,11 @@ harness::Outcome spin() {
   return {};
 }
 
-std::size_t environment_count(const char* name, std::size_t fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::strtoul(value, nullptr, 10) : fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t count = environment_count("BENCH_CASES", 10'000);
-  spin_time = std::chrono::milliseconds(environment_count("BENCH_SPIN_MS", 0));
+  const std::size_t count = harness::environment_count("BENCH_CASES").value_or(10'000);
+  spin_time = std::chrono::milliseconds(harness::environment_count("BENCH_SPIN_MS").value_or(0));
 
   std::vector<std::string> names;
   names.reserve(count);

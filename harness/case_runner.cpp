@@ -10,7 +10,6 @@
 #include "harness/check.hpp"
 #include "harness/debug_text.hpp"
 #include "harness/environment.hpp"
-#include "harness/number.hpp"
 
 namespace harness {
 namespace {
@@ -90,12 +89,8 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor)
 }  // namespace
 
 std::size_t worker_stack_size() {
-  static const std::size_t size = [] {
-    auto value = environment_text("HARNESS_STACK_SIZE");
-    if (!value) return kDefaultStackSize;
-    auto bytes = parse_number(*value);
-    return bytes ? static_cast<std::size_t>(*bytes) : kDefaultStackSize;
-  }();
+  static const std::size_t size =
+      environment_count("HARNESS_STACK_SIZE").value_or(kDefaultStackSize);
   return size;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "harness/number.hpp"
 #include "harness/utf8.hpp"
 
 namespace harness {
@@ -15,6 +16,14 @@ std::optional<std::string> environment_text(const char* name) {
 bool environment_flag(const char* name) {
   auto value = environment_text(name);
   return value && *value != "0";
+}
+
+std::optional<std::uint64_t> environment_count(const char* name) {
+  auto value = environment_text(name);
+  if (!value) return std::nullopt;
+  auto number = parse_number(*value);
+  if (!number) return std::nullopt;
+  return *number;
 }
 
 }  // namespace harness

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,5 +13,9 @@ std::optional<std::string> environment_text(const char* name);
 /// The flag rule of the no-capture and shuffle variables: any value other than
 /// exactly "0" is true, the empty value included.
 bool environment_flag(const char* name);
+
+/// The variable read as a count (the harness's number syntax), or nothing when
+/// it is unset or not a number.
+std::optional<std::uint64_t> environment_count(const char* name);
 
 }  // namespace harness

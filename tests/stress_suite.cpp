@@ -10,17 +10,13 @@
 #include "harness/abort_report.hpp"
 #include "harness/check.hpp"
 #include "harness/entry.hpp"
+#include "harness/environment.hpp"
 #include "platform/process.hpp"
 
 namespace {
 
 using harness::CaseDescriptor;
 using harness::Outcome;
-
-std::size_t environment_count(const char* name, std::size_t fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::strtoul(value, nullptr, 10) : fallback;
-}
 
 /// Prints its own name, one line at a time, so that a line in another case's
 /// capture shows at once where it came from.
@@ -39,7 +35,7 @@ Outcome print_100_mib() {
 Outcome flood_through_child() {
   const char* child = std::getenv("STRESS_CHILD");
   harness::check(child != nullptr, "STRESS_CHILD is not set");
-  const std::size_t mebibytes = environment_count("STRESS_FLOOD_MIB", 16);
+  const std::size_t mebibytes = harness::environment_count("STRESS_FLOOD_MIB").value_or(16);
   auto ran = harness::expect_ok(
       platform::run_process({child, {"flood", std::to_string(mebibytes)}, {}}), "flood child");
   harness::check_eq(ran.exit_code, 0);
@@ -62,7 +58,7 @@ CaseDescriptor make(std::string_view name, harness::RunOperation run) {
 int main(int argc, char** argv) {
   // Names live as long as the table that views them.
   std::vector<std::string> names;
-  const std::size_t echo_cases = environment_count("STRESS_CASES", 100);
+  const std::size_t echo_cases = harness::environment_count("STRESS_CASES").value_or(100);
   for (std::size_t i = 0; i < echo_cases; ++i) {
     std::string number = std::to_string(i);
     names.push_back("echo_" + std::string(5 - std::min<std::size_t>(5, number.size()), '0') +

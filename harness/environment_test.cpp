@@ -1,0 +1,40 @@
+#include "harness/environment.hpp"
+
+#include <gtest/gtest.h>
+
+#include "harness/test_support.hpp"
+
+namespace {
+
+constexpr const char* kVariable = "HARNESS_ENVIRONMENT_TEST_VALUE";
+
+TEST(EnvironmentCount, ReadsTheNumberSyntaxAndNothingElse) {
+  struct Case {
+    std::optional<std::string> value;
+    std::optional<std::uint64_t> count;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt},
+      {"4096", 4096},
+      {"+7", 7},
+      {"", std::nullopt},
+      {"12x", std::nullopt},
+      {"-1", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [value, count] : cases) {
+    harness::testing::EnvironmentOverride set(kVariable, value);
+    EXPECT_EQ(harness::environment_count(kVariable), count) << value.value_or("<unset>");
+  }
+}
+
+TEST(EnvironmentFlag, AnythingButZeroIsTrue) {
+  const std::pair<std::optional<std::string>, bool> cases[] = {
+      {std::nullopt, false}, {"0", false}, {"", true}, {"1", true}, {"no", true}};
+  for (const auto& [value, flag] : cases) {
+    harness::testing::EnvironmentOverride set(kVariable, value);
+    EXPECT_EQ(harness::environment_flag(kVariable), flag) << value.value_or("<unset>");
+  }
+}
+
+}  // namespace
