@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "harness/test_support.hpp"
 
 namespace {
@@ -29,8 +31,12 @@ TEST(EnvironmentCount, ReadsTheNumberSyntaxAndNothingElse) {
 }
 
 TEST(EnvironmentFlag, AnythingButZeroIsTrue) {
-  const std::pair<std::optional<std::string>, bool> cases[] = {
-      {std::nullopt, false}, {"0", false}, {"", true}, {"1", true}, {"no", true}};
+  std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+      {std::nullopt, false}, {"0", false}, {"1", true}, {"no", true}};
+#ifndef _WIN32
+  // Windows' C runtime cannot hold an empty value: setting one removes it.
+  cases.emplace_back("", true);
+#endif
   for (const auto& [value, flag] : cases) {
     harness::testing::EnvironmentOverride set(kVariable, value);
     EXPECT_EQ(harness::environment_flag(kVariable), flag) << value.value_or("<unset>");
