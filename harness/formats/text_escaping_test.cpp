@@ -33,6 +33,7 @@ TEST(CdataWrap, SplitsWhatWouldEndTheSectionAndReferencesLineFeeds) {
 TEST(XmlAttribute, EscapesAndReplacesForbiddenCharacters) {
   EXPECT_EQ(harness::xml_attribute("a&b<c>\"d'"), "a&amp;b&lt;c>&quot;d'");
   EXPECT_EQ(harness::xml_attribute("bell\x07"), "bell\xEF\xBF\xBD");
+  EXPECT_EQ(harness::xml_attribute("two\nlines\r\tend"), "two&#xA;lines&#xD;&#x9;end");
 }
 
 }  // namespace

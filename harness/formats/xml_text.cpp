@@ -59,6 +59,17 @@ std::string xml_attribute(std::string_view text) {
       case '"':
         result += "&quot;";
         break;
+      // A parser turns these, written raw, into spaces (attribute value
+      // normalisation); as references they come back as they were.
+      case '\n':
+        result += "&#xA;";
+        break;
+      case '\r':
+        result += "&#xD;";
+        break;
+      case '\t':
+        result += "&#x9;";
+        break;
       default:
         result += c;
     }

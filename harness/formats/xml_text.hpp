@@ -11,7 +11,9 @@ namespace harness {
 std::string replace_xml_forbidden(std::string_view text);
 
 /// An attribute value: forbidden characters replaced, then "&", "<" and the
-/// double quote escaped; everything else unchanged.
+/// double quote escaped, and line feed, carriage return and tab written as
+/// character references, so that the value reads back exactly and keeps the
+/// document on one line; everything else unchanged.
 std::string xml_attribute(std::string_view text);
 
 /// Captured output bytes as CDATA sections: invalid UTF-8 and forbidden
