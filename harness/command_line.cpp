@@ -6,7 +6,6 @@
 #include "harness/environment.hpp"
 #include "harness/number.hpp"
 #include "harness/options.hpp"
-#include "platform/terminal.hpp"
 #include "platform/thread.hpp"
 
 namespace harness {
@@ -244,9 +243,7 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments) {
   if (!read) return CommandLineError{read.error()};
 
   if (read->given("help")) {
-    (void)platform::write_all(platform::StdStream::output,
-                              help_message(arguments.empty() ? "..." : arguments.front()));
-    return HelpShown{};
+    return HelpRequested{help_message(arguments.empty() ? "..." : arguments.front())};
   }
 
   bool unstable = false;
@@ -263,10 +260,6 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments) {
   if (auto error = parser.read_unstable_part(unstable)) return CommandLineError{*error};
   if (auto error = parser.read_remaining(unstable)) return CommandLineError{*error};
 
-  if (parser.settings.logfile) {
-    // Written without a line end; the next output continues the line.
-    (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");
-  }
   return std::move(parser.settings);
 }
 

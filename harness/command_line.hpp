@@ -9,19 +9,22 @@
 
 namespace harness {
 
-/// The help has been printed; nothing else is to be done.
-struct HelpShown {};
+/// The help was asked for: its text is all there is to print.
+struct HelpRequested {
+  std::string text;
+};
 
 /// A rejected command line: the message, without the "error: " prefix.
 struct CommandLineError {
   std::string message;
 };
 
-using ParseOutcome = std::variant<Settings, HelpShown, CommandLineError>;
+using ParseOutcome = std::variant<Settings, HelpRequested, CommandLineError>;
 
 /// Turns the process's arguments (the program's path first) and the
-/// environment variables read while parsing into the settings, prints the help,
-/// or rejects the command line. May end the process on a bad environment value.
+/// environment variables read while parsing into the settings, asks for the
+/// help, or rejects the command line. May end the process on a bad environment
+/// value.
 ParseOutcome parse_command_line(std::span<const std::string> arguments);
 
 /// The full help text for the program path as the first argument holds it.

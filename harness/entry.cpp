@@ -25,18 +25,28 @@ int report_output_error(const platform::PlatformError& error) {
 
 int harness_main(std::span<const std::string> arguments, CaseTable table,
                  const RunOptions& options) {
+  // Before anything is opened: a file must never become standard output
+  // because that was closed when the process started.
+  platform::reserve_standard_streams();
   set_thread_name("main");
   platform::ignore_broken_pipe();
   install_terminate_handler();
   install_capturing_streams();
 
   ParseOutcome outcome = parse_command_line(arguments);
-  if (std::holds_alternative<HelpShown>(outcome)) return kSuccess;
+  if (auto* help = std::get_if<HelpRequested>(&outcome)) {
+    auto written = platform::write_all(platform::StdStream::output, help->text);
+    return written ? kSuccess : report_output_error(written.error());
+  }
   if (auto* error = std::get_if<CommandLineError>(&outcome)) {
     (void)platform::write_all(platform::StdStream::error, "error: " + error->message + "\n");
     return kFailure;
   }
   const Settings& settings = std::get<Settings>(outcome);
+  if (settings.logfile) {
+    // Written without a line end; the next output continues the line.
+    (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");
+  }
 
   if (settings.list) {
     auto listed = list_cases(settings, table);

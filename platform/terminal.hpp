@@ -16,6 +16,13 @@ std::expected<void, PlatformError> write_all(StdStream stream, std::string_view 
 /// Whether the stream is an interactive terminal.
 bool is_terminal(StdStream stream);
 
+/// Opens each of the standard descriptors 0, 1 and 2 that the process was
+/// started without on the null device, so that no file opened later takes its
+/// place; it is opened the wrong way round (input for writing, outputs for
+/// reading), so that using it fails as using a closed stream would. Nothing to
+/// do where handles are not numbered that way (Windows).
+void reserve_standard_streams();
+
 /// Ignores the broken-pipe signal, so that writing to a closed pipe is an error
 /// the caller sees instead of the end of the process.
 void ignore_broken_pipe();

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,6 +49,15 @@ std::expected<void, PlatformError> write_all(StdStream stream, std::string_view 
 }
 
 bool is_terminal(StdStream stream) { return ::isatty(fd_of(stream)) == 1; }
+
+void reserve_standard_streams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is the missing one.
+    int opened = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY));
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 

@@ -76,6 +76,10 @@ bool is_terminal(StdStream stream) {
   return GetConsoleMode(handle, &mode) || is_shell_pseudo_terminal(handle);
 }
 
+void reserve_standard_streams() {
+  // A missing standard handle is null on Windows; files never take its place.
+}
+
 void ignore_broken_pipe() {
   // Windows has no broken-pipe signal: a write to a closed pipe fails.
 }
