@@ -21,6 +21,9 @@ endif()
 if(NOT WIN32)
   find_library(TINFO_LIBRARY NAMES tinfo ncurses REQUIRED)
   find_path(TERM_INCLUDE_DIR term.h REQUIRED)
+  # Backtraces name functions, files and lines through elfutils (libdw-dev).
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBDW REQUIRED IMPORTED_TARGET libdw)
 endif()
 
 if(HANDOFF_BUILD_TESTS)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "harness/backtrace.hpp"
 #include "harness/capture.hpp"
 #include "harness/check.hpp"
 #include "harness/environment.hpp"
@@ -54,13 +55,6 @@ UncaughtAbort describe_current_exception() {
 
 }  // namespace
 
-bool backtraces_enabled() {
-  static const bool enabled = environment_flag("HARNESS_BACKTRACE");
-  return enabled;
-}
-
-std::string capture_backtrace_text() { return platform::capture_backtrace(); }
-
 void set_thread_name(std::string name) { current_thread_name = std::move(name); }
 
 const std::string& thread_name() { return current_thread_name; }
@@ -72,7 +66,7 @@ std::string abort_report(std::string_view text, AbortSite site, std::string_view
                        std::to_string(site.column) + ":\n" + std::string(text) + "\n";
   if (backtraces_enabled()) {
     report += "stack backtrace:\n";
-    report += backtrace.empty() ? capture_backtrace_text() : std::string(backtrace);
+    report += backtrace.empty() ? backtrace_text() : std::string(backtrace);
   } else if (!first_abort_reported.exchange(true)) {
     report += kBacktraceNote;
   }

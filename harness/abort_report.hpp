@@ -6,10 +6,6 @@
 
 namespace harness {
 
-/// Whether HARNESS_BACKTRACE asks for backtraces (set, and not "0").
-bool backtraces_enabled();
-std::string capture_backtrace_text();
-
 /// Names the calling thread in abort reports; a worker takes its case's name.
 void set_thread_name(std::string name);
 const std::string& thread_name();

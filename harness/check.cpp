@@ -1,13 +1,13 @@
 #include "harness/check.hpp"
 
-#include "harness/abort_report.hpp"
+#include "harness/backtrace.hpp"
 
 namespace harness {
 
 void fail(std::string text, std::source_location where) {
   CaseFailure failure{std::move(text), where, {}};
   // The stack is only readable here, before unwinding starts.
-  if (backtraces_enabled()) failure.backtrace = capture_backtrace_text();
+  if (backtraces_enabled()) failure.backtrace = backtrace_text();
   throw failure;
 }
 

@@ -40,7 +40,4 @@ unsigned long long current_thread_id();
 /// The number of logical processors this process may run on, when known.
 std::optional<std::size_t> available_parallelism();
 
-/// A readable backtrace of the calling thread, one frame per line.
-std::string capture_backtrace();
-
 }  // namespace platform

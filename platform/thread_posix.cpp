@@ -1,4 +1,3 @@
-#include <execinfo.h>
 #include <limits.h>
 #include <pthread.h>
 #include <sched.h>
@@ -91,20 +90,6 @@ std::optional<std::size_t> available_parallelism() {
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   if (online > 0) return static_cast<std::size_t>(online);
   return std::nullopt;
-}
-
-std::string capture_backtrace() {
-  void* frames[128];
-  int count = ::backtrace(frames, 128);
-  char** symbols = ::backtrace_symbols(frames, count);
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += "  " + std::to_string(i) + ": ";
-    text += symbols != nullptr ? symbols[i] : "?";
-    text += '\n';
-  }
-  std::free(symbols);
-  return text;
 }
 
 }  // namespace platform

@@ -85,16 +85,4 @@ std::optional<std::size_t> available_parallelism() {
   return std::nullopt;
 }
 
-std::string capture_backtrace() {
-  void* frames[62];
-  USHORT count = CaptureStackBackTrace(0, 62, frames, nullptr);
-  std::string text;
-  for (USHORT i = 0; i < count; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "  %u: %p\n", static_cast<unsigned>(i), frames[i]);
-    text += line;
-  }
-  return text;
-}
-
 }  // namespace platform

@@ -2,6 +2,8 @@
 // or expect to abort, as the harness reports them.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <fstream>
 #include <sstream>
 
@@ -266,9 +268,14 @@ TEST(HarnessRun, OnlyTheFirstAbortCarriesTheBacktraceNote) {
   EXPECT_EQ(notes, 1u) << run.out;
 }
 
+// The backtrace starts at the case's own failing line, by name, file and line:
+// the harness's frames above it are left out.
 TEST(HarnessRun, BacktraceInsteadOfTheNote) {
   auto run = run_program(kSuite, {"--exact", "fail_assert"}, {{"HARNESS_BACKTRACE", "1"}});
-  EXPECT_NE(run.out.find("right: 0\nstack backtrace:\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::regex_search(
+      run.out, std::regex("right: 0\nstack backtrace:\n  0: [^\n]*fail_assert\\(\\)\n +at "
+                          "[^\n]*tests/sample_suite\\.cpp:32\n  1: ")))
+      << run.out;
   EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// One frame of a thread's stack.
+struct StackFrame {
+  std::uintptr_t address = 0;
+  /// The function's name, demangled; empty when unknown.
+  std::string function;
+  /// The source file and line; empty and 0 when the build has no debug
+  /// information for the frame.
+  std::string file;
+  int line = 0;
+};
+
+/// The calling thread's stack, innermost frame first, this function's own
+/// frame left out. Names, files and lines come from the program's symbols and
+/// debug information, where the platform can read them (see the README);
+/// elsewhere only addresses.
+std::vector<StackFrame> capture_stack();
+
+}  // namespace platform
