@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -15,6 +16,10 @@ namespace harness {
 namespace {
 
 constexpr std::size_t kDefaultStackSize = 2 * 1024 * 1024;
+/// Below this a case cannot count on running at all: the abort report, the
+/// C++ library's streams and file system calls and the platform's process
+/// code each take tens of KiB at their deepest.
+constexpr std::size_t kMinimumStackSize = 512 * 1024;
 
 /// What an aborted case left behind.
 struct AbortPayload {
@@ -89,8 +94,8 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor)
 }  // namespace
 
 std::size_t worker_stack_size() {
-  static const std::size_t size =
-      environment_count("HARNESS_STACK_SIZE").value_or(kDefaultStackSize);
+  static const std::size_t size = std::max<std::size_t>(
+      environment_count("HARNESS_STACK_SIZE").value_or(kDefaultStackSize), kMinimumStackSize);
   return size;
 }
 

@@ -11,7 +11,7 @@
 namespace harness {
 
 /// The stack size of a worker thread: 2 MiB unless HARNESS_STACK_SIZE gives
-/// another number of bytes. Read once per process.
+/// another number of bytes, and never below 512 KiB. Read once per process.
 std::size_t worker_stack_size();
 
 /// Starts a case on a worker thread named after it, with its printing
