@@ -2,17 +2,45 @@
 
 #include "handoff_integration/fixtures.hpp"
 #include "harness/check.hpp"
+#include "harness/environment.hpp"
+#include "harness/number.hpp"
 #include "harness/utf8.hpp"
 
 namespace handoff_integration {
+namespace {
+
+/// Far beyond any healthy run: the slowest waits two seconds for a message.
+constexpr std::chrono::seconds kDefaultTimeLimit{120};
+
+std::chrono::seconds time_limit(std::string_view context, std::source_location where) {
+  auto text = harness::environment_text(kCliTimeLimitVariable);
+  if (!text) return kDefaultTimeLimit;
+  auto seconds = harness::parse_number(*text);
+  if (!seconds || *seconds == 0 || *seconds > 1'000'000) {
+    harness::fail(std::string(context) + ": " + kCliTimeLimitVariable + " is `" + *text +
+                      "`, should be a positive number of seconds",
+                  where);
+  }
+  return std::chrono::seconds(*seconds);
+}
+
+std::string command_line_text(const platform::Command& command) {
+  std::string text = decode(platform::path_argument(command.program));
+  for (const auto& argument : command.arguments) text += " " + argument;
+  return text;
+}
+
+}  // namespace
 
 CliCommand::CliCommand(const std::filesystem::path& sandbox_home) {
   command_.program = cli_under_check_path();
-  const std::string home = path_text(sandbox_home);
+  // The very bytes of the paths: a sandbox whose name is not valid text must
+  // still be the one the CLI sees.
+  const std::string home = platform::path_argument(sandbox_home);
   command_.environment = {
       {"HOME", home},
       {"USERPROFILE", home},
-      {"PEXA_HOME", path_text(sandbox_home / ".pexa")},
+      {"PEXA_HOME", platform::path_argument(sandbox_home / ".pexa")},
   };
 }
 
@@ -27,7 +55,17 @@ CliCommand& CliCommand::flag_variable(std::string name) {
 }
 
 RawRun run_cli(const CliCommand& command, std::string_view context, std::source_location where) {
-  auto output = harness::expect_ok(platform::run_process(command.command()), context, where);
+  platform::Command limited = command.command();
+  const auto limit = time_limit(context, where);
+  limited.time_limit = limit;
+  auto output = harness::expect_ok(platform::run_process(limited), context, where);
+  if (output.timed_out) {
+    harness::fail(std::string(context) + ": `" + command_line_text(limited) +
+                      "` did not finish within " + std::to_string(limit.count()) +
+                      " s and was killed; got stderr='" + decode(output.standard_error) +
+                      "' stdout='" + decode(output.standard_output) + "'",
+                  where);
+  }
   return {output.exit_code, std::move(output.standard_output), std::move(output.standard_error)};
 }
 

@@ -32,8 +32,12 @@ struct RawRun {
   std::string stderr_bytes;
 };
 
+/// The variable that sets how many seconds a CLI run may take (default 120).
+inline constexpr const char* kCliTimeLimitVariable = "HANDOFF_CLI_TIMEOUT";
+
 /// Runs the command to its end; a run that cannot be started or collected
-/// aborts the case with "context: error" at the caller's position.
+/// aborts the case with "context: error" at the caller's position, and so does
+/// a run past its time limit, which is killed with everything it started.
 RawRun run_cli(const CliCommand& command, std::string_view context,
                std::source_location where = std::source_location::current());
 

@@ -6,6 +6,8 @@
 #include "harness/capture.hpp"
 #include "harness/command_line.hpp"
 #include "harness/listing.hpp"
+#include "platform/in_flight.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/process.hpp"
 #include "platform/terminal.hpp"
 
@@ -28,6 +30,8 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();
+  // Before any thread starts, so that every thread leaves the signals to it.
+  platform::end_process_on_interrupt(platform::end_work_in_flight);
   set_thread_name("main");
   platform::ignore_broken_pipe();
   install_terminate_handler();

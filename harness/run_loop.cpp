@@ -6,6 +6,8 @@
 #include "harness/case_runner.hpp"
 #include "harness/command_line.hpp"
 #include "harness/formats/report_output.hpp"
+#include "platform/in_flight.hpp"
+#include "platform/interrupt.hpp"
 
 namespace harness {
 namespace {
@@ -69,6 +71,17 @@ class Run {
       Clock::time_point deadline;
     };
     std::map<std::string_view, Running> running;
+    // Cases still running when the loop ends early (--fail-fast, an output
+    // error) are never reported, and the process ends soon: what they have in
+    // flight (children, temporary directories) is ended now.
+    struct Abandon {
+      std::map<std::string_view, Running>& running;
+      ~Abandon() {
+        if (running.empty()) return;
+        for (auto& [name, slot] : running) slot.thread.reset();
+        platform::end_work_in_flight();
+      }
+    } abandon{running};
     std::deque<Warning> warnings;
     auto still_running = [&](const Warning& warning) {
       auto found = running.find(warning.entry->descriptor.name);
@@ -117,9 +130,7 @@ class Run {
       bool failed = completed->result.is_failure();
       if (auto done = report(std::move(*completed)); !done) return done;
       if (failed && settings_->fail_fast) {
-        // Cases still running are never reported; their threads go on unobserved.
         stopped_ = true;
-        for (auto& [name, slot] : running) slot.thread.reset();
         return {};
       }
     }
@@ -131,6 +142,8 @@ class Run {
  private:
   /// The result step: log line, report, then the counts.
   Status report(CompletedCase completed) {
+    // A case cut short by an interrupt's cleanup is never reported.
+    platform::hold_if_interrupted();
     if (state_.log_file) {
       std::string line = log_word(completed) + " " + std::string(completed.descriptor.name);
       if (completed.exec_time) line += " <" + execution_time_text(*completed.exec_time) + ">";

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 #include <utility>
+#include <vector>
 
+#include "platform/fd_posix.hpp"
 #include "platform/file.hpp"
+#include "platform/in_flight.hpp"
 
 namespace platform {
 
@@ -47,35 +49,26 @@ std::expected<void, PlatformError> OutputFile::write(std::string_view bytes) {
 
 std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
                                              const std::filesystem::path& to) {
-  int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return std::unexpected(last_error("open " + from.string()));
+  Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source.valid()) return std::unexpected(last_error("open " + from.string()));
   struct stat status;
-  if (::fstat(source, &status) != 0) {
-    auto failure = last_error("fstat");
-    ::close(source);
-    return std::unexpected(failure);
-  }
+  if (::fstat(source.get(), &status) != 0) return std::unexpected(last_error("fstat"));
+  // On the heap: a worker thread's stack may be small.
+  std::vector<char> chunk(64 * 1024);
+
+  // No child may start while the copy is open for writing (see StartLock).
+  in_flight::StartLock lock;
   ::unlink(to.c_str());
   int destination =
       ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
-  if (destination < 0) {
-    auto failure = last_error("open " + to.string());
-    ::close(source);
-    return std::unexpected(failure);
-  }
+  if (destination < 0) return std::unexpected(last_error("open " + to.string()));
   OutputFile output(destination);
-  char chunk[65536];
   for (;;) {
-    ssize_t got = ::read(source, chunk, sizeof chunk);
+    ssize_t got = ::read(source.get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      auto failure = got < 0 ? std::optional(last_error("read")) : std::nullopt;
-      ::close(source);
-      if (failure) return std::unexpected(*failure);
-      return {};
-    }
-    if (auto written = output.write({chunk, static_cast<std::size_t>(got)}); !written) {
-      ::close(source);
+    if (got < 0) return std::unexpected(last_error("read"));
+    if (got == 0) return {};
+    if (auto written = output.write({chunk.data(), static_cast<std::size_t>(got)}); !written) {
       return written;
     }
   }

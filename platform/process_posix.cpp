@@ -5,9 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
+#include "platform/fd_posix.hpp"
+#include "platform/in_flight.hpp"
 #include "platform/output_collector.hpp"
 #include "platform/process.hpp"
 
@@ -16,29 +21,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-/// A file descriptor that closes itself.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using Clock = std::chrono::steady_clock;
 
 struct Pipe {
   Fd read_end;
@@ -109,17 +92,95 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-// Reads both pipes with one poll loop until each has reached its end, so that
-// neither can fill up and stall a child that writes a lot on the other.
-std::expected<void, PlatformError> drain(Fd& out, Fd& err, OutputCollector& out_bytes,
-                                         OutputCollector& err_bytes) {
-  while (out.get() >= 0 || err.get() >= 0) {
-    std::array<pollfd, 2> watched{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
-    if (::poll(watched.data(), watched.size(), -1) < 0) {
+/// A started child in a process group of its own. Until it is reaped, its id
+/// cannot be reused, so killing its group can never reach a stranger.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid), exit_watch_(open_exit_watch(pid)) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (!reaped_) (void)finish();
+  }
+
+  /// A descriptor that becomes readable when the child exits, where the
+  /// system offers one.
+  int exit_watch() const { return exit_watch_.get(); }
+
+  /// Whether the child has exited, without reaping it.
+  bool has_exited() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid_;
+  }
+
+  void kill_group() const noexcept { in_flight::kill_tree(pid_); }
+
+  /// Kills what is left of the group, gives up the registration and reaps
+  /// the child: its exit code, or -1 when a signal ended it. The group is
+  /// killed while the unreaped child still holds its id.
+  std::expected<int, PlatformError> finish() {
+    kill_group();
+    in_flight::end_child(pid_);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) {
+        reaped_ = true;
+        return std::unexpected(last_error("waitpid"));
+      }
+    }
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  static Fd open_exit_watch(pid_t pid) {
+    return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  }
+
+  pid_t pid_;
+  Fd exit_watch_;
+  bool reaped_ = false;
+};
+
+/// The time left until `deadline` in poll's terms: -1 for none.
+int poll_timeout(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+/// Where the system cannot tell of an exit through a descriptor, exits are
+/// looked for this often.
+constexpr auto kExitPollInterval = std::chrono::milliseconds(20);
+
+/// Reads both pipes with one poll loop, so that neither can fill up and stall
+/// a child that writes a lot on the other. Reading stops when both pipes have
+/// reached their end, `kOutputGrace` after the child has exited (a process it
+/// left may hold them for ever), or at the time limit, when the child's group
+/// is killed first. Ends once the child has exited; true when the limit
+/// passed.
+std::expected<bool, PlatformError> collect(Child& child, Fd& out, Fd& err,
+                                           OutputCollector& out_bytes, OutputCollector& err_bytes,
+                                           std::optional<Clock::duration> time_limit) {
+  std::optional<Clock::time_point> limit;
+  if (time_limit) limit = Clock::now() + *time_limit;
+  std::optional<Clock::time_point> reading_ends;
+  bool exited = false;
+  bool timed_out = false;
+  while (!exited || out.valid() || err.valid()) {
+    std::optional<Clock::time_point> wake = reading_ends ? reading_ends : limit;
+    if (!exited && child.exit_watch() < 0) {
+      auto soon = Clock::now() + kExitPollInterval;
+      if (!wake || soon < *wake) wake = soon;
+    }
+    std::array<pollfd, 3> watched{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0},
+                                  pollfd{exited ? -1 : child.exit_watch(), POLLIN, 0}};
+    if (::poll(watched.data(), watched.size(), poll_timeout(wake)) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(last_error("poll"));
     }
-    for (std::size_t i = 0; i < watched.size(); ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
       if (watched[i].fd < 0 || watched[i].revents == 0) continue;
       Fd& fd = i == 0 ? out : err;
       OutputCollector& sink = i == 0 ? out_bytes : err_bytes;
@@ -135,8 +196,22 @@ std::expected<void, PlatformError> drain(Fd& out, Fd& err, OutputCollector& out_
         sink.commit(static_cast<std::size_t>(got));
       }
     }
+    auto now = Clock::now();
+    if (!exited && child.has_exited()) {
+      exited = true;
+      reading_ends = now + kOutputGrace;
+    }
+    if (!exited && limit && now >= *limit) {
+      timed_out = true;
+      limit.reset();
+      child.kill_group();
+    }
+    if (reading_ends && now >= *reading_ends) {
+      out.reset();
+      err.reset();
+    }
   }
-  return {};
+  return timed_out;
 }
 
 }  // namespace
@@ -153,6 +228,9 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   posix_spawn_file_actions_adddup2(&setup.actions, input->read_end.get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, output->write_end.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, error->write_end.get(), STDERR_FILENO);
+  // Descriptors this process inherited without close-on-exec (from a CI
+  // runner or a shell) are not the child's business.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
   // The harness ignores SIGPIPE for itself; the child starts with the default
   // disposition and an empty signal mask, as if started from a shell.
   sigset_t defaults;
@@ -162,13 +240,23 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   sigset_t empty;
   sigemptyset(&empty);
   posix_spawnattr_setsigmask(&setup.attributes, &empty);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A group of its own, so that the child and whatever it starts can be
+  // killed together.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   ExecImage image(command);
   pid_t pid = 0;
-  int spawn_error = ::posix_spawn(&pid, image.program.c_str(), &setup.actions, &setup.attributes,
-                                  image.argv.data(), image.envp.data());
-  if (spawn_error != 0) return std::unexpected(make_error("posix_spawn", spawn_error));
+  {
+    in_flight::StartLock lock;
+    if (lock.closed()) return std::unexpected(make_error("posix_spawn", ECANCELED));
+    int spawn_error = ::posix_spawn(&pid, image.program.c_str(), &setup.actions,
+                                    &setup.attributes, image.argv.data(), image.envp.data());
+    if (spawn_error != 0) return std::unexpected(make_error("posix_spawn", spawn_error));
+    lock.add_child(pid);
+  }
+  Child child(pid);
 
   input->read_end.reset();
   output->write_end.reset();
@@ -176,28 +264,21 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   input->write_end.reset();
 
   OutputCollector out_bytes, err_bytes;
-  auto drained = drain(output->read_end, error->read_end, out_bytes, err_bytes);
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected(last_error("waitpid"));
-  }
-  if (!drained) return std::unexpected(drained.error());
-  return ProcessOutput{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out_bytes.take(),
-                       err_bytes.take()};
+  auto collected = collect(child, output->read_end, error->read_end, out_bytes, err_bytes,
+                           command.time_limit);
+  auto exit_code = child.finish();
+  if (!collected) return std::unexpected(collected.error());
+  if (!exit_code) return std::unexpected(exit_code.error());
+  return ProcessOutput{*exit_code, out_bytes.take(), err_bytes.take(), *collected};
 }
 
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command) {
   ExecImage image(command);
-  // A program just written may still be open for writing for a moment in a
-  // child that another thread of its writer was starting; that passes.
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    ::execve(image.program.c_str(), image.argv.data(), image.envp.data());
-    if (errno != ETXTBSY) break;
-    ::usleep(10'000);
-  }
+  ::execve(image.program.c_str(), image.argv.data(), image.envp.data());
   return std::unexpected(last_error("execve"));
 }
+
+std::string path_argument(const std::filesystem::path& path) { return path.native(); }
 
 std::vector<std::string> process_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
@@ -211,6 +292,12 @@ std::expected<std::filesystem::path, PlatformError> current_executable() {
 }
 
 unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
+
+namespace in_flight {
+
+void kill_tree(ChildTree tree) noexcept { ::kill(-static_cast<pid_t>(tree), SIGKILL); }
+
+}  // namespace in_flight
 
 bool process_is_alive(unsigned long pid) {
   if (pid == 0 || pid > static_cast<unsigned long>(INT32_MAX)) return false;

@@ -4,7 +4,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -65,15 +70,64 @@ TEST(RunProcess, EnvironmentIsInheritedAndOverridden) {
 }
 
 #ifndef _WIN32
-// A child started while another child runs inherits none of the other's pipes.
-TEST(RunProcess, ChildrenInheritNoOtherPipes) {
-  // Descriptors this test process itself inherited without close-on-exec
-  // reach every child; only those may.
-  std::string inherited = run_child({"open-fds"}).standard_output;
+// A child inherits no descriptor beyond the standard three: neither another
+// running child's pipes nor one this process holds without close-on-exec.
+TEST(RunProcess, ChildrenInheritOnlyTheStandardDescriptors) {
+  int inheritable = ::dup(STDERR_FILENO);
   std::thread other([] { run_child({"sleep", "500"}); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(run_child({"open-fds"}).standard_output, inherited);
+  EXPECT_EQ(run_child({"open-fds"}).standard_output, "");
   other.join();
+  ::close(inheritable);
+}
+
+// Once the child has exited, a process it left holding the pipes holds the
+// run no longer than the grace period, and is killed with the child's group.
+TEST(RunProcess, LeftoverProcessHoldingThePipes) {
+  auto result = platform::run_process({"/bin/sh", {"-c", "sleep 1000 & echo $!"}, {}});
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(result->exit_code, 0);
+  ASSERT_FALSE(result->standard_output.empty());
+  // Killed, it may stay a zombie until whoever inherited it reaps it.
+  const std::string stat_path =
+      "/proc/" + result->standard_output.substr(0, result->standard_output.find('\n')) + "/stat";
+  auto running = [&] {
+    std::ifstream stat(stat_path);
+    std::string text;
+    return std::getline(stat, text) && text.find(") Z ") == std::string::npos;
+  };
+  for (int tries = 0; tries < 200 && running(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(running());
+}
+#endif
+
+// Past its time limit the child is killed; what it wrote until then is kept.
+TEST(RunProcess, TimeLimit) {
+  platform::Command command{TEST_CHILD_PATH, {"hang"}, {}};
+  command.time_limit = std::chrono::milliseconds(300);
+  auto result = platform::run_process(command);
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_TRUE(result->timed_out);
+  EXPECT_EQ(result->exit_code, -1);
+  EXPECT_EQ(result->standard_output, "started\n");
+
+  command.arguments = {"exit", "3"};
+  command.time_limit = std::chrono::seconds(60);
+  result = platform::run_process(command);
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_FALSE(result->timed_out);
+  EXPECT_EQ(result->exit_code, 3);
+}
+
+#ifndef _WIN32
+// A path whose bytes are not text reaches the child as it is.
+TEST(PathArgument, KeepsEveryByte) {
+  std::filesystem::path path = "/tmp/bad\xFF\xFE";
+  auto result = run_child({"env", "PLATFORM_TEST_PATH"},
+                          {{"PLATFORM_TEST_PATH", platform::path_argument(path)}});
+  EXPECT_EQ(result.standard_output, "/tmp/bad\xFF\xFE");
 }
 #endif
 

@@ -1,9 +1,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "platform/in_flight.hpp"
 #include "platform/output_collector.hpp"
 #include "platform/process.hpp"
 #include "platform/quoting_win32.hpp"
@@ -124,7 +128,8 @@ class InheritedHandles {
 /// Starts the command with the three given handles as its standard streams,
 /// inheriting those and nothing else.
 std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, HANDLE input,
-                                                        HANDLE output, HANDLE error) {
+                                                        HANDLE output, HANDLE error,
+                                                        DWORD extra_flags = 0) {
   std::vector<HANDLE> inherited;
   for (HANDLE handle : {input, output, error}) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
@@ -149,7 +154,8 @@ std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, 
 
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | extra_flags,
+                      environment.data(),
                       nullptr, &startup.StartupInfo, &process)) {
     return std::unexpected(last_error("CreateProcessW"));
   }
@@ -173,6 +179,12 @@ class PipeReader {
     if (thread_.joinable()) thread_.join();
   }
 
+  /// Whether the pipe reached its end by `deadline`.
+  bool ended_by(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return ended_changed_.wait_until(lock, deadline, [this] { return ended_; });
+  }
+
   /// Waits for the end of the pipe.
   std::expected<std::string, PlatformError> finish() {
     thread_.join();
@@ -182,6 +194,13 @@ class PipeReader {
 
  private:
   void read_all() {
+    read_to_end();
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    ended_changed_.notify_all();
+  }
+
+  void read_to_end() {
     for (;;) {
       std::span<char> space = bytes_.space();
       DWORD room = static_cast<DWORD>(std::min<std::size_t>(space.size(), 1u << 30));
@@ -198,12 +217,48 @@ class PipeReader {
   Handle pipe_;
   OutputCollector bytes_;
   std::optional<PlatformError> failure_;
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool ended_ = false;
   std::thread thread_;
+};
+
+/// A job object that ends every process in it when its last handle closes:
+/// the child and all it starts end with the run, or with this process.
+std::expected<Handle, PlatformError> make_job() {
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  if (job.get() == nullptr) return std::unexpected(last_error("CreateJobObjectW"));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
+    return std::unexpected(last_error("SetInformationJobObject"));
+  }
+  return job;
+}
+
+/// Keeps a job registered as in flight while the run uses it.
+class RegisteredJob {
+ public:
+  explicit RegisteredJob(Handle job) : job_(std::move(job)) {}
+  RegisteredJob(const RegisteredJob&) = delete;
+  RegisteredJob& operator=(const RegisteredJob&) = delete;
+  ~RegisteredJob() {
+    if (registered_) in_flight::end_child(tree());
+  }
+  HANDLE get() const { return job_.get(); }
+  in_flight::ChildTree tree() const { return reinterpret_cast<in_flight::ChildTree>(job_.get()); }
+  void registered() { registered_ = true; }
+
+ private:
+  Handle job_;
+  bool registered_ = false;
 };
 
 }  // namespace
 
 std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
+  using Clock = std::chrono::steady_clock;
   auto input = make_pipe();
   if (!input) return std::unexpected(input.error());
   auto output = make_pipe();
@@ -214,12 +269,29 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
        {input->read_end.get(), output->write_end.get(), error->write_end.get()}) {
     if (auto done = make_inheritable(child_end); !done) return std::unexpected(done.error());
   }
+  auto made_job = make_job();
+  if (!made_job) return std::unexpected(made_job.error());
+  RegisteredJob job(std::move(*made_job));
 
-  auto process =
-      start(command, input->read_end.get(), output->write_end.get(), error->write_end.get());
-  if (!process) return std::unexpected(process.error());
-  Handle process_handle(process->hProcess);
-  Handle thread_handle(process->hThread);
+  Handle process_handle;
+  {
+    in_flight::StartLock lock;
+    if (lock.closed()) return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
+    // Started suspended, so that it is in the job before it can start anything.
+    auto process = start(command, input->read_end.get(), output->write_end.get(),
+                         error->write_end.get(), CREATE_SUSPENDED);
+    if (!process) return std::unexpected(process.error());
+    process_handle = Handle(process->hProcess);
+    Handle thread_handle(process->hThread);
+    if (!AssignProcessToJobObject(job.get(), process_handle.get())) {
+      auto failure = last_error("AssignProcessToJobObject");
+      TerminateProcess(process_handle.get(), 1);
+      return std::unexpected(failure);
+    }
+    lock.add_child(job.tree());
+    job.registered();
+    ResumeThread(thread_handle.get());
+  }
 
   input->read_end.reset();
   output->write_end.reset();
@@ -228,7 +300,19 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   PipeReader err_reader(std::move(error->read_end));
   input->write_end.reset();
 
-  WaitForSingleObject(process_handle.get(), INFINITE);
+  bool timed_out = false;
+  DWORD limit = command.time_limit ? static_cast<DWORD>(command.time_limit->count()) : INFINITE;
+  if (WaitForSingleObject(process_handle.get(), limit) == WAIT_TIMEOUT) {
+    timed_out = true;
+    TerminateJobObject(job.get(), 1);
+    WaitForSingleObject(process_handle.get(), INFINITE);
+  }
+  // The pipes are read for the grace period at most; then what the child
+  // started and left holding them ends with the job.
+  const auto reading_ends = Clock::now() + kOutputGrace;
+  out_reader.ended_by(reading_ends);
+  err_reader.ended_by(reading_ends);
+  TerminateJobObject(job.get(), 1);
   auto out_bytes = out_reader.finish();
   auto err_bytes = err_reader.finish();
   if (!out_bytes) return std::unexpected(out_bytes.error());
@@ -236,7 +320,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   DWORD exit_code = 0;
   if (!GetExitCodeProcess(process_handle.get(), &exit_code))
     return std::unexpected(last_error("GetExitCodeProcess"));
-  return ProcessOutput{static_cast<int>(exit_code), std::move(*out_bytes), std::move(*err_bytes)};
+  return ProcessOutput{timed_out ? -1 : static_cast<int>(exit_code), std::move(*out_bytes),
+                       std::move(*err_bytes), timed_out};
 }
 
 // Windows cannot replace a process: the command runs as a child with this
@@ -274,6 +359,10 @@ struct StartupInfo {
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob,
                               StartupInfo* info);
 
+std::string path_argument(const std::filesystem::path& path) {
+  return win32::narrow(path.native());
+}
+
 std::vector<std::string> process_arguments(int, char**) {
   // The C runtime's own splitting of the UTF-16 command line, without the
   // cost of loading shell32 for CommandLineToArgvW.
@@ -301,6 +390,12 @@ std::expected<std::filesystem::path, PlatformError> current_executable() {
 }
 
 unsigned long current_process_id() { return GetCurrentProcessId(); }
+
+namespace in_flight {
+
+void kill_tree(ChildTree tree) noexcept { TerminateJobObject(reinterpret_cast<HANDLE>(tree), 1); }
+
+}  // namespace in_flight
 
 bool process_is_alive(unsigned long pid) {
   if (pid == 0) return false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/in_flight.hpp"
+
 namespace platform {
 
 TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
@@ -18,8 +20,8 @@ TempDir::~TempDir() { remove(); }
 
 void TempDir::remove() noexcept {
   if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  remove_tree(path_);
+  in_flight::end_directory(path_);
   path_.clear();
 }
 

@@ -12,6 +12,7 @@ namespace platform {
 /// it; errors during removal are ignored.
 class TempDir {
  public:
+  /// Fails once the process has ended its work in flight.
   static std::expected<TempDir, PlatformError> create();
 
   TempDir(TempDir&& other) noexcept;
@@ -28,5 +29,11 @@ class TempDir {
 
   std::filesystem::path path_;
 };
+
+/// Removes a file or a directory with everything below it, as far as it can,
+/// ignoring errors. It never follows a symbolic link out of the tree, gives
+/// back the owner's rights to what a child process locked, and holds only a
+/// few descriptors however deep the tree is.
+void remove_tree(const std::filesystem::path& path) noexcept;
 
 }  // namespace platform

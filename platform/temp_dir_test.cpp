@@ -37,4 +37,53 @@ TEST(TempDir, MovedHandleOwnsTheDirectory) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+#ifndef _WIN32
+// A tree a child left locked, deep, and with a link out of it: everything in
+// it goes, and nothing the link points to.
+TEST(RemoveTree, LockedDeepTreeWithALinkOut) {
+  auto outside = platform::TempDir::create();
+  auto tree = platform::TempDir::create();
+  ASSERT_TRUE(outside && tree);
+  std::ofstream(outside->path() / "kept") << "outside";
+
+  fs::path root = tree->path() / "root";
+  fs::path deep = root / "deep";
+  fs::create_directories(deep);
+  for (int level = 0; level < 1500; ++level) fs::create_directory(deep /= "d");
+  std::ofstream(deep / "file") << "deepest";
+  fs::create_directories(root / "locked" / "inner");
+  std::ofstream(root / "locked" / "inner" / "file") << "locked";
+  fs::create_directory_symlink(outside->path(), root / "link");
+  fs::create_symlink(outside->path() / "kept", root / "locked" / "file_link");
+  fs::permissions(root / "locked" / "inner", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(root / "locked", fs::perms::none);
+
+  platform::remove_tree(root);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
+  EXPECT_TRUE(fs::exists(outside->path() / "kept"));
+}
+#endif
+
+// Windows refuses to delete a read-only file until it is made writable.
+TEST(RemoveTree, ReadOnlyContents) {
+  auto tree = platform::TempDir::create();
+  ASSERT_TRUE(tree);
+  fs::path root = tree->path() / "root";
+  fs::create_directories(root / "inner");
+  std::ofstream(root / "inner" / "file") << "x";
+  fs::permissions(root / "inner" / "file", fs::perms::owner_read);
+  platform::remove_tree(root);
+  EXPECT_FALSE(fs::exists(root));
+}
+
+TEST(RemoveTree, FileAndMissingPath) {
+  auto tree = platform::TempDir::create();
+  ASSERT_TRUE(tree);
+  std::ofstream(tree->path() / "file") << "x";
+  platform::remove_tree(tree->path() / "file");
+  EXPECT_FALSE(fs::exists(tree->path() / "file"));
+  platform::remove_tree(tree->path() / "missing");
+  EXPECT_TRUE(fs::is_directory(tree->path()));
+}
+
 }  // namespace

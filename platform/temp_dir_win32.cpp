@@ -2,26 +2,58 @@
 
 #include <random>
 
+#include "platform/in_flight.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Gives the owner write access back to everything below `path`: a read-only
+/// file or folder cannot be deleted.
+void make_writable(const fs::path& path) {
+  std::error_code ignored;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (fs::recursive_directory_iterator entry(path, ignored), end; !ignored && entry != end;
+       entry.increment(ignored)) {
+    fs::permissions(entry->path(), fs::perms::owner_all,
+                    fs::perm_options::add | fs::perm_options::nofollow, ignored);
+  }
+}
+
+}  // namespace
 
 std::expected<TempDir, PlatformError> TempDir::create() {
   std::error_code failure;
-  auto base = std::filesystem::temp_directory_path(failure);
+  auto base = fs::temp_directory_path(failure);
   if (failure) return std::unexpected(PlatformError{"temp_directory_path", failure});
+  in_flight::StartLock lock;
+  if (lock.closed()) return std::unexpected(make_error("CreateDirectoryW", ERROR_OPERATION_ABORTED));
   // The directory inherits the user's own access rights from the temporary
   // directory of the profile. A name already taken is simply drawn again.
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t name[32];
     swprintf(name, 32, L"handoff-%08x%08x", random(), random());
-    std::filesystem::path path = base / name;
-    if (CreateDirectoryW(path.c_str(), nullptr)) return TempDir(path);
+    fs::path path = base / name;
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+      lock.add_directory(path);
+      return TempDir(path);
+    }
     if (GetLastError() != ERROR_ALREADY_EXISTS)
       return std::unexpected(last_error("CreateDirectoryW"));
   }
   return std::unexpected(make_error("CreateDirectoryW", ERROR_ALREADY_EXISTS));
+}
+
+void remove_tree(const fs::path& path) noexcept {
+  if (path.empty()) return;
+  std::error_code failure;
+  fs::remove_all(path, failure);
+  if (!failure) return;
+  make_writable(path);
+  fs::remove_all(path, failure);
 }
 
 }  // namespace platform

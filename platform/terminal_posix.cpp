@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/interrupt.hpp"
 #include "platform/terminal.hpp"
 #include "platform/terminfo_posix.hpp"
 
@@ -36,6 +37,7 @@ class TerminfoTerminal final : public ColourTerminal {
 }  // namespace
 
 std::expected<void, PlatformError> write_all(StdStream stream, std::string_view bytes) {
+  hold_if_interrupted();
   int fd = fd_of(stream);
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/interrupt.hpp"
 #include "platform/terminal.hpp"
 
 namespace platform {
@@ -59,6 +60,7 @@ class ConsoleTerminal final : public ColourTerminal {
 }  // namespace
 
 std::expected<void, PlatformError> write_all(StdStream stream, std::string_view bytes) {
+  hold_if_interrupted();
   HANDLE handle = handle_of(stream);
   while (!bytes.empty()) {
     DWORD written = 0;

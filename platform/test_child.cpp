@@ -76,6 +76,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 #endif
+  if (mode == "hang") {
+    std::printf("started\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::hours(1));
+    return 0;
+  }
   if (mode == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 500));
     return 0;

@@ -124,4 +124,14 @@ TEST(FaultInjection, CasesWhoseChildrenFloodBothStreams) {
   EXPECT_NE(run.out.find("test result: ok. 4 passed;"), std::string::npos) << run.out;
 }
 
+// Fifteen workers each copy a program and run the copy at once, 600 times in
+// all: a copy is never still open for writing in another worker's child when
+// it is executed ("text file busy").
+TEST(FaultInjection, CopiesRunAtOnceWhileOtherWorkersStartChildren) {
+  auto run = run_program(kStress, {"--test-threads", "15", "copy_exec_"},
+                         {{"STRESS_CHILD", PLATFORM_TEST_CHILD_PATH}, {"STRESS_COPY_CASES", "600"}});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("test result: ok. 600 passed;"), std::string::npos) << run.out;
+}
+
 }  // namespace

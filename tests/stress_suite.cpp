@@ -1,7 +1,9 @@
 // A harness program for the fault-injection tests: many cases, big outputs and
 // cases whose children flood both pipes. STRESS_CASES sets how many `echo_`
 // cases there are (100 when unset); STRESS_CHILD names the child program the
-// `flood_` cases start and STRESS_FLOOD_MIB how much it writes on each stream.
+// `flood_` cases start and STRESS_FLOOD_MIB how much it writes on each stream;
+// STRESS_COPY_CASES sets how many `copy_exec_` cases copy that child and run
+// the copy (none when unset).
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -11,7 +13,9 @@
 #include "harness/check.hpp"
 #include "harness/entry.hpp"
 #include "harness/environment.hpp"
+#include "platform/file.hpp"
 #include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
 
 namespace {
 
@@ -44,6 +48,19 @@ Outcome flood_through_child() {
   return {};
 }
 
+/// Copies the child program into a folder of its own and runs the copy at
+/// once, as a CLI forwarding to a copy just installed does.
+Outcome copy_and_run_child() {
+  const char* child = std::getenv("STRESS_CHILD");
+  harness::check(child != nullptr, "STRESS_CHILD is not set");
+  auto folder = harness::unwrap(platform::TempDir::create());
+  auto copy = folder.path() / "child";
+  harness::expect_ok(platform::copy_file(child, copy), "copy");
+  auto ran = harness::expect_ok(platform::run_process({copy, {"exit", "0"}, {}}), "run the copy");
+  harness::check_eq(ran.exit_code, 0);
+  return {};
+}
+
 CaseDescriptor make(std::string_view name, harness::RunOperation run) {
   CaseDescriptor descriptor;
   descriptor.name = name;
@@ -58,6 +75,12 @@ CaseDescriptor make(std::string_view name, harness::RunOperation run) {
 int main(int argc, char** argv) {
   // Names live as long as the table that views them.
   std::vector<std::string> names;
+  const std::size_t copy_cases = harness::environment_count("STRESS_COPY_CASES").value_or(0);
+  for (std::size_t i = 0; i < copy_cases; ++i) {
+    std::string number = std::to_string(i);
+    names.push_back("copy_exec_" + std::string(5 - std::min<std::size_t>(5, number.size()), '0') +
+                    number);
+  }
   const std::size_t echo_cases = harness::environment_count("STRESS_CASES").value_or(100);
   for (std::size_t i = 0; i < echo_cases; ++i) {
     std::string number = std::to_string(i);
@@ -67,8 +90,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) names.push_back("flood_" + std::to_string(i));
 
   std::vector<CaseDescriptor> table;
-  for (std::size_t i = 0; i < echo_cases; ++i) table.push_back(make(names[i], echo_own_name));
-  for (std::size_t i = echo_cases; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < copy_cases; ++i) table.push_back(make(names[i], copy_and_run_child));
+  for (std::size_t i = copy_cases; i < copy_cases + echo_cases; ++i) {
+    table.push_back(make(names[i], echo_own_name));
+  }
+  for (std::size_t i = copy_cases + echo_cases; i < names.size(); ++i) {
     table.push_back(make(names[i], flood_through_child));
   }
   table.push_back(make("print_100_mib", print_100_mib));

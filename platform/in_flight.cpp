@@ -1,0 +1,92 @@
+#include "platform/in_flight.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <vector>
+
+#include "platform/temp_dir.hpp"
+
+namespace platform {
+namespace {
+
+/// How long an early end waits for the threads that started children and
+/// made temporary directories to reap and remove them.
+constexpr auto kWaitForOwners = std::chrono::seconds(5);
+
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool closed = false;
+  /// The first end is over: later calls have nothing to wait for.
+  bool ended = false;
+  std::vector<in_flight::ChildTree> children;
+  std::vector<std::filesystem::path> directories;
+};
+
+// Never destroyed: worker threads may still use it while the process exits.
+Registry& registry() {
+  static Registry* instance = new Registry;
+  return *instance;
+}
+
+}  // namespace
+
+// The owners do the work: once their children are killed and nothing new can
+// start, the threads that started them fail fast, reap their children and
+// remove their directories on the way out. Removing a directory under an
+// owner that still writes into it would not do: a fixture that creates a path
+// with its parents would make it anew. Only what the owners have not ended in
+// time is removed here.
+void end_work_in_flight() {
+  Registry& shared = registry();
+  std::vector<std::filesystem::path> left;
+  {
+    std::unique_lock lock(shared.mutex);
+    if (shared.closed) {
+      shared.changed.wait(lock, [&] { return shared.ended; });
+      return;
+    }
+    shared.closed = true;
+    for (in_flight::ChildTree tree : shared.children) in_flight::kill_tree(tree);
+    shared.changed.wait_for(lock, kWaitForOwners, [&] {
+      return shared.children.empty() && shared.directories.empty();
+    });
+    left = shared.directories;
+  }
+  for (const auto& directory : left) remove_tree(directory);
+  std::lock_guard lock(shared.mutex);
+  shared.ended = true;
+  shared.changed.notify_all();
+}
+
+namespace in_flight {
+
+StartLock::StartLock() : lock_(registry().mutex) {}
+
+bool StartLock::closed() const { return registry().closed; }
+
+void StartLock::add_child(ChildTree tree) { registry().children.push_back(tree); }
+
+void StartLock::add_directory(const std::filesystem::path& path) {
+  registry().directories.push_back(path);
+}
+
+void end_child(ChildTree tree) {
+  Registry& shared = registry();
+  std::lock_guard lock(shared.mutex);
+  auto found = std::ranges::find(shared.children, tree);
+  if (found != shared.children.end()) shared.children.erase(found);
+  shared.changed.notify_all();
+}
+
+void end_directory(const std::filesystem::path& path) {
+  Registry& shared = registry();
+  std::lock_guard lock(shared.mutex);
+  auto found = std::ranges::find(shared.directories, path);
+  if (found != shared.directories.end()) shared.directories.erase(found);
+  shared.changed.notify_all();
+}
+
+}  // namespace in_flight
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+
+namespace platform {
+
+/// Ends the work this process has in flight, for a process that is about to
+/// end while its worker threads may still be busy: from now on no child can
+/// be started and no temporary directory created; every child that
+/// `run_process` is running is killed with everything it started, and
+/// reaped; every temporary directory still held is removed, by its owner or,
+/// past a few seconds, here. Any thread may call it; a later call waits for the
+/// first to be over.
+void end_work_in_flight();
+
+namespace in_flight {
+
+// The rest is the platform layer's own bookkeeping behind `end_work_in_flight`.
+
+/// A child's tree as the platform kills it: a process group id on POSIX, a
+/// job object's handle on Windows.
+using ChildTree = std::intptr_t;
+
+/// Held while a child is started, while a file that may be executed is open
+/// for writing, and while a temporary directory is made. A child that starts
+/// while another thread writes an executable inherits the writing descriptor
+/// until its own exec, and executing the file then fails ("text file busy").
+class StartLock {
+ public:
+  StartLock();
+  /// True once `end_work_in_flight` has begun: start nothing more.
+  bool closed() const;
+  /// Registers a started child; `end_child` must follow once it is reaped.
+  void add_child(ChildTree tree);
+  /// Registers a made temporary directory; `end_directory` follows its removal.
+  void add_directory(const std::filesystem::path& path);
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
+void end_child(ChildTree tree);
+void end_directory(const std::filesystem::path& path);
+
+/// Kills a child's whole tree; provided by each platform's process source.
+void kill_tree(ChildTree tree) noexcept;
+
+}  // namespace in_flight
+}  // namespace platform
