@@ -6,8 +6,6 @@ namespace handoff_integration {
 
 /// Where the check source is said to live, in every descriptor.
 inline constexpr std::string_view kCheckSourcePath = "tests\\handoff_integration.cpp";
-/// The column at which every case's name stands in the check source.
-inline constexpr unsigned kNameColumn = 6;
 
 /// The fixed table of check cases, in ascending byte order of their names.
 harness::CaseTable case_table();

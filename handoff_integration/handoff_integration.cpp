@@ -1,12 +1,20 @@
-// The check cases. The case table records where each case's name stands in
-// this file.
+// The check cases, each passing by returning and failing by aborting at its
+// first failed check, and their table, which records where each case's name
+// stands in this file.
+#include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "handoff/handoff.hpp"
-#include "handoff_integration/cases.hpp"
+#include "handoff_integration/case_table.hpp"
 #include "handoff_integration/cli_run.hpp"
 #include "handoff_integration/fixtures.hpp"
+#include "harness/case_definition.hpp"
 #include "harness/check.hpp"
+
+// A case's name stands in column 6, as it did when each case was a plain
+// `void name()`.
+#define CASE(name) HARNESS_DEFINE_CASE(name, "CASE(")
 
 namespace handoff_integration {
 
@@ -45,25 +53,25 @@ nlohmann::json parse_manifest(std::string_view text) {
 
 // ---- Direct function checks ----
 
-void extract_from_valid_manifest() {
+CASE(extract_from_valid_manifest) {
   auto manifest = parse_manifest(
       R"({"version":2,"plugins":{"pexa@dorlin":[{"installPath":"/path/to/pexa","version":"1.8.5"}]}})");
   auto install_path = handoff::extract_install_path(manifest);
   check_eq(install_path, std::optional<std::string_view>("/path/to/pexa"));
 }
 
-void extract_from_missing_plugin() {
+CASE(extract_from_missing_plugin) {
   auto manifest = parse_manifest(R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
   auto install_path = handoff::extract_install_path(manifest);
   check_eq(install_path, std::optional<std::string_view>());
 }
 
-void is_same_file_literal_path_equality() {
+CASE(is_same_file_literal_path_equality) {
   std::filesystem::path p = "/some/path/zem.exe";
   check(handoff::is_same_file(p, p), "handoff::is_same_file(&p, &p)");
 }
 
-void is_same_file_nonexistent_pair_returns_false() {
+CASE(is_same_file_nonexistent_pair_returns_false) {
   std::filesystem::path a = "/nonexistent/a/zem.exe";
   std::filesystem::path b = "/nonexistent/b/zem.exe";
   check(!handoff::is_same_file(a, b), "!handoff::is_same_file(&a, &b)");
@@ -71,7 +79,7 @@ void is_same_file_nonexistent_pair_returns_false() {
 
 // ---- Pass-through checks ----
 
-void handoff_none_when_manifest_missing_passes_through() {
+CASE(handoff_none_when_manifest_missing_passes_through) {
   auto home = make_sandbox_home(std::nullopt);
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
@@ -84,7 +92,7 @@ void handoff_none_when_manifest_missing_passes_through() {
     fail("expected 'No zems.' in stderr, got: " + stderr_text);
 }
 
-void handoff_none_when_manifest_malformed_passes_through() {
+CASE(handoff_none_when_manifest_malformed_passes_through) {
   auto home = make_sandbox_home("NOT JSON");
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
@@ -95,7 +103,7 @@ void handoff_none_when_manifest_malformed_passes_through() {
     fail("no HANDOFF marker expected with malformed manifest, got: " + stderr_text);
 }
 
-void handoff_none_when_pexa_dorlin_missing() {
+CASE(handoff_none_when_pexa_dorlin_missing) {
   auto home = make_sandbox_home(R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
@@ -104,7 +112,7 @@ void handoff_none_when_pexa_dorlin_missing() {
     fail("no HANDOFF marker expected with missing pexa@dorlin, got: " + stderr_text);
 }
 
-void handoff_none_when_installpath_has_no_binary() {
+CASE(handoff_none_when_installpath_has_no_binary) {
   auto home = make_sandbox_home(std::nullopt);
   fs::path empty_install_dir = home.path() / "empty_install_dir";
   make_directories(empty_install_dir);
@@ -116,7 +124,7 @@ void handoff_none_when_installpath_has_no_binary() {
     fail("no HANDOFF marker expected when installPath has no zem.exe, got: " + stderr_text);
 }
 
-void handoff_none_when_installpath_points_to_same_binary() {
+CASE(handoff_none_when_installpath_points_to_same_binary) {
   auto home = make_sandbox_home(std::nullopt);
   fs::path cli = cli_under_check_path();
   if (!cli.has_parent_path()) fail(std::string(harness::kMissingValue));
@@ -151,7 +159,7 @@ struct InstalledCopy {
 
 }  // namespace
 
-void trampoline_forwards_to_new_binary() {
+CASE(trampoline_forwards_to_new_binary) {
   InstalledCopy installed;
   auto run = run_cli(CliCommand(installed.home.path()).arg("whoami"), "failed to run zem whoami");
   auto stderr_text = decode(run.stderr_bytes);
@@ -177,7 +185,7 @@ void trampoline_forwards_to_new_binary() {
   }
 }
 
-void trampoline_guard_breaks_infinite_loop() {
+CASE(trampoline_guard_breaks_infinite_loop) {
   InstalledCopy installed;
   auto command = CliCommand(installed.home.path());
   command.flag_variable("PEXA_TRAMPOLINE_GUARD").arg("--help");
@@ -197,7 +205,7 @@ void trampoline_guard_breaks_infinite_loop() {
 
 // ---- Hand-off child and wrapper checks ----
 
-void handoff_child_env_bypasses_duplicate_guard() {
+CASE(handoff_child_env_bypasses_duplicate_guard) {
   const std::string id = "dup-bypass-test";
   auto control_home = make_sandbox_home(std::nullopt);
   write_listener_record(control_home.path(), id);
@@ -222,7 +230,7 @@ void handoff_child_env_bypasses_duplicate_guard() {
                std::to_string(fix_run.exit_code) + " stderr=" + fix_stderr);
 }
 
-void handoff_child_does_not_wipe_inbox() {
+CASE(handoff_child_does_not_wipe_inbox) {
   const std::string id = "inbox-preserve-test";
   auto home = make_sandbox_home(std::nullopt);
   fs::path inbox = write_listener_record(home.path(), id) / "inbox";
@@ -241,7 +249,7 @@ void handoff_child_does_not_wipe_inbox() {
     fail("inbox/bar.msg must survive handoff child spawn (no --setup in argv)");
 }
 
-void under_wrapper_env_causes_exit_2_and_defer_tag() {
+CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
   const std::string id = "under-wrap-defer-test";
   auto install_dir = make_temp_dir();
   copy_cli_binary(install_dir.path());
@@ -262,7 +270,7 @@ void under_wrapper_env_causes_exit_2_and_defer_tag() {
   }
 }
 
-void under_wrapper_env_without_handoff_polls_normally() {
+CASE(under_wrapper_env_without_handoff_polls_normally) {
   const std::string id = "under-wrap-no-handoff-test";
   auto home = make_sandbox_home(std::nullopt);
   CliCommand command(home.path());
@@ -279,5 +287,51 @@ void under_wrapper_env_without_handoff_polls_normally() {
     fail("stderr must NOT contain HANDOFF_DEFER when no handoff is pending; got: " + stderr_text);
   }
 }
+
+// ---- The case table ----
+
+namespace {
+
+/// A case of this program: an integration case in the check source.
+constexpr harness::CaseDescriptor integration_case(const harness::CaseDefinition& definition) {
+  harness::CaseDescriptor descriptor;
+  descriptor.name = definition.name;
+  descriptor.source_path = kCheckSourcePath;
+  descriptor.start_line = definition.line;
+  descriptor.start_column = definition.column;
+  descriptor.end_line = definition.line;
+  descriptor.end_column = definition.column + static_cast<unsigned>(definition.name.size());
+  descriptor.kind = harness::CaseKind::integration;
+  descriptor.run = definition.run;
+  return descriptor;
+}
+
+constexpr std::array kCases = {
+    integration_case(extract_from_missing_plugin_case),
+    integration_case(extract_from_valid_manifest_case),
+    integration_case(handoff_child_does_not_wipe_inbox_case),
+    integration_case(handoff_child_env_bypasses_duplicate_guard_case),
+    integration_case(handoff_none_when_installpath_has_no_binary_case),
+    integration_case(handoff_none_when_installpath_points_to_same_binary_case),
+    integration_case(handoff_none_when_manifest_malformed_passes_through_case),
+    integration_case(handoff_none_when_manifest_missing_passes_through_case),
+    integration_case(handoff_none_when_pexa_dorlin_missing_case),
+    integration_case(is_same_file_literal_path_equality_case),
+    integration_case(is_same_file_nonexistent_pair_returns_false_case),
+    integration_case(trampoline_forwards_to_new_binary_case),
+    integration_case(trampoline_guard_breaks_infinite_loop_case),
+    integration_case(under_wrapper_env_causes_exit_2_and_defer_tag_case),
+    integration_case(under_wrapper_env_without_handoff_polls_normally_case),
+};
+
+static_assert(std::ranges::is_sorted(kCases, {}, &harness::CaseDescriptor::name),
+              "the case table must stay in ascending byte order of the names");
+static_assert(std::ranges::adjacent_find(kCases, {}, &harness::CaseDescriptor::name) ==
+                  kCases.end(),
+              "case names must be unique");
+
+}  // namespace
+
+harness::CaseTable case_table() { return kCases; }
 
 }  // namespace handoff_integration
