@@ -2,36 +2,26 @@
 
 #include <unistd.h>
 
-#include <utility>
+#include <expected>
+#include <string_view>
+
+#include "platform/owned_handle.hpp"
+#include "platform/platform_error.hpp"
 
 namespace platform {
 
-/// A file descriptor that closes itself.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
+struct FdTraits {
+  using Native = int;
+  static constexpr int invalid = -1;
+  static bool is_valid(int fd) { return fd >= 0; }
+  static void close(int fd) { ::close(fd); }
 };
+
+/// A file descriptor that closes itself.
+using Fd = OwnedHandle<FdTraits>;
+
+/// Writes every byte to the descriptor, unbuffered, resuming after
+/// interruptions and partial writes.
+std::expected<void, PlatformError> write_every_byte(int fd, std::string_view bytes);
 
 }  // namespace platform

@@ -25,10 +25,9 @@ class OutputFile {
   std::expected<void, PlatformError> write(std::string_view bytes);
 
  private:
-  friend std::expected<void, PlatformError> copy_file(const std::filesystem::path&,
-                                                      const std::filesystem::path&);
+  /// A descriptor on POSIX, a handle on Windows; -1 for none.
   explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
-  void close() noexcept;
+  static void close_native(std::intptr_t handle) noexcept;
 
   std::intptr_t handle_ = -1;
 };

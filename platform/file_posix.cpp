@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 #include <vector>
 
 #include "platform/fd_posix.hpp"
@@ -18,33 +17,10 @@ std::expected<OutputFile, PlatformError> OutputFile::create(const std::filesyste
   return OutputFile(fd);
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() { close(); }
-
-void OutputFile::close() noexcept {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  handle_ = -1;
-}
+void OutputFile::close_native(std::intptr_t handle) noexcept { Fd closed(static_cast<int>(handle)); }
 
 std::expected<void, PlatformError> OutputFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error("write"));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
+  return write_every_byte(static_cast<int>(handle_), bytes);
 }
 
 std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
@@ -59,18 +35,16 @@ std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
   // No child may start while the copy is open for writing (see StartLock).
   in_flight::StartLock lock;
   ::unlink(to.c_str());
-  int destination =
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
-  if (destination < 0) return std::unexpected(last_error("open " + to.string()));
-  OutputFile output(destination);
+  Fd destination(
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777));
+  if (!destination.valid()) return std::unexpected(last_error("open " + to.string()));
   for (;;) {
     ssize_t got = ::read(source.get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::unexpected(last_error("read"));
     if (got == 0) return {};
-    if (auto written = output.write({chunk.data(), static_cast<std::size_t>(got)}); !written) {
-      return written;
-    }
+    auto written = write_every_byte(destination.get(), {chunk.data(), static_cast<std::size_t>(got)});
+    if (!written) return written;
   }
 }
 

@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "platform/file.hpp"
+#include "platform/handle_win32.hpp"
 
 namespace platform {
 namespace {
@@ -19,33 +18,10 @@ std::expected<OutputFile, PlatformError> OutputFile::create(const std::filesyste
   return OutputFile(reinterpret_cast<std::intptr_t>(file));
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() { close(); }
-
-void OutputFile::close() noexcept {
-  if (handle_ != -1) CloseHandle(as_handle(handle_));
-  handle_ = -1;
-}
+void OutputFile::close_native(std::intptr_t handle) noexcept { Handle closed(as_handle(handle)); }
 
 std::expected<void, PlatformError> OutputFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(as_handle(handle_), bytes.data(), chunk, &written, nullptr)) {
-      return std::unexpected(last_error("WriteFile"));
-    }
-    bytes.remove_prefix(written);
-  }
-  return {};
+  return write_every_byte(as_handle(handle_), bytes);
 }
 
 std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,

@@ -22,6 +22,10 @@ bool PlatformError::would_block() const {
          code == std::errc::operation_would_block;
 }
 
+PlatformError make_errno_error(std::string call, int errno_value) {
+  return {std::move(call), std::error_code(errno_value, std::generic_category())};
+}
+
 std::string describe(const std::error_code& code) {
   return "os error " + std::to_string(code.value()) + " (" + code.category().name() +
          "): " + without_trailing_period(code.message());

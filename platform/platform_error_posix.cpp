@@ -10,8 +10,4 @@ PlatformError make_error(std::string call, int system_code) {
   return {std::move(call), std::error_code(system_code, std::system_category())};
 }
 
-PlatformError make_errno_error(std::string call, int errno_value) {
-  return {std::move(call), std::error_code(errno_value, std::generic_category())};
-}
-
 }  // namespace platform

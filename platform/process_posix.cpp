@@ -217,17 +217,18 @@ std::expected<bool, PlatformError> collect(Child& child, Fd& out, Fd& err,
 }  // namespace
 
 std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
-  auto input = make_pipe();
-  if (!input) return std::unexpected(input.error());
-  auto output = make_pipe();
-  if (!output) return std::unexpected(output.error());
-  auto error = make_pipe();
-  if (!error) return std::unexpected(error.error());
+  std::array<Pipe, 3> pipes;  // the child's standard input, output and error
+  for (Pipe& pipe : pipes) {
+    auto made = make_pipe();
+    if (!made) return std::unexpected(made.error());
+    pipe = std::move(*made);
+  }
+  auto& [input, output, error] = pipes;
 
   SpawnSetup setup;
-  posix_spawn_file_actions_adddup2(&setup.actions, input->read_end.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, output->write_end.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, error->write_end.get(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, input.read_end.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, output.write_end.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, error.write_end.get(), STDERR_FILENO);
   // Descriptors this process inherited without close-on-exec (from a CI
   // runner or a shell) are not the child's business.
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
@@ -258,13 +259,13 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   }
   Child child(pid);
 
-  input->read_end.reset();
-  output->write_end.reset();
-  error->write_end.reset();
-  input->write_end.reset();
+  input.read_end.reset();
+  output.write_end.reset();
+  error.write_end.reset();
+  input.write_end.reset();
 
   OutputCollector out_bytes, err_bytes;
-  auto collected = collect(child, output->read_end, error->read_end, out_bytes, err_bytes,
+  auto collected = collect(child, output.read_end, error.read_end, out_bytes, err_bytes,
                            command.time_limit);
   auto exit_code = child.finish();
   if (!collected) return std::unexpected(collected.error());

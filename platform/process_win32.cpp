@@ -1,12 +1,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "platform/handle_win32.hpp"
 #include "platform/in_flight.hpp"
 #include "platform/output_collector.hpp"
 #include "platform/process.hpp"
@@ -15,31 +17,6 @@
 
 namespace platform {
 namespace {
-
-/// A Win32 handle that closes itself.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  ~Handle() { reset(); }
-  HANDLE get() const { return handle_; }
-  HANDLE* out() { return &handle_; }
-  void reset() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 struct Pipe {
   Handle read_end;
@@ -259,16 +236,17 @@ class RegisteredJob {
 
 std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
   using Clock = std::chrono::steady_clock;
-  auto input = make_pipe();
-  if (!input) return std::unexpected(input.error());
-  auto output = make_pipe();
-  if (!output) return std::unexpected(output.error());
-  auto error = make_pipe();
-  if (!error) return std::unexpected(error.error());
-  for (HANDLE child_end :
-       {input->read_end.get(), output->write_end.get(), error->write_end.get()}) {
+  // The child's standard input, output and error; the child's end of each is
+  // inheritable, and only that child receives it, through the handle list.
+  std::array<Pipe, 3> pipes;
+  for (std::size_t i = 0; i < pipes.size(); ++i) {
+    auto made = make_pipe();
+    if (!made) return std::unexpected(made.error());
+    pipes[i] = std::move(*made);
+    HANDLE child_end = i == 0 ? pipes[i].read_end.get() : pipes[i].write_end.get();
     if (auto done = make_inheritable(child_end); !done) return std::unexpected(done.error());
   }
+  auto& [input, output, error] = pipes;
   auto made_job = make_job();
   if (!made_job) return std::unexpected(made_job.error());
   RegisteredJob job(std::move(*made_job));
@@ -278,8 +256,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
     in_flight::StartLock lock;
     if (lock.closed()) return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
     // Started suspended, so that it is in the job before it can start anything.
-    auto process = start(command, input->read_end.get(), output->write_end.get(),
-                         error->write_end.get(), CREATE_SUSPENDED);
+    auto process = start(command, input.read_end.get(), output.write_end.get(),
+                         error.write_end.get(), CREATE_SUSPENDED);
     if (!process) return std::unexpected(process.error());
     process_handle = Handle(process->hProcess);
     Handle thread_handle(process->hThread);
@@ -293,12 +271,12 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
     ResumeThread(thread_handle.get());
   }
 
-  input->read_end.reset();
-  output->write_end.reset();
-  error->write_end.reset();
-  PipeReader out_reader(std::move(output->read_end));
-  PipeReader err_reader(std::move(error->read_end));
-  input->write_end.reset();
+  input.read_end.reset();
+  output.write_end.reset();
+  error.write_end.reset();
+  PipeReader out_reader(std::move(output.read_end));
+  PipeReader err_reader(std::move(error.read_end));
+  input.write_end.reset();
 
   bool timed_out = false;
   DWORD limit = command.time_limit ? static_cast<DWORD>(command.time_limit->count()) : INFINITE;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/fd_posix.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/terminal.hpp"
 #include "platform/terminfo_posix.hpp"
@@ -38,16 +39,7 @@ class TerminfoTerminal final : public ColourTerminal {
 
 std::expected<void, PlatformError> write_all(StdStream stream, std::string_view bytes) {
   hold_if_interrupted();
-  int fd = fd_of(stream);
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error("write"));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
+  return write_every_byte(fd_of(stream), bytes);
 }
 
 bool is_terminal(StdStream stream) { return ::isatty(fd_of(stream)) == 1; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/handle_win32.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/terminal.hpp"
 
@@ -61,15 +62,7 @@ class ConsoleTerminal final : public ColourTerminal {
 
 std::expected<void, PlatformError> write_all(StdStream stream, std::string_view bytes) {
   hold_if_interrupted();
-  HANDLE handle = handle_of(stream);
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr))
-      return std::unexpected(last_error("WriteFile"));
-    bytes.remove_prefix(written);
-  }
-  return {};
+  return write_every_byte(handle_of(stream), bytes);
 }
 
 bool is_terminal(StdStream stream) {

@@ -15,8 +15,13 @@ namespace platform {
 /// and frees what it shares with this handle when it ends.
 class Thread {
  public:
-  struct State;
-  explicit Thread(std::shared_ptr<State> state);
+  /// Starts `body` on a new thread with the given name (as far as the system
+  /// keeps names) and stack size in bytes. A refusal because no more threads
+  /// can be created for now reports `would_block()`.
+  friend std::expected<Thread, PlatformError> start_thread(const std::string& name,
+                                                           std::size_t stack_size,
+                                                           std::function<void()> body);
+
   Thread(Thread&&) noexcept;
   Thread& operator=(Thread&&) noexcept;
   ~Thread();
@@ -24,13 +29,15 @@ class Thread {
   /// Waits for the thread to end. True when its body ended by an exception.
   bool join();
 
+  /// What the thread and its handle share; the platform's own.
+  struct State;
+
  private:
+  explicit Thread(std::shared_ptr<State> state);
+
   std::shared_ptr<State> state_;
 };
 
-/// Starts `body` on a new thread with the given name (as far as the system
-/// keeps names) and stack size in bytes. A refusal because no more threads can
-/// be created for now reports `would_block()`.
 std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
                                                   std::function<void()> body);
 

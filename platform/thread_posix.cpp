@@ -4,77 +4,48 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 
-#include "platform/thread.hpp"
+#include "platform/thread_state.hpp"
 
 namespace platform {
 
-struct Thread::State {
-  std::function<void()> body;
-  /// Linux keeps 15 bytes of a thread's name; the harness keeps the full name.
-  std::string system_name;
-  bool ended_by_exception = false;
-  pthread_t handle{};
-  bool joinable = false;
-};
-
 namespace {
 
-void* thread_main(void* raw) {
-  // The thread owns a share of its state, so that it outlives a handle that
-  // was dropped without a join.
-  std::unique_ptr<std::shared_ptr<Thread::State>> owned(
-      static_cast<std::shared_ptr<Thread::State>*>(raw));
-  Thread::State* state = owned->get();
-  // Named from inside: naming another thread goes through /proc, three system
-  // calls instead of one.
-  pthread_setname_np(pthread_self(), state->system_name.c_str());
-  try {
-    state->body();
-  } catch (...) {
-    state->ended_by_exception = true;
-  }
+pthread_t as_pthread(std::intptr_t native) { return static_cast<pthread_t>(native); }
+
+void* thread_main(void* share) {
+  run_started_thread(static_cast<ThreadShare*>(share));
   return nullptr;
 }
 
 }  // namespace
 
-Thread::Thread(std::shared_ptr<State> state) : state_(std::move(state)) {}
-Thread::Thread(Thread&&) noexcept = default;
-Thread& Thread::operator=(Thread&&) noexcept = default;
-Thread::~Thread() {
-  if (state_ && state_->joinable) pthread_detach(state_->handle);
+void name_this_thread(const std::string& name) {
+  // Linux keeps 15 bytes of a thread's name; the harness keeps the full name.
+  pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
-bool Thread::join() {
-  if (state_ && state_->joinable) {
-    pthread_join(state_->handle, nullptr);
-    state_->joinable = false;
-  }
-  return state_ && state_->ended_by_exception;
-}
-
-std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
-                                                  std::function<void()> body) {
-  auto state = std::make_shared<Thread::State>();
-  auto share = std::make_unique<std::shared_ptr<Thread::State>>(state);
-  state->body = std::move(body);
-  state->system_name = name.substr(0, 15);
-
+std::expected<void, PlatformError> create_system_thread(Thread::State& state,
+                                                        std::size_t stack_size,
+                                                        ThreadShare* share) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   std::size_t size = std::max<std::size_t>(stack_size, PTHREAD_STACK_MIN);
   size = (size + page - 1) / page * page;
   pthread_attr_setstacksize(&attributes, size);
-  int failure = pthread_create(&state->handle, &attributes, thread_main, share.get());
+  pthread_t handle{};
+  int failure = pthread_create(&handle, &attributes, thread_main, share);
   pthread_attr_destroy(&attributes);
   if (failure != 0) return std::unexpected(make_error("pthread_create", failure));
-  (void)share.release();
-  state->joinable = true;
-  return Thread(std::move(state));
+  state.native = static_cast<std::intptr_t>(handle);
+  return {};
 }
+
+void join_system_thread(std::intptr_t native) { pthread_join(as_pthread(native), nullptr); }
+
+void release_system_thread(std::intptr_t native) { pthread_detach(as_pthread(native)); }
 
 unsigned long long current_thread_id() {
   return static_cast<unsigned long long>(::syscall(SYS_gettid));

@@ -2,72 +2,48 @@
 
 #include <cstdio>
 
-#include "platform/thread.hpp"
+#include "platform/thread_state.hpp"
 #include "platform/utf16_win32.hpp"
 
 namespace platform {
 
-struct Thread::State {
-  std::function<void()> body;
-  bool ended_by_exception = false;
-  HANDLE handle = nullptr;
-};
-
 namespace {
 
-DWORD WINAPI thread_main(void* raw) {
-  // The thread owns a share of its state, so that it outlives a handle that
-  // was dropped without a join.
-  std::unique_ptr<std::shared_ptr<Thread::State>> owned(
-      static_cast<std::shared_ptr<Thread::State>*>(raw));
-  Thread::State* state = owned->get();
-  try {
-    state->body();
-  } catch (...) {
-    state->ended_by_exception = true;
-  }
-  return 0;
-}
+HANDLE as_handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
-/// SetThreadDescription exists from Windows 10 1607 on; older systems simply
-/// keep their threads unnamed.
-void name_thread(HANDLE thread, const std::string& name) {
-  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  static const auto set_description = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
-  if (set_description != nullptr) set_description(thread, win32::widen(name).c_str());
+DWORD WINAPI thread_main(void* share) {
+  run_started_thread(static_cast<ThreadShare*>(share));
+  return 0;
 }
 
 }  // namespace
 
-Thread::Thread(std::shared_ptr<State> state) : state_(std::move(state)) {}
-Thread::Thread(Thread&&) noexcept = default;
-Thread& Thread::operator=(Thread&&) noexcept = default;
-Thread::~Thread() {
-  if (state_ && state_->handle != nullptr) CloseHandle(state_->handle);
+/// SetThreadDescription exists from Windows 10 1607 on; older systems simply
+/// keep their threads unnamed.
+void name_this_thread(const std::string& name) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  static const auto set_description = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+  if (set_description != nullptr) set_description(GetCurrentThread(), win32::widen(name).c_str());
 }
 
-bool Thread::join() {
-  if (state_ && state_->handle != nullptr) {
-    WaitForSingleObject(state_->handle, INFINITE);
-    CloseHandle(state_->handle);
-    state_->handle = nullptr;
-  }
-  return state_ && state_->ended_by_exception;
-}
-
-std::expected<Thread, PlatformError> start_thread(const std::string& name, std::size_t stack_size,
-                                                  std::function<void()> body) {
-  auto state = std::make_shared<Thread::State>();
-  auto share = std::make_unique<std::shared_ptr<Thread::State>>(state);
-  state->body = std::move(body);
-  state->handle = CreateThread(nullptr, stack_size, thread_main, share.get(),
+std::expected<void, PlatformError> create_system_thread(Thread::State& state,
+                                                        std::size_t stack_size,
+                                                        ThreadShare* share) {
+  HANDLE handle = CreateThread(nullptr, stack_size, thread_main, share,
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (state->handle == nullptr) return std::unexpected(last_error("CreateThread"));
-  (void)share.release();
-  name_thread(state->handle, name);
-  return Thread(std::move(state));
+  if (handle == nullptr) return std::unexpected(last_error("CreateThread"));
+  state.native = reinterpret_cast<std::intptr_t>(handle);
+  return {};
 }
+
+void join_system_thread(std::intptr_t native) {
+  WaitForSingleObject(as_handle(native), INFINITE);
+  CloseHandle(as_handle(native));
+}
+
+// A thread runs on when its last handle is closed.
+void release_system_thread(std::intptr_t native) { CloseHandle(as_handle(native)); }
 
 unsigned long long current_thread_id() { return GetCurrentThreadId(); }
 

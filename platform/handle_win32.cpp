@@ -1,0 +1,19 @@
+#include "platform/handle_win32.hpp"
+
+#include <algorithm>
+
+namespace platform {
+
+std::expected<void, PlatformError> write_every_byte(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+      return std::unexpected(last_error("WriteFile"));
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+}  // namespace platform
