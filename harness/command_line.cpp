@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "harness/abort_report.hpp"
 #include "harness/environment.hpp"
 #include "harness/number.hpp"
 #include "harness/options.hpp"
@@ -122,12 +121,13 @@ std::optional<std::string> check_unstable_flags(const ReadResult& read, bool uns
   return std::nullopt;
 }
 
-std::uint64_t seed_from_environment() {
+std::expected<std::uint64_t, HarnessAbort> seed_from_environment() {
   auto value = environment_text(kShuffleSeedVariable);
   if (!value) return 0;
   auto seed = parse_number(*value);
   if (!seed) {
-    harness_abort(std::string(kShuffleSeedVariable) + " is `" + *value + "`, should be a number.");
+    return std::unexpected(HarnessAbort{
+        std::string(kShuffleSeedVariable) + " is `" + *value + "`, should be a number."});
   }
   return *seed;
 }
@@ -135,6 +135,8 @@ std::uint64_t seed_from_environment() {
 struct Parser {
   const ReadResult& read;
   Settings settings;
+  /// A bad environment value met on the way; parsing stops at it.
+  std::optional<HarnessAbort> abort;
 
   std::optional<std::string> read_unstable_part(bool unstable) {
     if (auto error = check_unstable_flags(read, unstable)) return error;
@@ -145,7 +147,10 @@ struct Parser {
     bool ensure_time = read.given("ensure-time");
     if (report_time || ensure_time) {
       auto thresholds = read_time_thresholds(ensure_time);
-      if (!thresholds) harness_abort(thresholds.error());
+      if (!thresholds) {
+        abort = HarnessAbort{thresholds.error()};
+        return std::nullopt;
+      }
       settings.time_thresholds = *thresholds;
     }
 
@@ -160,7 +165,12 @@ struct Parser {
       }
       settings.shuffle_seed = *number;
     } else if (unstable && environment_text(kShuffleSeedVariable)) {
-      settings.shuffle_seed = seed_from_environment();
+      auto seed = seed_from_environment();
+      if (!seed) {
+        abort = seed.error();
+        return std::nullopt;
+      }
+      settings.shuffle_seed = *seed;
     }
     return std::nullopt;
   }
@@ -256,20 +266,21 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments) {
     unstable = true;
   }
 
-  Parser parser{*read, {}};
+  Parser parser{*read, {}, std::nullopt};
   if (auto error = parser.read_unstable_part(unstable)) return CommandLineError{*error};
+  if (parser.abort) return std::move(*parser.abort);
   if (auto error = parser.read_remaining(unstable)) return CommandLineError{*error};
 
   return std::move(parser.settings);
 }
 
-std::size_t resolve_worker_count(const Settings& settings) {
+std::expected<std::size_t, HarnessAbort> resolve_worker_count(const Settings& settings) {
   if (settings.test_threads) return static_cast<std::size_t>(*settings.test_threads);
   if (auto value = environment_text(kTestThreadsVariable)) {
     auto count = parse_number(*value);
     if (!count || *count == 0) {
-      harness_abort(std::string(kTestThreadsVariable) + " is `" + *value +
-                    "`, should be a positive integer.");
+      return std::unexpected(HarnessAbort{std::string(kTestThreadsVariable) + " is `" + *value +
+                                          "`, should be a positive integer."});
     }
     return static_cast<std::size_t>(*count);
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
+#include <source_location>
 #include <span>
 #include <string>
 #include <variant>
@@ -19,12 +21,19 @@ struct CommandLineError {
   std::string message;
 };
 
-using ParseOutcome = std::variant<Settings, HelpRequested, CommandLineError>;
+/// A bad environment value: a harness-level abort, which the entry reports
+/// (with the place in the harness that found it) before it ends the process.
+struct HarnessAbort {
+  std::string message;
+  std::source_location where = std::source_location::current();
+};
+
+using ParseOutcome = std::variant<Settings, HelpRequested, CommandLineError, HarnessAbort>;
 
 /// Turns the process's arguments (the program's path first) and the
 /// environment variables read while parsing into the settings, asks for the
-/// help, or rejects the command line. May end the process on a bad environment
-/// value.
+/// help, rejects the command line, or meets a bad environment value. Prints
+/// nothing and never ends the process.
 ParseOutcome parse_command_line(std::span<const std::string> arguments);
 
 /// The full help text for the program path as the first argument holds it.
@@ -38,6 +47,6 @@ inline constexpr const char* kTestThreadsVariable = "HARNESS_TEST_THREADS";
 
 /// The effective worker count when a run starts: --test-threads, else the
 /// worker-count variable, else the available logical processors, else 1.
-std::size_t resolve_worker_count(const Settings& settings);
+std::expected<std::size_t, HarnessAbort> resolve_worker_count(const Settings& settings);
 
 }  // namespace harness

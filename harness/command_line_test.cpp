@@ -154,29 +154,43 @@ TEST_F(CommandLine, ShuffleVariables) {
   EXPECT_EQ(settings_of({"-Z", "unstable-options", "--shuffle-seed", "9"}).shuffle_seed, 9u);
 }
 
-TEST_F(CommandLine, BadShuffleSeedVariableAbortsTheProgram) {
+/// The message of the harness-level abort that parsing met, or "<none>".
+std::string abort_of(std::vector<std::string> arguments) {
+  auto outcome = parse(std::move(arguments));
+  auto* abort = std::get_if<harness::HarnessAbort>(&outcome);
+  return abort ? abort->message : "<none>";
+}
+
+TEST_F(CommandLine, BadEnvironmentValuesAreHarnessAborts) {
   EnvironmentOverride dev("HARNESS_DEV_BUILD", "1");
-  EnvironmentOverride seed("HARNESS_SHUFFLE_SEED", "abc");
-  EXPECT_EXIT(parse({"-Z", "unstable-options"}), ::testing::ExitedWithCode(101),
+  {
+    EnvironmentOverride seed("HARNESS_SHUFFLE_SEED", "abc");
+    EXPECT_EQ(abort_of({"-Z", "unstable-options"}),
               "HARNESS_SHUFFLE_SEED is `abc`, should be a number.");
+    EXPECT_EQ(abort_of({"-Z", "unstable-options", "--shuffle-seed", "3"}), "<none>");
+  }
+  EnvironmentOverride unit("HARNESS_TIME_UNIT", "7");
+  EXPECT_NE(abort_of({"-Z", "unstable-options", "--report-time"}), "<none>");
+  EXPECT_EQ(abort_of({"-Z", "unstable-options"}), "<none>");
 }
 
 TEST_F(CommandLine, WorkerCount) {
   EnvironmentOverride threads("HARNESS_TEST_THREADS", "3");
   Settings settings;
-  EXPECT_EQ(harness::resolve_worker_count(settings), 3u);
+  EXPECT_EQ(harness::resolve_worker_count(settings).value_or(0), 3u);
   settings.test_threads = 5;
-  EXPECT_EQ(harness::resolve_worker_count(settings), 5u);
+  EXPECT_EQ(harness::resolve_worker_count(settings).value_or(0), 5u);
   EnvironmentOverride unset("HARNESS_TEST_THREADS", std::nullopt);
-  EXPECT_GE(harness::resolve_worker_count(Settings{}), 1u);
+  EXPECT_GE(harness::resolve_worker_count(Settings{}).value_or(0), 1u);
 }
 
 TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
   for (const char* value : {"0", "x", "-1"}) {
     EnvironmentOverride threads("HARNESS_TEST_THREADS", value);
-    EXPECT_EXIT(
-        harness::resolve_worker_count(Settings{}), ::testing::ExitedWithCode(101),
-        std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
+    auto count = harness::resolve_worker_count(Settings{});
+    ASSERT_FALSE(count.has_value());
+    EXPECT_EQ(count.error().message,
+              std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
   }
 }
 

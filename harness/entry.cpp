@@ -46,6 +46,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     (void)platform::write_all(platform::StdStream::error, "error: " + error->message + "\n");
     return kFailure;
   }
+  if (auto* abort = std::get_if<HarnessAbort>(&outcome)) harness_abort(abort->message, abort->where);
   const Settings& settings = std::get<Settings>(outcome);
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.
@@ -56,7 +57,9 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     auto listed = list_cases(settings, table);
     return listed ? kSuccess : report_output_error(listed.error());
   }
-  auto ran = run_cases_console(settings, table, options);
+  auto workers = resolve_worker_count(settings);
+  if (!workers) harness_abort(workers.error().message, workers.error().where);
+  auto ran = run_cases_console(settings, table, *workers, options);
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }

@@ -1,32 +1,12 @@
 #include "harness/listing.hpp"
 
-#include "harness/formats/json_format.hpp"
-#include "harness/formats/pretty_format.hpp"
 #include "harness/formats/report_output.hpp"
-#include "harness/formats/terse_format.hpp"
 #include "harness/selection.hpp"
 
 namespace harness {
-namespace {
-
-std::unique_ptr<ReportFormat> listing_format(const Settings& settings, ReportOutput& output) {
-  switch (settings.format) {
-    case FormatKind::terse:
-      return std::make_unique<TerseFormat>(output);
-    case FormatKind::json:
-      return std::make_unique<JsonFormat>(output);
-    case FormatKind::pretty:
-    case FormatKind::junit:
-      break;
-  }
-  return std::make_unique<PrettyFormat>(output, false, std::nullopt);
-}
-
-}  // namespace
-
 Status list_cases(const Settings& settings, CaseTable table) {
   ReportOutput output;
-  auto format = listing_format(settings, output);
+  auto format = make_report_format(settings, output, ReportUse::listing);
 
   std::optional<platform::OutputFile> log_file;
   if (settings.logfile) {

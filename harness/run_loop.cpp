@@ -166,11 +166,10 @@ class Run {
 }  // namespace
 
 std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings,
-                                                               CaseTable table,
+                                                               CaseTable table, std::size_t workers,
                                                                const RunOptions& options) {
   ReportOutput output(colour_terminal_for(settings));
-  const std::size_t workers = resolve_worker_count(settings);
-  auto format = make_report_format(settings, output, workers > 1);
+  auto format = make_report_format(settings, output, ReportUse::run, workers > 1);
 
   RunState state;
   state.show_output = settings.show_output;

@@ -16,10 +16,11 @@ struct RunOptions {
   std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
 };
 
-/// Runs the selected cases of the table and reports them in the chosen
-/// format. True when every case passed; an output error ends the run at once.
+/// Runs the selected cases of the table on `workers` worker threads and
+/// reports them in the chosen format. True when every case passed; an output
+/// error ends the run at once.
 std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings,
-                                                               CaseTable table,
+                                                               CaseTable table, std::size_t workers,
                                                                const RunOptions& options = {});
 
 }  // namespace harness

@@ -7,11 +7,18 @@
 
 namespace harness {
 
+// Defined here so that the class's vtable has one home.
+ReportFormat::~ReportFormat() = default;
+
 std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, ReportOutput& output,
-                                                 bool multithreaded) {
-  switch (settings.format) {
+                                                 ReportUse use, bool multithreaded) {
+  const bool listing = use == ReportUse::listing;
+  FormatKind kind = settings.format;
+  if (listing && kind == FormatKind::junit) kind = FormatKind::pretty;
+  switch (kind) {
     case FormatKind::pretty:
-      return std::make_unique<PrettyFormat>(output, multithreaded, settings.time_thresholds);
+      return std::make_unique<PrettyFormat>(
+          output, multithreaded, listing ? std::nullopt : settings.time_thresholds);
     case FormatKind::terse:
       return std::make_unique<TerseFormat>(output);
     case FormatKind::json:

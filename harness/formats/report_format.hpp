@@ -53,9 +53,13 @@ class ReportFormat {
 
 class ReportOutput;
 
-/// The format the settings ask for, writing to `output`. `multithreaded` is
-/// whether more than one worker runs cases.
+/// What a format is made for. JUnit has no listing form: it lists as pretty.
+enum class ReportUse { run, listing };
+
+/// The format the settings ask for, writing to `output`: the one place that
+/// decides which format class serves. `multithreaded` is whether more than
+/// one worker runs cases.
 std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, ReportOutput& output,
-                                                 bool multithreaded);
+                                                 ReportUse use, bool multithreaded = false);
 
 }  // namespace harness

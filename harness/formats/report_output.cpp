@@ -2,8 +2,6 @@
 
 namespace harness {
 
-ReportFormat::~ReportFormat() = default;
-
 ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
     : terminal_(std::move(terminal)) {}
 
