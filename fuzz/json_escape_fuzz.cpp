@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_input.hpp"
-#include "harness/formats/json_text.hpp"
+#include "harness/json_escape.hpp"
 #include "harness/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

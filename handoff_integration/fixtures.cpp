@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "harness/check.hpp"
-#include "harness/formats/json_text.hpp"
+#include "harness/json_escape.hpp"
 #include "harness/utf8.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
@@ -18,12 +18,7 @@ fs::path zozadi(const fs::path& home) { return home / ".zozadi"; }
 }  // namespace
 
 std::string path_text(const fs::path& path) {
-#ifdef _WIN32
-  auto text = path.u8string();
-  return harness::decode_utf8_lossy(std::string(text.begin(), text.end()));
-#else
-  return harness::decode_utf8_lossy(path.native());
-#endif
+  return harness::decode_utf8_lossy(platform::path_argument(path));
 }
 
 platform::TempDir make_temp_dir(std::source_location where) {

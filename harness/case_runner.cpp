@@ -1,7 +1,5 @@
 #include "harness/case_runner.hpp"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -11,6 +9,7 @@
 #include "harness/check.hpp"
 #include "harness/debug_text.hpp"
 #include "harness/environment.hpp"
+#include "platform/exception_type.hpp"
 
 namespace harness {
 namespace {
@@ -27,16 +26,6 @@ struct AbortPayload {
   std::optional<std::string> text;
   std::string type_name;
 };
-
-std::string demangled_current_exception_type() {
-  std::type_info* type = abi::__cxa_current_exception_type();
-  if (type == nullptr) return "unknown";
-  int status = 0;
-  char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-  std::string result = status == 0 && name != nullptr ? name : type->name();
-  std::free(name);
-  return result;
-}
 
 std::string location_suffix(const CaseDescriptor& descriptor) {
   if (descriptor.source_path.empty()) return {};
@@ -81,9 +70,9 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor)
   } catch (const std::exception& error) {
     write_abort_report(
         error.what(), {descriptor.source_path, descriptor.start_line, descriptor.start_column}, {});
-    return AbortPayload{std::string(error.what()), demangled_current_exception_type()};
+    return AbortPayload{std::string(error.what()), platform::current_exception_type_name()};
   } catch (...) {
-    std::string type = demangled_current_exception_type();
+    std::string type = platform::current_exception_type_name();
     write_abort_report("an exception of type `" + type + "` was thrown",
                        {descriptor.source_path, descriptor.start_line, descriptor.start_column},
                        {});

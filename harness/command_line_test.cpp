@@ -4,17 +4,10 @@
 
 #include <cstdlib>
 
-#include "harness/test_support.hpp"
+#include "harness/environment_override.hpp"
+#include "platform/environment.hpp"
 
 namespace {
-
-// The Windows C runtime cannot hold an empty value: setting one removes the
-// variable, so the empty-value cases run on POSIX only.
-#ifdef _WIN32
-constexpr bool kEmptyValues = false;
-#else
-constexpr bool kEmptyValues = true;
-#endif
 
 using harness::CommandLineError;
 using harness::Settings;
@@ -91,7 +84,8 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
 }
 
 TEST_F(CommandLine, UnstableOptionsNeedTheDevelopmentBuildVariable) {
-  EnvironmentOverride dev("HARNESS_DEV_BUILD", kEmptyValues ? "" : "yes");
+  EnvironmentOverride dev("HARNESS_DEV_BUILD",
+                          platform::environment_holds_empty_values() ? "" : "yes");
   EXPECT_EQ(error_of({"-Z", "foo"}), "Unrecognized option to `Z`");
   EXPECT_EQ(error_of({"-Z", "unstable-options", "--shuffle-seed", "-3"}),
             "argument for --shuffle-seed must be a number (error: invalid digit found in string)");
@@ -131,14 +125,15 @@ TEST_F(CommandLine, ReadsEveryStableOption) {
   EXPECT_EQ(settings_of({"-q"}).format, harness::FormatKind::terse);
 }
 
+// The variable follows the flag rule (its table is in environment_test.cpp);
+// the option wins over it.
 TEST_F(CommandLine, NoCaptureVariable) {
-  const std::pair<std::optional<std::string>, bool> cases[] = {
-      {std::nullopt, false}, {"0", false}, {"", true}, {"1", true}, {"00", true}, {"\xFF", false}};
-  for (const auto& [value, expected] : cases) {
-    if (value == "" && !kEmptyValues) continue;
-    EnvironmentOverride variable("HARNESS_NOCAPTURE", value);
-    EXPECT_EQ(settings_of({}).no_capture, expected) << value.value_or("<unset>");
-  }
+  EXPECT_FALSE(settings_of({}).no_capture);
+  EnvironmentOverride variable("HARNESS_NOCAPTURE", "1");
+  EXPECT_TRUE(settings_of({}).no_capture);
+  EnvironmentOverride off("HARNESS_NOCAPTURE", "0");
+  EXPECT_FALSE(settings_of({}).no_capture);
+  EXPECT_TRUE(settings_of({"--no-capture"}).no_capture);
 }
 
 // The shuffle variables count only among the unstable options.
@@ -189,8 +184,8 @@ TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
     EnvironmentOverride threads("HARNESS_TEST_THREADS", value);
     auto count = harness::resolve_worker_count(Settings{});
     ASSERT_FALSE(count.has_value());
-    EXPECT_EQ(count.error().message,
-              std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
+    EXPECT_EQ(count.error().message, std::string("HARNESS_TEST_THREADS is `") + value +
+                                         "`, should be a positive integer.");
   }
 }
 

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "harness/test_support.hpp"
+#include "harness/environment_override.hpp"
+#include "platform/environment.hpp"
 
 namespace {
 
@@ -30,13 +31,13 @@ TEST(EnvironmentCount, ReadsTheNumberSyntaxAndNothingElse) {
   }
 }
 
+// The rule of the no-capture and shuffle variables. A value that is not text
+// counts as unset.
 TEST(EnvironmentFlag, AnythingButZeroIsTrue) {
   std::vector<std::pair<std::optional<std::string>, bool>> cases = {
-      {std::nullopt, false}, {"0", false}, {"1", true}, {"no", true}};
-#ifndef _WIN32
-  // Windows' C runtime cannot hold an empty value: setting one removes it.
-  cases.emplace_back("", true);
-#endif
+      {std::nullopt, false}, {"0", false}, {"1", true},
+      {"no", true},          {"00", true}, {"\xFF", false}};
+  if (platform::environment_holds_empty_values()) cases.emplace_back("", true);
   for (const auto& [value, flag] : cases) {
     harness::testing::EnvironmentOverride set(kVariable, value);
     EXPECT_EQ(harness::environment_flag(kVariable), flag) << value.value_or("<unset>");

@@ -56,6 +56,10 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command);
 /// with the exit code of the command, which it has run to its end.
 std::expected<int, PlatformError> run_in_place_of_this_process(const Command& command);
 
+/// Whether `run_in_place_of_this_process` truly replaces the process (POSIX
+/// exec), rather than running the command as a child (Windows).
+bool replaces_process_in_place();
+
 /// A path as a command's arguments and variables hold it: its bytes as they
 /// stand on POSIX, UTF-8 on Windows. Unlike text for people, nothing in it is
 /// replaced, so the child gets the very path.

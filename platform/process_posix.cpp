@@ -279,6 +279,8 @@ std::expected<int, PlatformError> run_in_place_of_this_process(const Command& co
   return std::unexpected(last_error("execve"));
 }
 
+bool replaces_process_in_place() { return true; }
+
 std::string path_argument(const std::filesystem::path& path) { return path.native(); }
 
 std::vector<std::string> process_arguments(int argc, char** argv) {

@@ -337,6 +337,8 @@ struct StartupInfo {
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob,
                               StartupInfo* info);
 
+bool replaces_process_in_place() { return false; }
+
 std::string path_argument(const std::filesystem::path& path) {
   return win32::narrow(path.native());
 }

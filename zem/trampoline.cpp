@@ -9,16 +9,6 @@
 #include "zem/zem.hpp"
 
 namespace zem {
-namespace {
-
-#ifdef _WIN32
-constexpr std::string_view kForwardFailure = "trampoline spawn failed: ";
-#else
-constexpr std::string_view kForwardFailure = "trampoline exec failed: ";
-#endif
-
-}  // namespace
-
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
@@ -70,7 +60,9 @@ std::optional<int> trampoline(const std::vector<std::string>& arguments) {
       *target, arguments, {{"PEXA_TRAMPOLINE_GUARD", "1"}, {"ZEM_HANDOFF_CHILD", "1"}}};
   auto forwarded = platform::run_in_place_of_this_process(command);
   if (forwarded) return *forwarded;
-  std::cerr << kForwardFailure << forwarded.error().message() << std::endl;
+  std::cerr << (platform::replaces_process_in_place() ? "trampoline exec failed: "
+                                                      : "trampoline spawn failed: ")
+            << forwarded.error().message() << std::endl;
   return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 #include "harness/formats/pretty_format.hpp"
 #include "harness/formats/report_output.hpp"
 #include "harness/formats/terse_format.hpp"
-#include "harness/test_support.hpp"
+#include "harness/formats/stdout_capture.hpp"
 
 namespace {
 

@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+#include "harness/json_escape.hpp"
 
-/// JSON string escaping, byte by byte: quote, backslash, the control bytes
-/// and 0x7F are escaped; every other byte passes as it is.
-std::string json_escape(std::string_view text);
+namespace harness {
 
 /// Builds one event line, "{ ", pairs joined by ", ", " }" and a line feed.
 class JsonLine {

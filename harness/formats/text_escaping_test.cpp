@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "harness/formats/json_text.hpp"
+#include "harness/json_escape.hpp"
 #include "harness/formats/xml_text.hpp"
 
 namespace {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+/// Sets a variable of this process's environment, or removes it (nullopt).
+/// Where the environment cannot hold an empty value, setting one removes the
+/// variable.
+void set_environment_variable(const std::string& name, const std::optional<std::string>& value);
+
+/// Whether a variable can be set to the empty text: not with the Windows C
+/// runtime, where that removes it.
+bool environment_holds_empty_values();
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include <stdlib.h>
+
+#include "platform/environment.hpp"
+
+namespace platform {
+
+void set_environment_variable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+bool environment_holds_empty_values() { return true; }
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#include <stdlib.h>
+
+#include "platform/environment.hpp"
+
+namespace platform {
+
+void set_environment_variable(const std::string& name, const std::optional<std::string>& value) {
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+bool environment_holds_empty_values() { return false; }
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The readable type name of the exception being handled, for a catch-all
+/// handler that cannot name it otherwise; "unknown" where the compiler's
+/// runtime does not say.
+std::string current_exception_type_name();
+
+}  // namespace platform
