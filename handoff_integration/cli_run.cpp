@@ -25,7 +25,7 @@ std::chrono::seconds time_limit(std::string_view context, std::source_location w
 }
 
 std::string command_line_text(const platform::Command& command) {
-  std::string text = decode(platform::path_argument(command.program));
+  std::string text = harness::decode_utf8_lossy(platform::path_argument(command.program));
   for (const auto& argument : command.arguments) text += " " + argument;
   return text;
 }
@@ -62,13 +62,12 @@ RawRun run_cli(const CliCommand& command, std::string_view context, std::source_
   if (output.timed_out) {
     harness::fail(std::string(context) + ": `" + command_line_text(limited) +
                       "` did not finish within " + std::to_string(limit.count()) +
-                      " s and was killed; got stderr='" + decode(output.standard_error) +
-                      "' stdout='" + decode(output.standard_output) + "'",
+                      " s and was killed; got stderr='" +
+                      harness::decode_utf8_lossy(output.standard_error) + "' stdout='" +
+                      harness::decode_utf8_lossy(output.standard_output) + "'",
                   where);
   }
   return {output.exit_code, std::move(output.standard_output), std::move(output.standard_error)};
 }
-
-std::string decode(const std::string& bytes) { return harness::decode_utf8_lossy(bytes); }
 
 }  // namespace handoff_integration

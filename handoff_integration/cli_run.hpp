@@ -41,7 +41,4 @@ inline constexpr const char* kCliTimeLimitVariable = "HANDOFF_CLI_TIMEOUT";
 RawRun run_cli(const CliCommand& command, std::string_view context,
                std::source_location where = std::source_location::current());
 
-/// Output bytes as text, invalid UTF-8 replaced by U+FFFD.
-std::string decode(const std::string& bytes);
-
 }  // namespace handoff_integration

@@ -11,6 +11,7 @@
 #include "handoff_integration/fixtures.hpp"
 #include "harness/case_definition.hpp"
 #include "harness/check.hpp"
+#include "harness/utf8.hpp"
 
 // A case's name stands in column 6, as it did when each case was a plain
 // `void name()`.
@@ -21,6 +22,7 @@ namespace handoff_integration {
 using harness::check;
 using harness::check_eq;
 using harness::check_ne;
+using harness::decode_utf8_lossy;
 using harness::fail;
 namespace fs = std::filesystem;
 
@@ -29,8 +31,6 @@ namespace {
 bool contains(std::string_view text, std::string_view marker) {
   return text.find(marker) != std::string_view::npos;
 }
-
-fs::path manifest_file(const fs::path& home) { return handoff::manifest_path(home); }
 
 /// The poll arguments: "poll", the id, "listen", "--once", then "--psyche"
 /// for the wrapper cases, then the pulse interval.
@@ -83,7 +83,7 @@ CASE(handoff_none_when_manifest_missing_passes_through) {
   auto home = make_sandbox_home(std::nullopt);
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
-  auto stderr_text = decode(run.stderr_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
   if (contains(stderr_text, "trampoline"))
     fail("no trampoline output expected with missing manifest, got: " + stderr_text);
   if (contains(stderr_text, "HANDOFF:"))
@@ -96,7 +96,7 @@ CASE(handoff_none_when_manifest_malformed_passes_through) {
   auto home = make_sandbox_home("NOT JSON");
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
-  auto stderr_text = decode(run.stderr_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
   if (contains(stderr_text, "trampoline"))
     fail("malformed manifest must not produce trampoline output, got: " + stderr_text);
   if (contains(stderr_text, "HANDOFF:"))
@@ -107,7 +107,7 @@ CASE(handoff_none_when_pexa_dorlin_missing) {
   auto home = make_sandbox_home(R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
-  auto stderr_text = decode(run.stderr_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
   if (contains(stderr_text, "HANDOFF:"))
     fail("no HANDOFF marker expected with missing pexa@dorlin, got: " + stderr_text);
 }
@@ -116,10 +116,10 @@ CASE(handoff_none_when_installpath_has_no_binary) {
   auto home = make_sandbox_home(std::nullopt);
   fs::path empty_install_dir = home.path() / "empty_install_dir";
   make_directories(empty_install_dir);
-  write_file(manifest_file(home.path()), manifest_with_install_path(empty_install_dir));
+  write_file(handoff::manifest_path(home.path()), manifest_with_install_path(empty_install_dir));
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
   check_eq(run.exit_code, 0);
-  auto stderr_text = decode(run.stderr_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
   if (contains(stderr_text, "HANDOFF:"))
     fail("no HANDOFF marker expected when installPath has no zem.exe, got: " + stderr_text);
 }
@@ -132,9 +132,9 @@ CASE(handoff_none_when_installpath_points_to_same_binary) {
   std::error_code failure;
   if (!fs::exists(install_dir / "zem.exe", failure))
     fail("expected zem.exe in install_dir for this test");
-  write_file(manifest_file(home.path()), manifest_with_install_path(install_dir));
+  write_file(handoff::manifest_path(home.path()), manifest_with_install_path(install_dir));
   auto run = run_cli(CliCommand(home.path()).arg("list"), "failed to run zem list");
-  auto stderr_text = decode(run.stderr_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
   check_eq(run.exit_code, 0);
   if (contains(stderr_text, "HANDOFF: trampoline ->"))
     fail("HANDOFF marker must not appear when target == current_exe, got: " + stderr_text);
@@ -153,7 +153,7 @@ struct InstalledCopy {
   fs::path copy = copy_cli_binary(install_dir.path());
 
   InstalledCopy() {
-    write_file(manifest_file(home.path()), manifest_with_install_path(install_dir.path()));
+    write_file(handoff::manifest_path(home.path()), manifest_with_install_path(install_dir.path()));
   }
 };
 
@@ -162,8 +162,8 @@ struct InstalledCopy {
 CASE(trampoline_forwards_to_new_binary) {
   InstalledCopy installed;
   auto run = run_cli(CliCommand(installed.home.path()).arg("whoami"), "failed to run zem whoami");
-  auto stderr_text = decode(run.stderr_bytes);
-  auto stdout_text = decode(run.stdout_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
+  auto stdout_text = decode_utf8_lossy(run.stdout_bytes);
   if (!contains(stderr_text, "HANDOFF: trampoline ->")) {
     fail("expected 'HANDOFF: trampoline ->' marker proving exec happened; got stderr='" +
          stderr_text + "' stdout='" + stdout_text + "'");
@@ -190,8 +190,8 @@ CASE(trampoline_guard_breaks_infinite_loop) {
   auto command = CliCommand(installed.home.path());
   command.flag_variable("PEXA_TRAMPOLINE_GUARD").arg("--help");
   auto run = run_cli(command, "failed to run zem --help");
-  auto stderr_text = decode(run.stderr_bytes);
-  auto stdout_text = decode(run.stdout_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
+  auto stdout_text = decode_utf8_lossy(run.stdout_bytes);
   auto combined = stdout_text + "\n" + stderr_text;
   check_eq(run.exit_code, 0);
   if (!contains(combined, "Carrier zem messaging")) {
@@ -212,7 +212,7 @@ CASE(handoff_child_env_bypasses_duplicate_guard) {
   CliCommand control(control_home.path());
   auto control_run =
       run_cli(poll_arguments(control, id, false, "2"), "failed to run control zem poll");
-  auto control_stderr = decode(control_run.stderr_bytes);
+  auto control_stderr = decode_utf8_lossy(control_run.stderr_bytes);
   if (!contains(control_stderr, "DUPLICATE:"))
     fail("control run must emit DUPLICATE (validates guard works); got: " + control_stderr);
   check_eq(control_run.exit_code, 1, "control run must exit 1 on DUPLICATE");
@@ -222,7 +222,7 @@ CASE(handoff_child_env_bypasses_duplicate_guard) {
   CliCommand fix(fix_home.path());
   fix.flag_variable("ZEM_HANDOFF_CHILD");
   auto fix_run = run_cli(poll_arguments(fix, id, false, "2"), "failed to run fix zem poll");
-  auto fix_stderr = decode(fix_run.stderr_bytes);
+  auto fix_stderr = decode_utf8_lossy(fix_run.stderr_bytes);
   if (contains(fix_stderr, "DUPLICATE:"))
     fail("with ZEM_HANDOFF_CHILD=1, DUPLICATE must NOT appear; got: " + fix_stderr);
   check_ne(fix_run.exit_code, 1,
@@ -239,7 +239,7 @@ CASE(handoff_child_does_not_wipe_inbox) {
   CliCommand command(home.path());
   command.flag_variable("ZEM_HANDOFF_CHILD");
   auto run = run_cli(poll_arguments(command, id, false, "2"), "failed to run zem poll");
-  auto stderr_text = decode(run.stderr_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
   check_ne(run.exit_code, 1,
            "exit code must not be 1 \u2014 bypass may have failed; stderr: " + stderr_text);
   std::error_code failure;
@@ -258,8 +258,8 @@ CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
   CliCommand command(home.path());
   command.flag_variable("ZEM_UNDER_WRAPPER").flag_variable("PEXA_TRAMPOLINE_GUARD");
   auto run = run_cli(poll_arguments(command, id, true, "5"), "failed to run zem poll");
-  auto stderr_text = decode(run.stderr_bytes);
-  auto stdout_text = decode(run.stdout_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
+  auto stdout_text = decode_utf8_lossy(run.stdout_bytes);
   check_eq(run.exit_code, 2,
            "exit code must be 2 for HANDOFF_DEFER; stderr='" + stderr_text + "' stdout='" +
                stdout_text + "'");
@@ -276,8 +276,8 @@ CASE(under_wrapper_env_without_handoff_polls_normally) {
   CliCommand command(home.path());
   command.flag_variable("ZEM_UNDER_WRAPPER");
   auto run = run_cli(poll_arguments(command, id, true, "2"), "failed to run zem poll");
-  auto stderr_text = decode(run.stderr_bytes);
-  auto stdout_text = decode(run.stdout_bytes);
+  auto stderr_text = decode_utf8_lossy(run.stderr_bytes);
+  auto stdout_text = decode_utf8_lossy(run.stdout_bytes);
   check_eq(run.exit_code, 0,
            "without handoff, poll must exit 0 on PULSE_TRIGGER; stderr='" + stderr_text +
                "' stdout='" + stdout_text + "'");

@@ -91,8 +91,6 @@ CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) {
 
 CaptureScope::~CaptureScope() { thread_capture.reset(); }
 
-CaptureBuffer* current_capture() { return thread_capture.get(); }
-
 std::shared_ptr<CaptureBuffer> stop_current_capture() { return std::exchange(thread_capture, {}); }
 
 void write_captured_or_stderr(std::string_view bytes) {

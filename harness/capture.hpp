@@ -34,9 +34,6 @@ class CaptureScope {
   CaptureScope& operator=(const CaptureScope&) = delete;
 };
 
-/// The calling thread's capture buffer, or null when it prints directly.
-CaptureBuffer* current_capture();
-
 /// Stops capturing on the calling thread and hands its buffer over.
 std::shared_ptr<CaptureBuffer> stop_current_capture();
 

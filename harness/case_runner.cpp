@@ -9,6 +9,8 @@
 #include "harness/check.hpp"
 #include "harness/debug_text.hpp"
 #include "harness/environment.hpp"
+#include "harness/process_end.hpp"
+#include "harness/thread_name.hpp"
 #include "platform/exception_type.hpp"
 
 namespace harness {

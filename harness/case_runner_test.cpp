@@ -9,6 +9,7 @@
 #include "harness/abort_report.hpp"
 #include "harness/capture.hpp"
 #include "harness/check.hpp"
+#include "harness/thread_name.hpp"
 
 namespace {
 

@@ -2,10 +2,11 @@
 
 #include <vector>
 
-#include "harness/abort_report.hpp"
 #include "harness/capture.hpp"
 #include "harness/command_line.hpp"
 #include "harness/listing.hpp"
+#include "harness/process_end.hpp"
+#include "harness/thread_name.hpp"
 #include "platform/in_flight.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/process.hpp"
@@ -46,7 +47,8 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     (void)platform::write_all(platform::StdStream::error, "error: " + error->message + "\n");
     return kFailure;
   }
-  if (auto* abort = std::get_if<HarnessAbort>(&outcome)) harness_abort(abort->message, abort->where);
+  if (auto* abort = std::get_if<HarnessAbort>(&outcome))
+    harness_abort(abort->message, abort->where);
   const Settings& settings = std::get<Settings>(outcome);
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.

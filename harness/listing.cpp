@@ -2,6 +2,7 @@
 
 #include "harness/formats/report_output.hpp"
 #include "harness/selection.hpp"
+#include "platform/file.hpp"
 
 namespace harness {
 Status list_cases(const Settings& settings, CaseTable table) {

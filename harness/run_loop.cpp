@@ -6,6 +6,7 @@
 #include "harness/case_runner.hpp"
 #include "harness/command_line.hpp"
 #include "harness/formats/report_output.hpp"
+#include "platform/file.hpp"
 #include "platform/in_flight.hpp"
 #include "platform/interrupt.hpp"
 
@@ -36,10 +37,12 @@ std::string log_word(const CompletedCase& completed) {
 /// Everything one run needs, shared by the serial and the parallel loop.
 class Run {
  public:
-  Run(const Settings& settings, ReportFormat& format, RunState& state, const RunOptions& options)
+  Run(const Settings& settings, ReportFormat& format, RunState& state,
+      std::optional<platform::OutputFile> log_file, const RunOptions& options)
       : settings_(std::make_shared<const Settings>(settings)),
         format_(format),
         state_(state),
+        log_file_(std::move(log_file)),
         options_(options) {}
 
   /// One case at a time, in start order.
@@ -144,14 +147,14 @@ class Run {
   Status report(CompletedCase completed) {
     // A case cut short by an interrupt's cleanup is never reported.
     platform::hold_if_interrupted();
-    if (state_.log_file) {
+    if (log_file_) {
       std::string line = log_word(completed) + " " + std::string(completed.descriptor.name);
       if (completed.exec_time) line += " <" + execution_time_text(*completed.exec_time) + ">";
-      if (auto done = state_.log_file->write(line + "\n"); !done) return done;
+      if (auto done = log_file_->write(line + "\n"); !done) return done;
     }
     if (auto done = format_.on_result(completed, state_); !done) return done;
 
-    account(state_, std::move(completed));
+    account(state_, std::move(completed), settings_->show_output);
     return {};
   }
 
@@ -159,6 +162,7 @@ class Run {
   std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
   ReportFormat& format_;
   RunState& state_;
+  std::optional<platform::OutputFile> log_file_;
   const RunOptions& options_;
   bool stopped_ = false;
 };
@@ -171,23 +175,23 @@ std::expected<bool, platform::PlatformError> run_cases_console(const Settings& s
   ReportOutput output(colour_terminal_for(settings));
   auto format = make_report_format(settings, output, ReportUse::run, workers > 1);
 
-  RunState state;
-  state.show_output = settings.show_output;
+  std::optional<platform::OutputFile> log_file;
   if (settings.logfile) {
     auto file = platform::OutputFile::create(*settings.logfile);
     if (!file) return std::unexpected(file.error());
-    state.log_file = std::move(*file);
+    log_file = std::move(*file);
   }
 
   const auto started = Clock::now();
   PreparedRun prepared = prepare_run(settings, table);
+  RunState state;
   state.filtered_out = prepared.filtered_out;
   state.total = prepared.run_list.size() + prepared.benchmark_list.size();
   if (auto done = format->on_run_start(state.total, prepared.shuffle_seed); !done) {
     return std::unexpected(done.error());
   }
 
-  Run run(settings, *format, state, options);
+  Run run(settings, *format, state, std::move(log_file), options);
   Status ran = workers > 1 ? run.run_parallel(prepared.run_list, workers)
                            : run.run_serial(prepared.run_list);
   if (!ran) return std::unexpected(ran.error());

@@ -2,13 +2,13 @@
 
 namespace harness {
 
-void account(RunState& state, CompletedCase completed) {
+void account(RunState& state, CompletedCase completed, bool keep_successes) {
   CaseOutput entry{completed.descriptor, std::move(completed.captured)};
   switch (completed.result.kind) {
     case ResultKind::ok:
       ++state.passed;
       // Only --show-output ever lists successes; a long run keeps none else.
-      if (state.show_output) state.successes.push_back(std::move(entry));
+      if (keep_successes) state.successes.push_back(std::move(entry));
       break;
     case ResultKind::failed:
       ++state.failed;

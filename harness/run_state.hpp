@@ -7,7 +7,6 @@
 
 #include "harness/case.hpp"
 #include "harness/time/duration.hpp"
-#include "platform/file.hpp"
 
 namespace harness {
 
@@ -42,7 +41,6 @@ struct CaseOutput {
 
 /// The counts and lists of one run, owned by the run loop.
 struct RunState {
-  std::optional<platform::OutputFile> log_file;
   std::size_t total = 0;
   std::size_t filtered_out = 0;
   std::size_t passed = 0;
@@ -55,12 +53,12 @@ struct RunState {
   std::vector<CaseOutput> failures;
   std::vector<CaseOutput> time_limit_failures;
   std::vector<CaseOutput> ignored_cases;
-  bool show_output = false;
 };
 
 /// Counts a reported case into the run state and keeps its output in the
-/// list its result belongs to; a harness message is appended to the output
-/// as "note: " and the message.
-void account(RunState& state, CompletedCase completed);
+/// list its result belongs to (a success's only when `keep_successes`, for
+/// --show-output); a harness message is appended to the output as "note: "
+/// and the message.
+void account(RunState& state, CompletedCase completed, bool keep_successes);
 
 }  // namespace harness

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "harness/abort_report.hpp"
+#include "harness/process_end.hpp"
 #include "harness/siphash.hpp"
 
 namespace harness {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "harness/abort_report.hpp"
 #include "harness/check.hpp"
 #include "harness/entry.hpp"
 #include "harness/environment.hpp"
+#include "harness/thread_name.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"

@@ -16,6 +16,8 @@ namespace zem {
 inline constexpr std::string_view kFault = ZEM_FAULT;
 inline bool has_fault(std::string_view fault) { return kFault == fault; }
 
+// Where the CLI lives (environment.cpp).
+
 /// An environment variable's value, when set.
 std::optional<std::string> variable(const char* name);
 
@@ -24,6 +26,8 @@ std::optional<std::filesystem::path> home_directory();
 
 /// The CLI's data directory: PEXA_HOME, else .pexa in the home.
 std::optional<std::filesystem::path> data_directory();
+
+// The hand-off (trampoline.cpp).
 
 /// The newer installed copy the plugin manifest names, when there is one that
 /// is not the running executable.

@@ -6,8 +6,8 @@
 #include "harness/formats/junit_format.hpp"
 #include "harness/formats/pretty_format.hpp"
 #include "harness/formats/report_output.hpp"
-#include "harness/formats/terse_format.hpp"
 #include "harness/formats/stdout_capture.hpp"
+#include "harness/formats/terse_format.hpp"
 
 namespace {
 
@@ -37,12 +37,11 @@ std::string play(harness::ReportFormat& format, const Script& script,
   RunState state;
   state.total = script.results.size();
   state.filtered_out = filtered_out;
-  state.show_output = script.show_output;
   EXPECT_TRUE(format.on_run_start(state.total, std::nullopt));
   for (const auto& completed : script.results) {
     EXPECT_TRUE(format.on_case_start(completed.descriptor));
     EXPECT_TRUE(format.on_result(completed, state));
-    harness::account(state, completed);
+    harness::account(state, completed, script.show_output);
   }
   state.run_time = Duration{1, 234'000'000};
   EXPECT_TRUE(format.on_run_finish(state));
@@ -68,7 +67,7 @@ Script mixed_script() {
 TEST(PrettyFormat, SerialRunWithEveryResult) {
   harness::ReportOutput output;
   harness::TimeThresholds thresholds;
-  harness::PrettyFormat format(output, false, thresholds);
+  harness::PrettyFormat format(output, false, thresholds, false);
   EXPECT_EQ(play(format, mixed_script()),
             "\nrunning 5 tests\n"
             "test a_ok ... ok <0.250s>\n"
@@ -89,13 +88,14 @@ TEST(PrettyFormat, SerialRunWithEveryResult) {
 
 TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
   harness::ReportOutput output;
-  harness::PrettyFormat format(output, true, std::nullopt);
+  harness::PrettyFormat format(output, true, std::nullopt, false);
   EXPECT_EQ(play(format, {}, 15),
             "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
             "15 filtered out; finished in 1.23s\n\n");
+  harness::PrettyFormat showing(output, true, std::nullopt, true);
   Script script{
       {{named("z_quiet"), {}, std::nullopt, ""}, {named("a_loud"), {}, std::nullopt, "hi"}}, true};
-  EXPECT_EQ(play(format, script),
+  EXPECT_EQ(play(showing, script),
             "\nrunning 2 tests\ntest z_quiet ... ok\ntest a_loud ... ok\n"
             "\nsuccesses:\n\n---- a_loud stdout ----\nhi\n"
             "\nsuccesses:\n    a_loud\n    z_quiet\n"
@@ -106,7 +106,7 @@ TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
 // A failure without output is listed by name only, with no empty line.
 TEST(PrettyFormat, FailureWithoutOutput) {
   harness::ReportOutput output;
-  harness::PrettyFormat format(output, false, std::nullopt);
+  harness::PrettyFormat format(output, false, std::nullopt, false);
   Script script{{{named("quiet_failure"), {ResultKind::failed, {}}, std::nullopt, ""}}};
   EXPECT_EQ(play(format, script),
             "\nrunning 1 test\ntest quiet_failure ... FAILED\n"
@@ -117,7 +117,7 @@ TEST(PrettyFormat, FailureWithoutOutput) {
 
 TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
   harness::ReportOutput output;
-  harness::TerseFormat format(output);
+  harness::TerseFormat format(output, false);
   Script script;
   for (int i = 0; i < 3; ++i) script.results.push_back({named("pass"), {}, std::nullopt, ""});
   script.results.push_back({named("broken"), {ResultKind::failed, {}}, std::nullopt, "out"});
@@ -131,7 +131,7 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
 
   Script many;
   for (int i = 0; i < 200; ++i) many.results.push_back({named("p"), {}, std::nullopt, ""});
-  harness::TerseFormat fresh(output);
+  harness::TerseFormat fresh(output, false);
   std::string text = play(fresh, many);
   EXPECT_TRUE(text.starts_with("\nrunning 200 tests\n" + std::string(87, '.') + " 87/200\n" +
                                std::string(87, '.') + " 174/200\n" + std::string(26, '.') +
@@ -141,7 +141,7 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
 
 TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
   harness::ReportOutput output;
-  harness::TerseFormat format(output);
+  harness::TerseFormat format(output, false);
   auto descriptor = named("only");
   descriptor.ignore = true;
   descriptor.ignore_reason = "needs a network";
@@ -151,7 +151,7 @@ TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
 
 TEST(JsonFormat, EventLines) {
   harness::ReportOutput output;
-  harness::JsonFormat format(output);
+  harness::JsonFormat format(output, false);
   auto text = play(format, mixed_script());
   EXPECT_EQ(
       text,
@@ -176,7 +176,7 @@ TEST(JsonFormat, EventLines) {
 
 TEST(JunitFormat, Document) {
   harness::ReportOutput output;
-  harness::JunitFormat format(output);
+  harness::JunitFormat format(output, true);
   auto script = mixed_script();
   script.show_output = true;
   EXPECT_EQ(

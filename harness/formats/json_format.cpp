@@ -11,7 +11,8 @@ std::string number(std::size_t value) { return std::to_string(value); }
 
 }  // namespace
 
-JsonFormat::JsonFormat(ReportOutput& output) : output_(output) {}
+JsonFormat::JsonFormat(ReportOutput& output, bool show_output)
+    : output_(output), show_output_(show_output) {}
 
 Status JsonFormat::on_discovery_start() {
   return output_.write(JsonLine().text("type", "suite").text("event", "discovery").finish());
@@ -67,7 +68,7 @@ Status JsonFormat::on_timeout(const CaseDescriptor& descriptor) {
                            .finish());
 }
 
-Status JsonFormat::on_result(const CompletedCase& completed, const RunState& state) {
+Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
   const CaseResult& result = completed.result;
   JsonLine line;
   line.text("type", "test").text("name", completed.descriptor.name);
@@ -75,7 +76,7 @@ Status JsonFormat::on_result(const CompletedCase& completed, const RunState& sta
                      : result.kind == ResultKind::ignored ? "ignored"
                                                           : "failed");
   if (completed.exec_time) line.raw("exec_time", seconds_number_text(*completed.exec_time));
-  if (!completed.captured.empty() && (result.kind != ResultKind::ok || state.show_output)) {
+  if (!completed.captured.empty() && (result.kind != ResultKind::ok || show_output_)) {
     line.text("stdout", decode_utf8_lossy(completed.captured));
   }
   if (result.kind == ResultKind::failed_with_message) line.text("message", result.message);

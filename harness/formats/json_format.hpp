@@ -7,7 +7,8 @@ namespace harness {
 /// One JSON object per line for every event, each line written whole.
 class JsonFormat final : public ReportFormat {
  public:
-  explicit JsonFormat(ReportOutput& output);
+  /// `show_output`: the output of passing cases is shown too.
+  JsonFormat(ReportOutput& output, bool show_output);
 
   Status on_discovery_start() override;
   Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
@@ -20,6 +21,7 @@ class JsonFormat final : public ReportFormat {
 
  private:
   ReportOutput& output_;
+  bool show_output_;
 };
 
 }  // namespace harness

@@ -81,7 +81,8 @@ JunitNames junit_names(const CaseDescriptor& descriptor) {
   return {"unknown", name};
 }
 
-JunitFormat::JunitFormat(ReportOutput& output) : output_(output) {}
+JunitFormat::JunitFormat(ReportOutput& output, bool show_output)
+    : output_(output), show_output_(show_output) {}
 
 Status JunitFormat::on_discovery_start() { return {}; }
 Status JunitFormat::on_case_discovered(const CaseDescriptor&, std::string_view) { return {}; }
@@ -104,7 +105,7 @@ std::expected<bool, platform::PlatformError> JunitFormat::on_run_finish(const Ru
       "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
       std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) + "\" skipped=\"" +
       std::to_string(state.ignored) + "\" >";
-  for (const auto& completed : results_) document += testcase_entry(completed, state.show_output);
+  for (const auto& completed : results_) document += testcase_entry(completed, show_output_);
   document += "<system-out/><system-err/></testsuite></testsuites>\n";
   results_.clear();
   if (auto done = output_.write(document); !done) return std::unexpected(done.error());

@@ -10,7 +10,8 @@ namespace harness {
 /// at its end, since the suite's attributes need the final counts.
 class JunitFormat final : public ReportFormat {
  public:
-  explicit JunitFormat(ReportOutput& output);
+  /// `show_output`: the output of passing cases is shown too.
+  JunitFormat(ReportOutput& output, bool show_output);
 
   // A listing never uses this format; the discovery events write nothing.
   Status on_discovery_start() override;
@@ -24,6 +25,7 @@ class JunitFormat final : public ReportFormat {
 
  private:
   ReportOutput& output_;
+  bool show_output_;
   std::vector<CompletedCase> results_;
 };
 

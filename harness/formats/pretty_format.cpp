@@ -9,8 +9,11 @@ namespace harness {
 using platform::Colour;
 
 PrettyFormat::PrettyFormat(ReportOutput& output, bool multithreaded,
-                           std::optional<TimeThresholds> thresholds)
-    : output_(output), multithreaded_(multithreaded), thresholds_(std::move(thresholds)) {}
+                           std::optional<TimeThresholds> thresholds, bool show_output)
+    : output_(output),
+      multithreaded_(multithreaded),
+      thresholds_(std::move(thresholds)),
+      show_output_(show_output) {}
 
 Status PrettyFormat::on_discovery_start() { return {}; }
 
@@ -74,7 +77,7 @@ Status PrettyFormat::on_result(const CompletedCase& completed, const RunState&) 
 }
 
 std::expected<bool, platform::PlatformError> PrettyFormat::on_run_finish(const RunState& state) {
-  if (state.show_output) {
+  if (show_output_) {
     if (auto done = write_results_section(output_, state.successes, "successes"); !done) {
       return std::unexpected(done.error());
     }

@@ -11,7 +11,9 @@ namespace harness {
 /// One line per case, the failures' output and a summary; the default format.
 class PrettyFormat final : public ReportFormat {
  public:
-  PrettyFormat(ReportOutput& output, bool multithreaded, std::optional<TimeThresholds> thresholds);
+  /// `show_output`: the output of passing cases is shown too.
+  PrettyFormat(ReportOutput& output, bool multithreaded, std::optional<TimeThresholds> thresholds,
+               bool show_output);
 
   Status on_discovery_start() override;
   Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
@@ -30,6 +32,7 @@ class PrettyFormat final : public ReportFormat {
   ReportOutput& output_;
   bool multithreaded_;
   std::optional<TimeThresholds> thresholds_;
+  bool show_output_;
 };
 
 }  // namespace harness

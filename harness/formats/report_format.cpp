@@ -17,14 +17,15 @@ std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, Repor
   if (listing && kind == FormatKind::junit) kind = FormatKind::pretty;
   switch (kind) {
     case FormatKind::pretty:
-      return std::make_unique<PrettyFormat>(
-          output, multithreaded, listing ? std::nullopt : settings.time_thresholds);
+      return std::make_unique<PrettyFormat>(output, multithreaded,
+                                            listing ? std::nullopt : settings.time_thresholds,
+                                            settings.show_output);
     case FormatKind::terse:
-      return std::make_unique<TerseFormat>(output);
+      return std::make_unique<TerseFormat>(output, settings.show_output);
     case FormatKind::json:
-      return std::make_unique<JsonFormat>(output);
+      return std::make_unique<JsonFormat>(output, settings.show_output);
     case FormatKind::junit:
-      return std::make_unique<JunitFormat>(output);
+      return std::make_unique<JunitFormat>(output, settings.show_output);
   }
   return nullptr;
 }

@@ -14,7 +14,8 @@ constexpr std::size_t kLineWidth = 88;
 
 using platform::Colour;
 
-TerseFormat::TerseFormat(ReportOutput& output) : output_(output) {}
+TerseFormat::TerseFormat(ReportOutput& output, bool show_output)
+    : output_(output), show_output_(show_output) {}
 
 Status TerseFormat::on_discovery_start() { return {}; }
 
@@ -73,7 +74,7 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
 
 std::expected<bool, platform::PlatformError> TerseFormat::on_run_finish(const RunState& state) {
   auto fail = [](const Status& s) { return std::unexpected(s.error()); };
-  if (state.show_output) {
+  if (show_output_) {
     if (auto done = write_results_section(output_, state.successes, "successes"); !done)
       return fail(done);
   }

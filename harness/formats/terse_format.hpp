@@ -8,7 +8,8 @@ namespace harness {
 /// One character per passing or ignored case, a line per failure.
 class TerseFormat final : public ReportFormat {
  public:
-  explicit TerseFormat(ReportOutput& output);
+  /// `show_output`: the output of passing cases is shown too.
+  TerseFormat(ReportOutput& output, bool show_output);
 
   Status on_discovery_start() override;
   Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
@@ -24,6 +25,7 @@ class TerseFormat final : public ReportFormat {
   Status write_progress();
 
   ReportOutput& output_;
+  bool show_output_;
   std::size_t total_ = 0;
   std::size_t done_ = 0;
   std::size_t column_ = 0;

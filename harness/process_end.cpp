@@ -1,0 +1,60 @@
+#include "harness/process_end.hpp"
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "harness/abort_report.hpp"
+#include "harness/capture.hpp"
+#include "harness/check.hpp"
+#include "platform/terminal.hpp"
+
+namespace harness {
+namespace {
+
+struct UncaughtAbort {
+  std::string text = "an exception escaped while another was being handled";
+  AbortSite site{"<unknown>", 0, 0};
+  std::string backtrace;
+};
+
+UncaughtAbort describe_current_exception() {
+  UncaughtAbort abort;
+  if (auto current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const CaseFailure& failure) {
+      abort.text = failure.text;
+      abort.site = {failure.where.file_name(), failure.where.line(), failure.where.column()};
+      abort.backtrace = failure.backtrace;
+    } catch (const std::exception& error) {
+      abort.text = error.what();
+    } catch (...) {
+    }
+  }
+  return abort;
+}
+
+[[noreturn]] void on_terminate() {
+  UncaughtAbort abort = describe_current_exception();
+  auto buffer = stop_current_capture();
+  freeze_standard_streams();
+  if (buffer) (void)platform::write_all(platform::StdStream::output, buffer->take());
+  (void)platform::write_all(platform::StdStream::error,
+                            abort_report(abort.text, abort.site, abort.backtrace));
+  std::abort();
+}
+
+}  // namespace
+
+void harness_abort(std::string_view message, std::source_location where) {
+  std::string report = abort_report(message, {where.file_name(), where.line(), where.column()}, {});
+  (void)platform::write_all(platform::StdStream::error, report);
+  // Worker threads may still run; end without running static destructors
+  // under them. Every report byte has been written unbuffered already.
+  std::_Exit(101);
+}
+
+void install_terminate_handler() { std::set_terminate(on_terminate); }
+
+}  // namespace harness

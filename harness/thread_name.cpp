@@ -1,0 +1,14 @@
+#include "harness/thread_name.hpp"
+
+namespace harness {
+namespace {
+
+thread_local std::string current_thread_name = "<unnamed>";
+
+}  // namespace
+
+void set_thread_name(std::string name) { current_thread_name = std::move(name); }
+
+const std::string& thread_name() { return current_thread_name; }
+
+}  // namespace harness

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace harness {
+
+/// Names the calling thread in abort reports; a worker takes its case's name.
+/// A thread never named is "<unnamed>".
+void set_thread_name(std::string name);
+const std::string& thread_name();
+
+}  // namespace harness
