@@ -2,17 +2,21 @@
 PRESET ?= default
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: run test build deps sanitize tsan bench fuzz windows clean
+.PHONY: run test build configure deps sanitize tsan bench fuzz windows clean
 
-run: build
+# Only the check program and the CLI it checks; `make test` builds the rest.
+run: configure
+	cmake --build --preset $(PRESET) --target handoff_integration
 	./$(BUILD_DIR)/bin/handoff_integration
 
 test: build
 	ctest --preset $(PRESET)
 
-build: deps
-	cmake --preset $(PRESET)
+build: configure
 	cmake --build --preset $(PRESET)
+
+configure: deps
+	cmake --preset $(PRESET)
 
 deps:
 	./scripts/install-deps

@@ -34,7 +34,12 @@ if(HANDOFF_BUILD_TESTS)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
   else()
     find_package(GTest REQUIRED)
+    # The end-to-end tests read JUnit documents back with libxml2.
     find_package(LibXml2)
+    if(NOT LibXml2_FOUND)
+      message(FATAL_ERROR "the tests need libxml2: install Debian's libxml2-dev "
+                          "(scripts/install-deps does), or configure with -DHANDOFF_BUILD_TESTS=OFF")
+    endif()
   endif()
 endif()
 if(HANDOFF_BUILD_BENCH AND NOT WIN32)
