@@ -54,38 +54,42 @@ TEST(ExtractInstallPath, RefersIntoTheManifestValue) {
       manifest["plugins"]["pexa@dorlin"][0]["installPath"].get_ref<const std::string&>().data());
 }
 
-// Windows-style paths: equal spellings are the same file without touching the
-// file system; different missing files are not.
-TEST(IsSameFile, DriveLetterPaths) {
-  EXPECT_TRUE(handoff::is_same_file("C:\\build\\debug\\zem.exe", "C:\\build\\debug\\zem.exe"));
-  EXPECT_FALSE(handoff::is_same_file("C:\\nonexistent\\a\\zem.exe", "C:\\nonexistent\\b\\zem.exe"));
-}
-
-TEST(IsSameFile, LiteralAndResolvedComparison) {
+// Equal spellings are the same file without touching the file system; other
+// paths are the same file when both exist and resolve to one file. Rows
+// relative to the working directory run inside the temporary directory.
+TEST(IsSameFile, PairsOfPaths) {
   auto dir = platform::TempDir::create();
   ASSERT_TRUE(dir);
-  fs::path file = dir->path() / "zem.exe";
-  std::ofstream(file) << "x";
-  fs::path other = dir->path() / "other.exe";
-  std::ofstream(other) << "x";
-  fs::path dotted = dir->path() / "." / "zem.exe";
-
-  EXPECT_TRUE(handoff::is_same_file("/some/path/zem.exe", "/some/path/zem.exe"));
-  EXPECT_FALSE(handoff::is_same_file("/nonexistent/a/zem.exe", "/nonexistent/b/zem.exe"));
-  EXPECT_TRUE(handoff::is_same_file(file, dotted));
-  fs::path working_directory = fs::current_path();
-  fs::current_path(dir->path());
-  EXPECT_TRUE(handoff::is_same_file("zem.exe", file));
-  EXPECT_TRUE(handoff::is_same_file(fs::path("..") / dir->path().filename() / "zem.exe", file));
+  const fs::path base = dir->path();
+  std::ofstream(base / "zem.exe") << "x";
+  std::ofstream(base / "other.exe") << "x";
+  struct Row {
+    fs::path a;
+    fs::path b;
+    bool same;
+  };
+  const Row rows[] = {
+      {"C:\\build\\debug\\zem.exe", "C:\\build\\debug\\zem.exe", true},
+      {"C:\\nonexistent\\a\\zem.exe", "C:\\nonexistent\\b\\zem.exe", false},
+      {"/some/path/zem.exe", "/some/path/zem.exe", true},
+      {"/nonexistent/a/zem.exe", "/nonexistent/b/zem.exe", false},
+      {base / "zem.exe", base / "." / "zem.exe", true},
+      {"zem.exe", base / "zem.exe", true},
+      {fs::path("..") / base.filename() / "zem.exe", base / "zem.exe", true},
+      {base / "zem.exe", base / "other.exe", false},
+      {base / "zem.exe", base / "missing.exe", false},
+  };
+  const fs::path working_directory = fs::current_path();
+  fs::current_path(base);
+  for (const Row& row : rows) {
+    EXPECT_EQ(handoff::is_same_file(row.a, row.b), row.same) << row.a << " " << row.b;
+  }
   fs::current_path(working_directory);
-  EXPECT_FALSE(handoff::is_same_file(file, other));
-  EXPECT_FALSE(handoff::is_same_file(file, dir->path() / "missing.exe"));
 
-  fs::path link = dir->path() / "link.exe";
   std::error_code no_links;
-  fs::create_symlink(file, link, no_links);
+  fs::create_symlink(base / "zem.exe", base / "link.exe", no_links);
   if (!no_links) {
-    EXPECT_TRUE(handoff::is_same_file(link, file));
+    EXPECT_TRUE(handoff::is_same_file(base / "link.exe", base / "zem.exe"));
   }
 }
 

@@ -67,8 +67,13 @@ TEST(SandboxHome, LayoutWithoutAManifest) {
     EXPECT_FALSE(fs::exists(home.path() / ".pexa"));
     EXPECT_EQ(read_file(home.path() / ".zozadi" / "LIVE_AGENT_IDS.json"),
               R"({"ids":[],"last_used":""})");
-    EXPECT_EQ(read_file(home.path() / ".zozadi" / "settings.json"),
-              settings_text(path_text(cli_under_check_path())));
+    // The host's settings name the CLI under check, with forward slashes.
+    auto settings = nlohmann::json::parse(read_file(home.path() / ".zozadi" / "settings.json"));
+    const std::string cli = cli_under_check_path().generic_string();
+    EXPECT_EQ(settings["env"]["ZEM"], cli);
+    EXPECT_EQ(settings["env"]["LIVE"], cli + " live");
+    EXPECT_EQ(settings["hooks"], nlohmann::json::object());
+    EXPECT_EQ(settings.size(), 2u);
   }
   EXPECT_FALSE(fs::exists(kept));
 }
@@ -88,11 +93,11 @@ TEST(ListenerRecord, NamesThisProcessInItsOwnHome) {
   EXPECT_TRUE(fs::is_directory(listener / "inbox"));
   EXPECT_TRUE(fs::is_empty(listener / "inbox"));
   EXPECT_EQ(fs::file_size(listener / "ready"), 0u);
-  EXPECT_EQ(
-      read_file(listener / "info.json"),
-      R"({"zem_id":"dup-bypass-test","started":"2026-04-19T00:00:00Z","mode":"listen","pid":)" +
-          std::to_string(platform::current_process_id()) +
-          R"(,"session_id":"test","state":"listener"})");
+  auto info = nlohmann::json::parse(read_file(listener / "info.json"));
+  EXPECT_EQ(info, nlohmann::json::parse(R"({"zem_id":"dup-bypass-test",
+      "started":"2026-04-19T00:00:00Z", "mode":"listen", "pid":)" +
+                                        std::to_string(platform::current_process_id()) +
+                                        R"(, "session_id":"test", "state":"listener"})"));
 }
 
 TEST(CopyCliBinary, CopiesAndReplaces) {

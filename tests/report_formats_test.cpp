@@ -11,8 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "harness/formats/xml_text.hpp"
-#include "harness/utf8.hpp"
 #include "tests/program_run.hpp"
 
 namespace {
@@ -55,6 +53,26 @@ std::string every_byte() {
 const std::string kHazards =
     "x]]>y\n<?php\n<![CDATA[z\n<![CDATA[\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
 
+std::string replacements(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "\xEF\xBF\xBD";
+  return text;
+}
+
+/// Every byte value as text: the ASCII ones as they are, and each of the
+/// 128 others, none valid UTF-8 alone or in this order, as U+FFFD.
+const std::string kEveryByteAsText = every_byte().substr(0, 128) + replacements(128);
+
+// What an XML parser gives back for captured output: U+FFFD also for the
+// characters XML forbids, and each carriage return read as a line feed (a
+// line feed after it stands apart, as a character reference).
+const std::string kEveryByteReadBack = replacements(9) + "\t\n" + replacements(2) + "\n" +
+                                       replacements(18) + every_byte().substr(32, 96) +
+                                       replacements(128);
+const std::string kHazardsReadBack =
+    "x]]>y\n<?php\n<![CDATA[z\n<![CDATA[\na\n\nb\nc\n\xEF\xBF\xBD[31mred\xEF\xBF\xBD[0m "
+    "\xEF\xBF\xBD\n\n";
+
 TEST(JsonEvents, EveryLineParsesWithItsKeysInOrder) {
   auto run = unstable_run(
       kSuite,
@@ -91,8 +109,7 @@ TEST(JsonEvents, EveryLineParsesWithItsKeysInOrder) {
 
   // Every byte value reads back as the original text after U+FFFD replacement.
   std::string printed = results["print_every_byte"]["stdout"];
-  EXPECT_TRUE(printed.starts_with(
-      harness::decode_utf8_lossy(every_byte() + "\nthread 'print_every_byte'")));
+  EXPECT_TRUE(printed.starts_with(kEveryByteAsText + "\nthread 'print_every_byte'"));
 
   EXPECT_EQ(keys_of(events.back()), (Keys{"type", "event", "passed", "failed", "ignored",
                                           "measured", "filtered_out", "exec_time"}));
@@ -164,15 +181,6 @@ bool validates(const XmlDocument& document, const std::string& schema_file) {
   return result == 0;
 }
 
-/// What an XML parser gives back for captured output: U+FFFD for invalid
-/// UTF-8 and for characters XML forbids, and each carriage return read as a
-/// line feed (a line feed after it stands apart, as a character reference).
-std::string read_back(const std::string& bytes) {
-  std::string text = harness::replace_xml_forbidden(harness::decode_utf8_lossy(bytes));
-  std::ranges::replace(text, '\r', '\n');
-  return text;
-}
-
 class JunitDocument : public ::testing::Test {
  protected:
   static std::string write(std::vector<std::string> arguments,
@@ -219,9 +227,9 @@ TEST_F(JunitDocument, CapturedOutputReadsBack) {
   expect_valid(text);
   XmlDocument document(text);
   std::string hazards = document.text_of("//testcase[@name='print_xml_hazards']/system-out");
-  EXPECT_TRUE(hazards.starts_with(read_back(kHazards + "\nthread 'print_xml_hazards'"))) << hazards;
+  EXPECT_TRUE(hazards.starts_with(kHazardsReadBack + "\nthread 'print_xml_hazards'")) << hazards;
   std::string bytes = document.text_of("//testcase[@name='print_every_byte']/system-out");
-  EXPECT_TRUE(bytes.starts_with(read_back(every_byte() + "\nthread 'print_every_byte'"))) << bytes;
+  EXPECT_TRUE(bytes.starts_with(kEveryByteReadBack + "\nthread 'print_every_byte'")) << bytes;
 }
 
 // junitparser, the parser behind common CI result publishers, reads the
@@ -244,7 +252,7 @@ TEST_F(JunitDocument, JunitparserReadsCountsAndTexts) {
   EXPECT_EQ(summary["cases"]["fail_prints"]["results"],
             nlohmann::json::parse(R"([["Failure","assert",null]])"));
   std::string hazards = summary["cases"]["print_xml_hazards"]["system_out"];
-  EXPECT_TRUE(hazards.starts_with(read_back(kHazards))) << hazards;
+  EXPECT_TRUE(hazards.starts_with(kHazardsReadBack)) << hazards;
 }
 
 }  // namespace
