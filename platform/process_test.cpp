@@ -144,6 +144,9 @@ TEST(RunProcess, MissingProgramIsAnError) {
 TEST(ProcessIsAlive, SeesItselfAndNotAnEndedChild) {
   EXPECT_TRUE(platform::process_is_alive(platform::current_process_id()));
   EXPECT_FALSE(platform::process_is_alive(0));
+  auto ended = run_child({"pid"}).standard_output;
+  ASSERT_FALSE(ended.empty());
+  EXPECT_FALSE(platform::process_is_alive(std::stoul(ended)));
 }
 
 }  // namespace

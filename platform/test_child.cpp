@@ -1,11 +1,13 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #endif
 
 // A child process with one behaviour per first argument, for the process tests.
 #ifndef _WIN32
 #include <dirent.h>
+#include <unistd.h>
 #endif
 
 #include <chrono>
@@ -41,6 +43,14 @@ int main(int argc, char** argv) {
   }
 #endif
   if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
+  if (mode == "pid") {
+#ifdef _WIN32
+    std::printf("%d", _getpid());
+#else
+    std::printf("%d", static_cast<int>(getpid()));
+#endif
+    return 0;
+  }
   if (mode == "flood") {
     // Alternates between the streams so that a reader that drains only one of
     // them at a time stalls this child.

@@ -128,8 +128,9 @@ TEST(FaultInjection, CasesWhoseChildrenFloodBothStreams) {
 // all: a copy is never still open for writing in another worker's child when
 // it is executed ("text file busy").
 TEST(FaultInjection, CopiesRunAtOnceWhileOtherWorkersStartChildren) {
-  auto run = run_program(kStress, {"--test-threads", "15", "copy_exec_"},
-                         {{"STRESS_CHILD", PLATFORM_TEST_CHILD_PATH}, {"STRESS_COPY_CASES", "600"}});
+  auto run =
+      run_program(kStress, {"--test-threads", "15", "copy_exec_"},
+                  {{"STRESS_CHILD", PLATFORM_TEST_CHILD_PATH}, {"STRESS_COPY_CASES", "600"}});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("test result: ok. 600 passed;"), std::string::npos) << run.out;
 }

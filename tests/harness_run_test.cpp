@@ -2,9 +2,8 @@
 // or expect to abort, as the harness reports them.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/temp_dir.hpp"
@@ -212,6 +211,57 @@ TEST(HarnessRun, FailFastStopsStartingCases) {
   EXPECT_EQ(run.out.find("sleep_"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("test fail_assert ... FAILED\n"), std::string::npos);
   EXPECT_NE(run.out.find(" 1 failed;"), std::string::npos);
+}
+
+// With one worker the run stops right after the first failure: the cases
+// after it in start order never start.
+TEST(HarnessRun, FailFastWithOneWorker) {
+  auto run = run_program(kSuite,
+                         {"-Z", "unstable-options", "--fail-fast", "--test-threads", "1", "--exact",
+                          "pass_plain", "fail_assert", "pass_prints", "sleep_a"},
+                         {{"HARNESS_DEV_BUILD", "1"}, {"SAMPLE_SLEEP_MS", "10"}});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_TRUE(
+      run.out.starts_with("\nrunning 4 tests\ntest fail_assert ... FAILED\n"
+                          "\nfailures:\n"))
+      << run.out;
+  EXPECT_NE(run.out.find("test result: FAILED. 0 passed; 1 failed; 0 ignored;"), std::string::npos)
+      << run.out;
+}
+
+// A log file that cannot be created ends the run before any case starts.
+TEST(HarnessRun, LogFileThatCannotBeCreated) {
+  auto run = run_program(kSuite, {"--logfile", "/nonexistent/folder/run.log", "pass_plain"});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(run.out, "warning: `--logfile` is deprecated");
+  EXPECT_EQ(run.err,
+            "error: io error when listing tests: os error 2 (system): No such file or directory\n");
+}
+
+// Benchmarks are measured after the cases, one at a time.
+TEST(HarnessRun, BenchmarksRunAfterTheCases) {
+  auto run = run_program(kSuite, {"--bench", "--test", "--test-threads", "2", "--exact",
+                                  "bench_plain", "pass_plain", "pass_prints"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  auto bench = run.out.find("test bench_plain ... ");
+  ASSERT_NE(bench, std::string::npos) << run.out;
+  EXPECT_LT(run.out.find("test pass_plain ... ok\n"), bench) << run.out;
+  EXPECT_LT(run.out.find("test pass_prints ... ok\n"), bench) << run.out;
+}
+
+// Colour is chosen automatically only for a terminal, and never when capture
+// is off: the cases' own output would land between the colour sequences.
+TEST(HarnessRun, AutomaticColourOnATerminalUnlessCaptureIsOff) {
+  auto on_terminal = [](const std::string& extra) {
+    return run_program("/usr/bin/script",
+                       {"-qec", "'" + kSuite + "' --exact pass_plain " + extra, "/dev/null"},
+                       {{"TERM", "xterm"}});
+  };
+  auto captured = on_terminal("");
+  EXPECT_NE(captured.out.find("\x1b["), std::string::npos) << captured.out;
+  auto uncaptured = on_terminal("--no-capture");
+  EXPECT_NE(uncaptured.out.find("test pass_plain ... ok"), std::string::npos) << uncaptured.out;
+  EXPECT_EQ(uncaptured.out.find("\x1b["), std::string::npos) << uncaptured.out;
 }
 
 TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {

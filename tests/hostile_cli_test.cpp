@@ -1,12 +1,12 @@
 // The check program against hostile CLIs and in odd environments: whatever
 // the CLI does, the run finishes, says what happened, and leaves no process
 // and no temporary directory behind.
+#include "tests/hostile_cli.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-
-#include "tests/hostile_cli.hpp"
 
 namespace {
 
@@ -91,10 +91,9 @@ TEST(HostileCli, SeesOnlyTheStandardDescriptors) {
 TEST(HostileCli, ExecOfTheFreshCopyAlwaysSucceeds) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     HostileRun run;
-    auto result = run_program(end_to_end::check_program_against_script(),
-                              {"--test-threads", "15"}, run.environment("exec-copy"));
-    ASSERT_NE(result.out.find("test trampoline_forwards_to_new_binary ... ok\n"),
-              std::string::npos)
+    auto result = run_program(end_to_end::check_program_against_script(), {"--test-threads", "15"},
+                              run.environment("exec-copy"));
+    ASSERT_NE(result.out.find("test trampoline_forwards_to_new_binary ... ok\n"), std::string::npos)
         << "attempt " << attempt << "\n"
         << result.out;
   }
@@ -136,8 +135,9 @@ TEST(OddEnvironment, EmptyTemporaryFolderVariableMeansUnset) {
 // A standard stream closed at start stays closed: nothing the program opens
 // takes its descriptor, and a report that cannot be written fails the run.
 TEST(OddEnvironment, ClosedStandardDescriptors) {
-  const std::string io_error = "error: io error when listing tests: os error 9 (system): Bad "
-                               "file descriptor\n";
+  const std::string io_error =
+      "error: io error when listing tests: os error 9 (system): Bad "
+      "file descriptor\n";
   const std::string log_lines = "ok extract_from_missing_plugin\nok extract_from_valid_manifest\n";
   struct Row {
     std::string closing;
@@ -157,8 +157,8 @@ TEST(OddEnvironment, ClosedStandardDescriptors) {
       auto log = run.temporary() / "run.log";
       std::string arguments = "--test-threads 1 extract";
       if (with_log) arguments = "--logfile " + log.string() + " " + arguments;
-      auto result = run_program("/bin/sh", {"-c", "exec \"$0\" " + arguments + " " + row.closing,
-                                            kProgram});
+      auto result =
+          run_program("/bin/sh", {"-c", "exec \"$0\" " + arguments + " " + row.closing, kProgram});
       EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
       EXPECT_EQ(result.err, row.err);
       if (row.exit_code == 0) {
@@ -172,8 +172,9 @@ TEST(OddEnvironment, ClosedStandardDescriptors) {
 }
 
 TEST(OddEnvironment, ClosedStandardOutputFailsEveryForm) {
-  const std::string io_error = "error: io error when listing tests: os error 9 (system): Bad "
-                               "file descriptor\n";
+  const std::string io_error =
+      "error: io error when listing tests: os error 9 (system): Bad "
+      "file descriptor\n";
   const std::string forms[] = {
       "--help",
       "--list",

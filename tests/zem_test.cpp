@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
@@ -53,6 +54,33 @@ TEST(StandInCli, PollKeepsMessagesUnlessSetUp) {
       zem({"poll", "l1", "listen", "--once", "--setup", "--pulse-interval", "0"}, home->path());
   EXPECT_EQ(setup.exit_code, 0);
   EXPECT_FALSE(std::filesystem::exists(inbox / "m.msg"));
+}
+
+// A listener record whose process has ended is stale: the poll goes on.
+// One whose process runs (this test's) makes the poll a duplicate.
+TEST(StandInCli, OnlyALiveListenerIsADuplicate) {
+  auto ended = run_program(PLATFORM_TEST_CHILD_PATH, {"pid"}).out;
+  ASSERT_FALSE(ended.empty());
+  const std::pair<std::string, bool> records[] = {
+      {ended, false}, {std::to_string(platform::current_process_id()), true}};
+  for (const auto& [pid, duplicate] : records) {
+    SCOPED_TRACE(pid);
+    auto home = platform::TempDir::create();
+    ASSERT_TRUE(home);
+    auto listener = home->path() / ".pexa" / "zovedi" / "l3";
+    std::filesystem::create_directories(listener / "inbox");
+    std::ofstream(listener / "info.json") << R"({"pid":)" + pid + "}";
+    std::ofstream(listener / "inbox" / "m.msg") << "hi";
+    auto run = zem({"poll", "l3", "listen", "--once", "--pulse-interval", "30"}, home->path());
+    if (duplicate) {
+      EXPECT_EQ(run.err, "DUPLICATE: listener l3 already runs as pid " + pid + "\n");
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.out, "PULSE_TRIGGER\n");
+      EXPECT_EQ(run.err, "");
+    }
+  }
 }
 
 TEST(StandInCli, ListNamesRegisteredListeners) {

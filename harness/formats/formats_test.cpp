@@ -27,6 +27,8 @@ CaseDescriptor named(std::string_view name) {
 struct Script {
   std::vector<CompletedCase> results;
   bool show_output = false;
+  /// A case named "slow" is reported as long-running before this result.
+  std::optional<std::size_t> timeout_before = std::nullopt;
 };
 
 /// Plays a run through a format the way the run loop does and returns what
@@ -38,7 +40,11 @@ std::string play(harness::ReportFormat& format, const Script& script,
   state.total = script.results.size();
   state.filtered_out = filtered_out;
   EXPECT_TRUE(format.on_run_start(state.total, std::nullopt));
-  for (const auto& completed : script.results) {
+  for (std::size_t i = 0; i < script.results.size(); ++i) {
+    const CompletedCase& completed = script.results[i];
+    if (script.timeout_before == i) {
+      EXPECT_TRUE(format.on_timeout(named("slow")));
+    }
     EXPECT_TRUE(format.on_case_start(completed.descriptor));
     EXPECT_TRUE(format.on_result(completed, state));
     harness::account(state, completed, script.show_output);
@@ -137,6 +143,34 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
                                std::string(87, '.') + " 174/200\n" + std::string(26, '.') +
                                "\ntest result: ok."))
       << text;
+}
+
+// The long-running line is written where the cursor stands and does not
+// count as marks: the line still wraps after 87 of them.
+TEST(TerseFormat, LongRunningLineKeepsTheColumn) {
+  harness::ReportOutput output;
+  harness::TerseFormat format(output, false);
+  Script script;
+  for (int i = 0; i < 89; ++i) script.results.push_back({named("p"), {}, std::nullopt, ""});
+  script.timeout_before = 86;
+  EXPECT_TRUE(play(format, script)
+                  .starts_with("\nrunning 89 tests\n" + std::string(86, '.') +
+                               "test slow has been running for over 60 seconds\n. 87/89\n..\n"
+                               "test result: ok."));
+}
+
+TEST(JsonFormat, TimeoutEvent) {
+  harness::ReportOutput output;
+  harness::JsonFormat format(output, false);
+  Script script{{{named("a_ok"), {}, std::nullopt, ""}}};
+  script.timeout_before = 0;
+  EXPECT_EQ(play(format, script),
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
+            "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": \"slow\" }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a_ok\" }\n"
+            "{ \"type\": \"test\", \"name\": \"a_ok\", \"event\": \"ok\" }\n"
+            "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, "
+            "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 1.234 }\n");
 }
 
 TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
