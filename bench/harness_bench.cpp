@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/entry.hpp"
-#include "platform/thread.hpp"
+#include "bridle/harness/entry.hpp"
+#include "bridle/platform/thread.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "harness/utf8.hpp"
-#include "platform/process.hpp"
+#include "bridle/harness/utf8.hpp"
+#include "bridle/platform/process.hpp"
 
 int main() {
   const char* bytes = std::getenv("BENCH_READ_BYTES");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/entry.hpp"
-#include "harness/environment.hpp"
-#include "platform/process.hpp"
+#include "bridle/harness/entry.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace {
 

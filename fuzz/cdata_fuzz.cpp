@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "bridle/harness/formats/xml_text.hpp"
+#include "bridle/harness/utf8.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "harness/formats/xml_text.hpp"
-#include "harness/utf8.hpp"
 
 namespace {
 

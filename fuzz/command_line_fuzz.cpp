@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
+#include "bridle/harness/command_line.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "harness/command_line.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Help texts and warnings would flood the fuzzer's own output.

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "bridle/harness/json_escape.hpp"
+#include "bridle/harness/utf8.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "harness/json_escape.hpp"
-#include "harness/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text = harness::decode_utf8_lossy(fuzz::bytes_of(data, size));

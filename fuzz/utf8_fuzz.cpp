@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "bridle/harness/utf8.hpp"
 #include "fuzz/fuzz_input.hpp"
-#include "harness/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes = fuzz::bytes_of(data, size);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harness/case.hpp"
+#include "bridle/harness/case.hpp"
 
 namespace handoff_integration {
 

@@ -1,10 +1,10 @@
 #include "handoff_integration/cli_run.hpp"
 
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/number.hpp"
+#include "bridle/harness/utf8.hpp"
 #include "handoff_integration/fixtures.hpp"
-#include "harness/check.hpp"
-#include "harness/environment.hpp"
-#include "harness/number.hpp"
-#include "harness/utf8.hpp"
 
 namespace handoff_integration {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace handoff_integration {
 

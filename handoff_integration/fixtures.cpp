@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "harness/check.hpp"
-#include "harness/json_escape.hpp"
-#include "harness/utf8.hpp"
-#include "platform/file.hpp"
-#include "platform/process.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/json_escape.hpp"
+#include "bridle/harness/utf8.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace handoff_integration {
 namespace {

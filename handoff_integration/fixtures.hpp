@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 namespace handoff_integration {
 

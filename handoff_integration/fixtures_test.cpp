@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "bridle/platform/process.hpp"
 #include "handoff/handoff.hpp"
-#include "platform/process.hpp"
 
 namespace fs = std::filesystem;
 

@@ -5,13 +5,13 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "bridle/harness/case_definition.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/utf8.hpp"
 #include "handoff/handoff.hpp"
 #include "handoff_integration/case_table.hpp"
 #include "handoff_integration/cli_run.hpp"
 #include "handoff_integration/fixtures.hpp"
-#include "harness/case_definition.hpp"
-#include "harness/check.hpp"
-#include "harness/utf8.hpp"
 
 // A case's name stands in column 6, as it did when each case was a plain
 // `void name()`.

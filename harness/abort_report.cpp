@@ -1,11 +1,11 @@
-#include "harness/abort_report.hpp"
+#include "bridle/harness/abort_report.hpp"
 
 #include <atomic>
 
-#include "harness/backtrace.hpp"
-#include "harness/capture.hpp"
-#include "harness/thread_name.hpp"
-#include "platform/thread.hpp"
+#include "bridle/harness/backtrace.hpp"
+#include "bridle/harness/capture.hpp"
+#include "bridle/harness/thread_name.hpp"
+#include "bridle/platform/thread.hpp"
 
 namespace harness {
 namespace {

@@ -1,9 +1,9 @@
-#include "harness/backtrace.hpp"
+#include "bridle/harness/backtrace.hpp"
 
 #include <cstdio>
 
-#include "harness/environment.hpp"
-#include "platform/backtrace.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/platform/backtrace.hpp"
 
 namespace harness {
 namespace {

@@ -1,11 +1,11 @@
-#include "harness/capture.hpp"
+#include "bridle/harness/capture.hpp"
 
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
 #include <utility>
 
-#include "platform/terminal.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace harness {
 namespace {

@@ -1,6 +1,20 @@
-#include "harness/case.hpp"
+#include "bridle/harness/case.hpp"
 
 namespace harness {
+
+std::string_view kind_text(CaseKind kind) {
+  switch (kind) {
+    case CaseKind::unit:
+      return "unit";
+    case CaseKind::integration:
+      return "integration";
+    case CaseKind::doc:
+      return "doc";
+    case CaseKind::unknown:
+      break;
+  }
+  return "unknown";
+}
 
 Outcome termination_result(Termination termination) {
   if (termination.status == 0) return {};

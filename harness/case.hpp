@@ -43,6 +43,9 @@ struct CaseDescriptor {
   RunOperation run = nullptr;
 };
 
+/// The kind as a word: "unit", "integration", "doc" or "unknown".
+std::string_view kind_text(CaseKind kind);
+
 /// A table of cases in the order the program lists them.
 using CaseTable = std::span<const CaseDescriptor>;
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "harness/case.hpp"
+#include "bridle/harness/case.hpp"
 
 namespace harness {
 

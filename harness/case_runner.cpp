@@ -1,17 +1,17 @@
-#include "harness/case_runner.hpp"
+#include "bridle/harness/case_runner.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
-#include "harness/abort_report.hpp"
-#include "harness/capture.hpp"
-#include "harness/check.hpp"
-#include "harness/debug_text.hpp"
-#include "harness/environment.hpp"
-#include "harness/process_end.hpp"
-#include "harness/thread_name.hpp"
-#include "platform/exception_type.hpp"
+#include "bridle/harness/abort_report.hpp"
+#include "bridle/harness/capture.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/debug_text.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/process_end.hpp"
+#include "bridle/harness/thread_name.hpp"
+#include "bridle/platform/exception_type.hpp"
 
 namespace harness {
 namespace {

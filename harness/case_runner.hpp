@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
-#include "harness/result_queue.hpp"
-#include "harness/selection.hpp"
-#include "harness/settings.hpp"
-#include "platform/thread.hpp"
+#include "bridle/harness/result_queue.hpp"
+#include "bridle/harness/selection.hpp"
+#include "bridle/harness/settings.hpp"
+#include "bridle/platform/thread.hpp"
 
 namespace harness {
 

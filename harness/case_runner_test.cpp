@@ -1,4 +1,4 @@
-#include "harness/case_runner.hpp"
+#include "bridle/harness/case_runner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <regex>
 #include <stdexcept>
 
-#include "harness/abort_report.hpp"
-#include "harness/capture.hpp"
-#include "harness/check.hpp"
-#include "harness/thread_name.hpp"
+#include "bridle/harness/abort_report.hpp"
+#include "bridle/harness/capture.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/thread_name.hpp"
 
 namespace {
 

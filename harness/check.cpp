@@ -1,6 +1,8 @@
-#include "harness/check.hpp"
+#include "bridle/harness/check.hpp"
 
-#include "harness/backtrace.hpp"
+#include <exception>
+
+#include "bridle/harness/backtrace.hpp"
 
 namespace harness {
 
@@ -9,6 +11,17 @@ void fail(std::string text, std::source_location where) {
   // The stack is only readable here, before unwinding starts.
   if (backtraces_enabled()) failure.backtrace = backtrace_text();
   throw failure;
+}
+
+std::string current_exception_text() {
+  std::string text = "`" + platform::current_exception_type_name() + "`";
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    text += ": " + std::string(error.what());
+  } catch (...) {
+  }
+  return text;
 }
 
 std::string comparison_failure(std::string_view op, std::string_view left, std::string_view right,

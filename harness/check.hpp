@@ -6,8 +6,12 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 
-#include "harness/debug_text.hpp"
+#include "bridle/harness/debug_text.hpp"
+#include "bridle/platform/exception_type.hpp"
 
 namespace harness {
 
@@ -55,6 +59,90 @@ void check_ne(const A& actual, const E& unexpected, std::string_view message,
               std::source_location where = std::source_location::current()) {
   if (!(actual != unexpected)) {
     fail(comparison_failure("!=", debug_text(actual), debug_text(unexpected), message), where);
+  }
+}
+
+/// Aborts unless `left < right` (and so on for the three others), with the
+/// three-line comparison text quoting both values.
+template <class L, class R>
+void check_lt(const L& left, const R& right, std::string_view message = {},
+              std::source_location where = std::source_location::current()) {
+  if (!(left < right))
+    fail(comparison_failure("<", debug_text(left), debug_text(right), message), where);
+}
+
+template <class L, class R>
+void check_le(const L& left, const R& right, std::string_view message = {},
+              std::source_location where = std::source_location::current()) {
+  if (!(left <= right)) {
+    fail(comparison_failure("<=", debug_text(left), debug_text(right), message), where);
+  }
+}
+
+template <class L, class R>
+void check_gt(const L& left, const R& right, std::string_view message = {},
+              std::source_location where = std::source_location::current()) {
+  if (!(left > right))
+    fail(comparison_failure(">", debug_text(left), debug_text(right), message), where);
+}
+
+template <class L, class R>
+void check_ge(const L& left, const R& right, std::string_view message = {},
+              std::source_location where = std::source_location::current()) {
+  if (!(left >= right)) {
+    fail(comparison_failure(">=", debug_text(left), debug_text(right), message), where);
+  }
+}
+
+/// The text of the exception being handled: its type, and its message when
+/// it is a std::exception.
+std::string current_exception_text();
+
+/// Aborts unless calling `action` throws: any exception, or with a type
+/// given, one of that type or derived from it. A failed check inside
+/// `action` stays the case's failure.
+template <class Exception = void, class Action>
+void check_throws(Action&& action, std::string_view message = {},
+                  std::source_location where = std::source_location::current()) {
+  std::string expected = "an exception";
+  if constexpr (!std::is_void_v<Exception>) {
+    expected += " of type `" + platform::readable_type_name(typeid(Exception)) + "`";
+  }
+  std::string got = "none was thrown";
+  try {
+    std::forward<Action>(action)();
+  } catch (const CaseFailure&) {
+    throw;
+  } catch (...) {
+    if constexpr (std::is_void_v<Exception>) {
+      return;
+    } else {
+      try {
+        throw;
+      } catch (const Exception&) {
+        return;
+      } catch (...) {
+        got = "got " + current_exception_text();
+      }
+    }
+  }
+  std::string text = "expected " + expected + ", " + got;
+  if (!message.empty()) text += ": " + std::string(message);
+  fail(std::move(text), where);
+}
+
+/// Aborts when calling `action` throws, with the exception's type and text.
+template <class Action>
+void check_nothrow(Action&& action, std::string_view message = {},
+                   std::source_location where = std::source_location::current()) {
+  try {
+    std::forward<Action>(action)();
+  } catch (const CaseFailure&) {
+    throw;
+  } catch (...) {
+    std::string text = "expected no exception, got " + current_exception_text();
+    if (!message.empty()) text += ": " + std::string(message);
+    fail(std::move(text), where);
   }
 }
 

@@ -1,11 +1,11 @@
-#include "harness/command_line.hpp"
+#include "bridle/harness/command_line.hpp"
 
 #include <array>
 
-#include "harness/environment.hpp"
-#include "harness/number.hpp"
-#include "harness/options.hpp"
-#include "platform/thread.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/number.hpp"
+#include "bridle/harness/options.hpp"
+#include "bridle/platform/thread.hpp"
 
 namespace harness {
 namespace {
@@ -126,8 +126,8 @@ std::expected<std::uint64_t, HarnessAbort> seed_from_environment() {
   if (!value) return 0;
   auto seed = parse_number(*value);
   if (!seed) {
-    return std::unexpected(HarnessAbort{
-        std::string(kShuffleSeedVariable) + " is `" + *value + "`, should be a number."});
+    return std::unexpected(HarnessAbort{std::string(kShuffleSeedVariable) + " is `" + *value +
+                                        "`, should be a number."});
   }
   return *seed;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "harness/settings.hpp"
+#include "bridle/harness/settings.hpp"
 
 namespace harness {
 

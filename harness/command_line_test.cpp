@@ -1,11 +1,11 @@
-#include "harness/command_line.hpp"
+#include "bridle/harness/command_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "harness/environment_override.hpp"
-#include "platform/environment.hpp"
+#include "bridle/harness/environment_override.hpp"
+#include "bridle/platform/environment.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "harness/debug_text.hpp"
+#include "bridle/harness/debug_text.hpp"
 
 #include <cstdio>
 

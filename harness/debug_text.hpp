@@ -2,8 +2,12 @@
 
 #include <concepts>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+
+#include "bridle/platform/exception_type.hpp"
 
 namespace harness {
 
@@ -27,5 +31,19 @@ std::string debug_text(const std::optional<T>& value) {
 }
 
 inline std::string debug_text(std::nullopt_t) { return "absent"; }
+
+/// Any other value: as its stream insertion writes it, or, for a type that
+/// has none, a placeholder naming the type.
+template <class T>
+requires(!std::integral<T> && !std::convertible_to<const T&, std::string_view>) std::string
+    debug_text(const T& value) {
+  if constexpr (requires(std::ostream & out) { out << value; }) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+  } else {
+    return "<unprintable " + platform::readable_type_name(typeid(T)) + ">";
+  }
+}
 
 }  // namespace harness

@@ -1,16 +1,16 @@
-#include "harness/entry.hpp"
+#include "bridle/harness/entry.hpp"
 
 #include <vector>
 
-#include "harness/capture.hpp"
-#include "harness/command_line.hpp"
-#include "harness/listing.hpp"
-#include "harness/process_end.hpp"
-#include "harness/thread_name.hpp"
-#include "platform/in_flight.hpp"
-#include "platform/interrupt.hpp"
-#include "platform/process.hpp"
-#include "platform/terminal.hpp"
+#include "bridle/harness/capture.hpp"
+#include "bridle/harness/command_line.hpp"
+#include "bridle/harness/listing.hpp"
+#include "bridle/harness/process_end.hpp"
+#include "bridle/harness/thread_name.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/interrupt.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace harness {
 namespace {

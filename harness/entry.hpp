@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "harness/case.hpp"
-#include "harness/run_loop.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/run_loop.hpp"
 
 namespace harness {
 

@@ -1,9 +1,9 @@
-#include "harness/environment.hpp"
+#include "bridle/harness/environment.hpp"
 
 #include <cstdlib>
 
-#include "harness/number.hpp"
-#include "harness/utf8.hpp"
+#include "bridle/harness/number.hpp"
+#include "bridle/harness/utf8.hpp"
 
 namespace harness {
 

@@ -1,8 +1,8 @@
-#include "harness/environment_override.hpp"
+#include "bridle/harness/environment_override.hpp"
 
 #include <cstdlib>
 
-#include "platform/environment.hpp"
+#include "bridle/platform/environment.hpp"
 
 namespace harness::testing {
 

@@ -1,11 +1,11 @@
-#include "harness/environment.hpp"
+#include "bridle/harness/environment.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "harness/environment_override.hpp"
-#include "platform/environment.hpp"
+#include "bridle/harness/environment_override.hpp"
+#include "bridle/platform/environment.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "harness/json_escape.hpp"
+#include "bridle/harness/json_escape.hpp"
 
 namespace harness {
 

@@ -1,11 +1,28 @@
-#include "harness/listing.hpp"
+#include "bridle/harness/listing.hpp"
 
-#include "harness/formats/report_output.hpp"
-#include "harness/selection.hpp"
-#include "platform/file.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/selection.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace harness {
+namespace {
+
+// One line per case, the name last so that it may hold spaces; no count.
+Status list_for_discovery(const Settings& settings, CaseTable table) {
+  std::string lines;
+  for (const CaseDescriptor& descriptor : select_cases(settings, table)) {
+    lines += std::string(kind_text(descriptor.kind)) + "\t" + (descriptor.ignore ? "1" : "0") +
+             "\t" + std::string(descriptor.name) + "\n";
+  }
+  return platform::write_all(platform::StdStream::output, lines);
+}
+
+}  // namespace
+
 Status list_cases(const Settings& settings, CaseTable table) {
+  if (environment_text(kDiscoveryVariable)) return list_for_discovery(settings, table);
   ReportOutput output;
   auto format = make_report_format(settings, output, ReportUse::listing);
 

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "harness/case.hpp"
-#include "harness/formats/report_format.hpp"
-#include "harness/settings.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/formats/report_format.hpp"
+#include "bridle/harness/settings.hpp"
 
 namespace harness {
+
+/// Set, it turns a listing into the form build tools read to make a test of
+/// each case (the package's `bridle_discover_cases`): per selected case one
+/// line of kind, ignored flag (0 or 1) and name, separated by tabs.
+inline constexpr const char* kDiscoveryVariable = "HARNESS_DISCOVERY";
 
 /// Lists the selected cases in table order in the listing form of the chosen
 /// format, never coloured, and writes their lines to the log file if asked.

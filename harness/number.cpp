@@ -1,4 +1,4 @@
-#include "harness/number.hpp"
+#include "bridle/harness/number.hpp"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "harness/options.hpp"
+#include "bridle/harness/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "harness/process_end.hpp"
+#include "bridle/harness/process_end.hpp"
 
 #include <cstdlib>
 #include <exception>
 #include <string>
 
-#include "harness/abort_report.hpp"
-#include "harness/capture.hpp"
-#include "harness/check.hpp"
-#include "platform/terminal.hpp"
+#include "bridle/harness/abort_report.hpp"
+#include "bridle/harness/capture.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace harness {
 namespace {

@@ -1,4 +1,4 @@
-#include "harness/result_queue.hpp"
+#include "bridle/harness/result_queue.hpp"
 
 namespace harness {
 

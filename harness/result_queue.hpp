@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "harness/run_state.hpp"
+#include "bridle/harness/run_state.hpp"
 
 namespace harness {
 

@@ -1,14 +1,14 @@
-#include "harness/run_loop.hpp"
+#include "bridle/harness/run_loop.hpp"
 
 #include <deque>
 #include <map>
 
-#include "harness/case_runner.hpp"
-#include "harness/command_line.hpp"
-#include "harness/formats/report_output.hpp"
-#include "platform/file.hpp"
-#include "platform/in_flight.hpp"
-#include "platform/interrupt.hpp"
+#include "bridle/harness/case_runner.hpp"
+#include "bridle/harness/command_line.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/interrupt.hpp"
 
 namespace harness {
 namespace {

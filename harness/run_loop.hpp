@@ -3,9 +3,9 @@
 #include <chrono>
 #include <expected>
 
-#include "harness/case.hpp"
-#include "harness/settings.hpp"
-#include "platform/platform_error.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/settings.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "harness/run_state.hpp"
+#include "bridle/harness/run_state.hpp"
 
 namespace harness {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/case.hpp"
-#include "harness/time/duration.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/time/duration.hpp"
 
 namespace harness {
 

@@ -1,10 +1,10 @@
-#include "harness/selection.hpp"
+#include "bridle/harness/selection.hpp"
 
 #include <algorithm>
 #include <chrono>
 
-#include "harness/process_end.hpp"
-#include "harness/siphash.hpp"
+#include "bridle/harness/process_end.hpp"
+#include "bridle/harness/siphash.hpp"
 
 namespace harness {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "harness/case.hpp"
-#include "harness/settings.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/settings.hpp"
 
 namespace harness {
 

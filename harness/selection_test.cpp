@@ -1,4 +1,4 @@
-#include "harness/selection.hpp"
+#include "bridle/harness/selection.hpp"
 
 #include <gtest/gtest.h>
 

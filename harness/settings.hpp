@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/time/time_thresholds.hpp"
+#include "bridle/harness/time/time_thresholds.hpp"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "harness/siphash.hpp"
+#include "bridle/harness/siphash.hpp"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "harness/thread_name.hpp"
+#include "bridle/harness/thread_name.hpp"
 
 namespace harness {
 namespace {

@@ -1,4 +1,4 @@
-#include "harness/utf8.hpp"
+#include "bridle/harness/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/backtrace.hpp"
+#include "bridle/platform/backtrace.hpp"
 
 namespace platform {
 namespace {
@@ -100,8 +100,8 @@ class Symbolizer {
       frames.push_back(frame);
       // The caller continues at the place the function was inlined.
       auto file = number_attribute(&scopes[i], DW_AT_call_file);
-      const char* name = file && files != nullptr ? dwarf_filesrc(files, *file, nullptr, nullptr)
-                                                  : nullptr;
+      const char* name =
+          file && files != nullptr ? dwarf_filesrc(files, *file, nullptr, nullptr) : nullptr;
       frame.file = name != nullptr ? name : "";
       frame.line = static_cast<int>(number_attribute(&scopes[i], DW_AT_call_line).value_or(0));
     }

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/backtrace.hpp"
+#include "bridle/platform/backtrace.hpp"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include <stdlib.h>
 
-#include "platform/environment.hpp"
+#include "bridle/platform/environment.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/exception_type.hpp"
+#include "bridle/platform/exception_type.hpp"
 
 #include <cxxabi.h>
 
@@ -12,11 +12,14 @@ namespace platform {
 // the Itanium C++ ABI, which names the exception in flight.
 std::string current_exception_type_name() {
   std::type_info* type = abi::__cxa_current_exception_type();
-  if (type == nullptr) return "unknown";
+  return type != nullptr ? readable_type_name(*type) : "unknown";
+}
+
+std::string readable_type_name(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && name ? name.get() : type->name();
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && name ? name.get() : type.name();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 
 namespace platform {
 
@@ -8,5 +9,8 @@ namespace platform {
 /// handler that cannot name it otherwise; "unknown" where the compiler's
 /// runtime does not say.
 std::string current_exception_type_name();
+
+/// The readable (demangled) name of a type.
+std::string readable_type_name(const std::type_info& type);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-#include <cerrno>
+#include "bridle/platform/fd_posix.hpp"
 
-#include "platform/fd_posix.hpp"
+#include <cerrno>
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <expected>
 #include <string_view>
 
-#include "platform/owned_handle.hpp"
-#include "platform/platform_error.hpp"
+#include "bridle/platform/owned_handle.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

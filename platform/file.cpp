@@ -1,4 +1,4 @@
-#include "platform/file.hpp"
+#include "bridle/platform/file.hpp"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

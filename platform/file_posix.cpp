@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/fd_posix.hpp"
-#include "platform/file.hpp"
-#include "platform/in_flight.hpp"
+#include "bridle/platform/fd_posix.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/in_flight.hpp"
 
 namespace platform {
 
@@ -17,7 +17,9 @@ std::expected<OutputFile, PlatformError> OutputFile::create(const std::filesyste
   return OutputFile(fd);
 }
 
-void OutputFile::close_native(std::intptr_t handle) noexcept { Fd closed(static_cast<int>(handle)); }
+void OutputFile::close_native(std::intptr_t handle) noexcept {
+  Fd closed(static_cast<int>(handle));
+}
 
 std::expected<void, PlatformError> OutputFile::write(std::string_view bytes) {
   return write_every_byte(static_cast<int>(handle_), bytes);
@@ -43,7 +45,8 @@ std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::unexpected(last_error("read"));
     if (got == 0) return {};
-    auto written = write_every_byte(destination.get(), {chunk.data(), static_cast<std::size_t>(got)});
+    auto written =
+        write_every_byte(destination.get(), {chunk.data(), static_cast<std::size_t>(got)});
     if (!written) return written;
   }
 }

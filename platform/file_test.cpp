@@ -1,11 +1,11 @@
-#include "platform/file.hpp"
+#include "bridle/platform/file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/file.hpp"
-#include "platform/handle_win32.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/handle_win32.hpp"
 
 namespace platform {
 namespace {

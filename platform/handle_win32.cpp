@@ -1,4 +1,4 @@
-#include "platform/handle_win32.hpp"
+#include "bridle/platform/handle_win32.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "platform/in_flight.hpp"
+#include "bridle/platform/in_flight.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <vector>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 namespace platform {
 namespace {
@@ -49,9 +49,8 @@ void end_work_in_flight() {
     }
     shared.closed = true;
     for (in_flight::ChildTree tree : shared.children) in_flight::kill_tree(tree);
-    shared.changed.wait_for(lock, kWaitForOwners, [&] {
-      return shared.children.empty() && shared.directories.empty();
-    });
+    shared.changed.wait_for(lock, kWaitForOwners,
+                            [&] { return shared.children.empty() && shared.directories.empty(); });
     left = shared.directories;
   }
   for (const auto& directory : left) remove_tree(directory);

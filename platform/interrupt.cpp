@@ -1,8 +1,8 @@
+#include "bridle/platform/interrupt.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include "platform/interrupt.hpp"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/interrupt.hpp"
+#include "bridle/platform/interrupt.hpp"
 
 namespace platform {
 namespace {

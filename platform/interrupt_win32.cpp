@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/interrupt.hpp"
+#include "bridle/platform/interrupt.hpp"
 
 namespace platform {
 namespace {

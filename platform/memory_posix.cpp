@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.hpp"
+#include "bridle/platform/memory.hpp"
 
 // Linux 5.14 and later; older kernels answer EINVAL, which leaves the range to
 // ordinary page faults.

@@ -1,4 +1,4 @@
-#include "platform/memory.hpp"
+#include "bridle/platform/memory.hpp"
 
 namespace platform {
 

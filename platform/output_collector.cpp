@@ -1,9 +1,9 @@
-#include "platform/output_collector.hpp"
+#include "bridle/platform/output_collector.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/memory.hpp"
+#include "bridle/platform/memory.hpp"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/output_collector.hpp"
+#include "bridle/platform/output_collector.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 namespace {

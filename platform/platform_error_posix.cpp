@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/platform_error.hpp"
-#include "platform/utf16_win32.hpp"
+#include "bridle/platform/platform_error.hpp"
+#include "bridle/platform/utf16_win32.hpp"
 
 namespace platform {
 namespace {

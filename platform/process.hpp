@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

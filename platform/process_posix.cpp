@@ -2,19 +2,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/syscall.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 
-#include "platform/fd_posix.hpp"
-#include "platform/in_flight.hpp"
-#include "platform/output_collector.hpp"
-#include "platform/process.hpp"
+#include "bridle/platform/fd_posix.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/output_collector.hpp"
+#include "bridle/platform/process.hpp"
 
 extern char** environ;
 
@@ -252,8 +251,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   {
     in_flight::StartLock lock;
     if (lock.closed()) return std::unexpected(make_error("posix_spawn", ECANCELED));
-    int spawn_error = ::posix_spawn(&pid, image.program.c_str(), &setup.actions,
-                                    &setup.attributes, image.argv.data(), image.envp.data());
+    int spawn_error = ::posix_spawn(&pid, image.program.c_str(), &setup.actions, &setup.attributes,
+                                    image.argv.data(), image.envp.data());
     if (spawn_error != 0) return std::unexpected(make_error("posix_spawn", spawn_error));
     lock.add_child(pid);
   }
@@ -265,8 +264,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   input.write_end.reset();
 
   OutputCollector out_bytes, err_bytes;
-  auto collected = collect(child, output.read_end, error.read_end, out_bytes, err_bytes,
-                           command.time_limit);
+  auto collected =
+      collect(child, output.read_end, error.read_end, out_bytes, err_bytes, command.time_limit);
   auto exit_code = child.finish();
   if (!collected) return std::unexpected(collected.error());
   if (!exit_code) return std::unexpected(exit_code.error());

@@ -1,4 +1,4 @@
-#include "platform/process.hpp"
+#include "bridle/platform/process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <thread>
 
-#include "platform/handle_win32.hpp"
-#include "platform/in_flight.hpp"
-#include "platform/output_collector.hpp"
-#include "platform/process.hpp"
-#include "platform/quoting_win32.hpp"
-#include "platform/utf16_win32.hpp"
+#include "bridle/platform/handle_win32.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/output_collector.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/quoting_win32.hpp"
+#include "bridle/platform/utf16_win32.hpp"
 
 namespace platform {
 namespace {
@@ -132,8 +132,7 @@ std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, 
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | extra_flags,
-                      environment.data(),
-                      nullptr, &startup.StartupInfo, &process)) {
+                      environment.data(), nullptr, &startup.StartupInfo, &process)) {
     return std::unexpected(last_error("CreateProcessW"));
   }
   return process;
@@ -254,7 +253,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   Handle process_handle;
   {
     in_flight::StartLock lock;
-    if (lock.closed()) return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
+    if (lock.closed())
+      return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
     // Started suspended, so that it is in the job before it can start anything.
     auto process = start(command, input.read_end.get(), output.write_end.get(),
                          error.write_end.get(), CREATE_SUSPENDED);

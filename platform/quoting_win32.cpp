@@ -1,4 +1,4 @@
-#include "platform/quoting_win32.hpp"
+#include "bridle/platform/quoting_win32.hpp"
 
 namespace platform::win32 {
 

@@ -1,8 +1,8 @@
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 #include <utility>
 
-#include "platform/in_flight.hpp"
+#include "bridle/platform/in_flight.hpp"
 
 namespace platform {
 

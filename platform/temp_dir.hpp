@@ -3,7 +3,7 @@
 #include <expected>
 #include <filesystem>
 
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

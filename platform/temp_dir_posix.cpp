@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/in_flight.hpp"
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 

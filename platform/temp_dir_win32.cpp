@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "platform/in_flight.hpp"
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 namespace platform {
 namespace {
@@ -29,7 +29,8 @@ std::expected<TempDir, PlatformError> TempDir::create() {
   auto base = fs::temp_directory_path(failure);
   if (failure) return std::unexpected(PlatformError{"temp_directory_path", failure});
   in_flight::StartLock lock;
-  if (lock.closed()) return std::unexpected(make_error("CreateDirectoryW", ERROR_OPERATION_ABORTED));
+  if (lock.closed())
+    return std::unexpected(make_error("CreateDirectoryW", ERROR_OPERATION_ABORTED));
   // The directory inherits the user's own access rights from the temporary
   // directory of the profile. A name already taken is simply drawn again.
   std::random_device random;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

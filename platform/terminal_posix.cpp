@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/fd_posix.hpp"
-#include "platform/interrupt.hpp"
-#include "platform/terminal.hpp"
-#include "platform/terminfo_posix.hpp"
+#include "bridle/platform/fd_posix.hpp"
+#include "bridle/platform/interrupt.hpp"
+#include "bridle/platform/terminal.hpp"
+#include "bridle/platform/terminfo_posix.hpp"
 
 namespace platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/handle_win32.hpp"
-#include "platform/interrupt.hpp"
-#include "platform/terminal.hpp"
+#include "bridle/platform/handle_win32.hpp"
+#include "bridle/platform/interrupt.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminfo_posix.hpp"
+#include "bridle/platform/terminfo_posix.hpp"
 
 #include <curses.h>
 #include <term.h>

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/thread_state.hpp"
+#include "bridle/platform/thread_state.hpp"
 
 namespace platform {
 

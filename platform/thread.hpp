@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform_error.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace platform {
 

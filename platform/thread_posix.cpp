@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/thread_state.hpp"
+#include "bridle/platform/thread_state.hpp"
 
 namespace platform {
 

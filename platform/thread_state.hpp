@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "platform/thread.hpp"
+#include "bridle/platform/thread.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/thread.hpp"
+#include "bridle/platform/thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/thread_state.hpp"
-#include "platform/utf16_win32.hpp"
+#include "bridle/platform/thread_state.hpp"
+#include "bridle/platform/utf16_win32.hpp"
 
 namespace platform {
 

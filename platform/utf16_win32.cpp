@@ -1,4 +1,4 @@
-#include "platform/utf16_win32.hpp"
+#include "bridle/platform/utf16_win32.hpp"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace {

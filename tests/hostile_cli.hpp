@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace end_to_end {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "platform/process.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace end_to_end {
 
@@ -10,8 +10,9 @@ ProgramRun run_program_as_is(const std::string& program, std::vector<std::string
                              Environment environment) {
   // The harness's own variables must not leak in from the environment that
   // runs the tests.
-  for (const char* name : {"HARNESS_DEV_BUILD", "HARNESS_NOCAPTURE", "HARNESS_SHUFFLE",
-                           "HARNESS_SHUFFLE_SEED", "HARNESS_TEST_THREADS", "HARNESS_BACKTRACE"}) {
+  for (const char* name :
+       {"HARNESS_DEV_BUILD", "HARNESS_NOCAPTURE", "HARNESS_SHUFFLE", "HARNESS_SHUFFLE_SEED",
+        "HARNESS_TEST_THREADS", "HARNESS_BACKTRACE", "HARNESS_DISCOVERY"}) {
     bool given = false;
     for (const auto& [set, value] : environment) given = given || set == name;
     if (!given) ::unsetenv(name);

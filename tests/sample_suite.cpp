@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "harness/check.hpp"
-#include "harness/entry.hpp"
-#include "platform/process.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/entry.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "harness/check.hpp"
-#include "harness/entry.hpp"
-#include "harness/environment.hpp"
-#include "harness/thread_name.hpp"
-#include "platform/file.hpp"
-#include "platform/process.hpp"
-#include "platform/temp_dir.hpp"
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/entry.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/thread_name.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/temp_dir.hpp"
 
 namespace {
 

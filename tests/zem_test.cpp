@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "platform/process.hpp"
-#include "platform/temp_dir.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace {

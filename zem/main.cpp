@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/process.hpp"
-#include "platform/terminal.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/terminal.hpp"
 #include "zem/zem.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/process.hpp"
+#include "bridle/platform/process.hpp"
 #include "zem/zem.hpp"
 
 namespace zem {

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "bridle/platform/process.hpp"
 #include "handoff/handoff.hpp"
-#include "platform/process.hpp"
 #include "zem/zem.hpp"
 
 namespace zem {

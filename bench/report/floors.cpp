@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "harness/result_queue.hpp"
-#include "platform/memory.hpp"
-#include "platform/process.hpp"
-#include "platform/thread.hpp"
+#include "bridle/harness/result_queue.hpp"
+#include "bridle/platform/memory.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/thread.hpp"
 
 extern char** environ;
 

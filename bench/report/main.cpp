@@ -69,6 +69,8 @@ int main() {
   auto two = bench::median_run(trivial_suite("2", "0", "10000"), kRuns);
   row("harness, 1 worker", serial, kCases);
   row("harness, 2 workers", two, kCases);
+  auto registered = bench::median_run({{REGISTERED_SUITE, "--test-threads", "1"}, {}}, kRuns);
+  row("harness, 1 worker, cases registered in code", registered, kCases);
   bench::ProcessRun gtest{}, doctest{};
   gtest = bench::median_run({{GTEST_PEER}, {}}, kRuns);
   row("GoogleTest", gtest, kCases);
@@ -78,6 +80,19 @@ int main() {
     doctest = bench::median_run({{DOCTEST_PEER}, {}}, kRuns);
     row("doctest", doctest, kCases);
   }
+
+  std::printf("\nRegistered against the table: %.3f×.\n", registered.seconds / serial.seconds);
+
+  // One case of the 10,000 selected: the whole process is at most the time
+  // from start to the first case plus that case and the exit.
+  std::printf("\n## Start to the first case, 10,000 cases, one selected\n\n");
+  std::printf("| table | whole process |\n| --- | --- |\n");
+  auto first_table = bench::median_run(
+      {{TRIVIAL_SUITE, "--exact", "case_100000"}, {{"BENCH_CASES", "10000"}}}, kRuns);
+  auto first_registered =
+      bench::median_run({{REGISTERED_SUITE, "--exact", "case_100000"}, {}}, kRuns);
+  std::printf("| constexpr-style table | %.2f ms |\n| registered in code | %.2f ms |\n",
+              first_table.seconds * 1e3, first_registered.seconds * 1e3);
 
   const double floor_serial = median_of([] { return bench::thread_floor_per_case(10'000, 1); });
   const double floor_two = median_of([] { return bench::thread_floor_per_case(10'000, 2); });

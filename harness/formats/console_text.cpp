@@ -1,8 +1,8 @@
-#include "harness/formats/console_text.hpp"
+#include "bridle/harness/formats/console_text.hpp"
 
 #include <algorithm>
 
-#include "harness/utf8.hpp"
+#include "bridle/harness/utf8.hpp"
 
 namespace harness {
 namespace {

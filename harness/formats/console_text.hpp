@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/formats/report_output.hpp"
+#include "bridle/harness/formats/report_output.hpp"
 
 namespace harness {
 

@@ -1,13 +1,13 @@
 // Each format fed one fixed script of events, compared with its exact output.
 #include <gtest/gtest.h>
 
-#include "harness/formats/console_text.hpp"
-#include "harness/formats/json_format.hpp"
-#include "harness/formats/junit_format.hpp"
-#include "harness/formats/pretty_format.hpp"
-#include "harness/formats/report_output.hpp"
-#include "harness/formats/stdout_capture.hpp"
-#include "harness/formats/terse_format.hpp"
+#include "bridle/harness/formats/console_text.hpp"
+#include "bridle/harness/formats/json_format.hpp"
+#include "bridle/harness/formats/junit_format.hpp"
+#include "bridle/harness/formats/pretty_format.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/formats/stdout_capture.hpp"
+#include "bridle/harness/formats/terse_format.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "harness/formats/json_format.hpp"
+#include "bridle/harness/formats/json_format.hpp"
 
-#include "harness/formats/json_text.hpp"
-#include "harness/formats/report_output.hpp"
-#include "harness/utf8.hpp"
+#include "bridle/harness/formats/json_text.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/utf8.hpp"
 
 namespace harness {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harness/formats/report_format.hpp"
+#include "bridle/harness/formats/report_format.hpp"
 
 namespace harness {
 

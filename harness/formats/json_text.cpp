@@ -1,9 +1,8 @@
-#include "harness/formats/json_text.hpp"
+#include "bridle/harness/formats/json_text.hpp"
 
-#include "harness/json_escape.hpp"
+#include "bridle/harness/json_escape.hpp"
 
 namespace harness {
-
 
 JsonLine& JsonLine::key(std::string_view key) {
   if (!empty_) line_ += ", ";

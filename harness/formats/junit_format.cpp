@@ -1,7 +1,7 @@
-#include "harness/formats/junit_format.hpp"
+#include "bridle/harness/formats/junit_format.hpp"
 
-#include "harness/formats/report_output.hpp"
-#include "harness/formats/xml_text.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/formats/xml_text.hpp"
 
 namespace harness {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "harness/formats/report_format.hpp"
+#include "bridle/harness/formats/report_format.hpp"
 
 namespace harness {
 

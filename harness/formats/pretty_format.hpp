@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "harness/formats/report_format.hpp"
-#include "harness/formats/report_output.hpp"
-#include "harness/time/time_thresholds.hpp"
+#include "bridle/harness/formats/report_format.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/time/time_thresholds.hpp"
 
 namespace harness {
 

@@ -1,9 +1,9 @@
-#include "harness/formats/report_format.hpp"
+#include "bridle/harness/formats/report_format.hpp"
 
-#include "harness/formats/json_format.hpp"
-#include "harness/formats/junit_format.hpp"
-#include "harness/formats/pretty_format.hpp"
-#include "harness/formats/terse_format.hpp"
+#include "bridle/harness/formats/json_format.hpp"
+#include "bridle/harness/formats/junit_format.hpp"
+#include "bridle/harness/formats/pretty_format.hpp"
+#include "bridle/harness/formats/terse_format.hpp"
 
 namespace harness {
 

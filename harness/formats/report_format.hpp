@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "harness/case.hpp"
-#include "harness/run_state.hpp"
-#include "harness/settings.hpp"
-#include "platform/platform_error.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/run_state.hpp"
+#include "bridle/harness/settings.hpp"
+#include "bridle/platform/platform_error.hpp"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "harness/formats/report_output.hpp"
+#include "bridle/harness/formats/report_output.hpp"
 
 namespace harness {
 

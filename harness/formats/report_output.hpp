@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "harness/formats/report_format.hpp"
-#include "platform/terminal.hpp"
+#include "bridle/harness/formats/report_format.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "harness/formats/stdout_capture.hpp"
+#include "bridle/harness/formats/stdout_capture.hpp"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
-#include "harness/formats/terse_format.hpp"
+#include "bridle/harness/formats/terse_format.hpp"
 
 #include <array>
 
-#include "harness/formats/console_text.hpp"
+#include "bridle/harness/formats/console_text.hpp"
 
 namespace harness {
 namespace {

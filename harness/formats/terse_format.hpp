@@ -1,7 +1,7 @@
 #pragma once
 
-#include "harness/formats/report_format.hpp"
-#include "platform/terminal.hpp"
+#include "bridle/harness/formats/report_format.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace harness {
 

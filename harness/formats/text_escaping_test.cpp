@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "harness/json_escape.hpp"
-#include "harness/formats/xml_text.hpp"
+#include "bridle/harness/formats/xml_text.hpp"
+#include "bridle/harness/json_escape.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "harness/formats/xml_text.hpp"
+#include "bridle/harness/formats/xml_text.hpp"
 
-#include "harness/utf8.hpp"
+#include "bridle/harness/utf8.hpp"
 
 namespace harness {
 namespace {

@@ -1,4 +1,4 @@
-#include "harness/time/duration.hpp"
+#include "bridle/harness/time/duration.hpp"
 
 #include <charconv>
 #include <cstdio>

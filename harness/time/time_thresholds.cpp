@@ -1,7 +1,7 @@
-#include "harness/time/time_thresholds.hpp"
+#include "bridle/harness/time/time_thresholds.hpp"
 
-#include "harness/environment.hpp"
-#include "harness/number.hpp"
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/number.hpp"
 
 namespace harness {
 

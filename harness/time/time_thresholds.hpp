@@ -3,8 +3,8 @@
 #include <expected>
 #include <string>
 
-#include "harness/case.hpp"
-#include "harness/time/duration.hpp"
+#include "bridle/harness/case.hpp"
+#include "bridle/harness/time/duration.hpp"
 
 namespace harness {
 

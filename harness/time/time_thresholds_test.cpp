@@ -1,4 +1,4 @@
-#include "harness/time/time_thresholds.hpp"
+#include "bridle/harness/time/time_thresholds.hpp"
 
 #include <gtest/gtest.h>
 

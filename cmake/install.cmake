@@ -1,0 +1,66 @@
+# What `cmake --install` puts under the prefix: the harness as the Bridle
+# package (headers, static libraries, CMake package with its discovery
+# function, pkg-config file), and the check program with the stand-in CLI.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(BRIDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Bridle)
+
+foreach(part harness platform)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${part}/
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/${part}
+          COMPONENT development
+          FILES_MATCHING PATTERN "*.hpp"
+          PATTERN "testdata" EXCLUDE
+          PATTERN "environment_override.hpp" EXCLUDE
+          PATTERN "stdout_capture.hpp" EXCLUDE)
+endforeach()
+
+install(TARGETS harness harness_main platform EXPORT BridleTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(EXPORT BridleTargets NAMESPACE Bridle:: DESTINATION ${BRIDLE_CMAKE_DIR}
+        COMPONENT development)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BridleConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/BridleConfig.cmake INSTALL_DESTINATION ${BRIDLE_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/BridleConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/BridleConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/BridleConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BridleDiscovery.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/bridle_discover.cmake
+        DESTINATION ${BRIDLE_CMAKE_DIR} COMPONENT development)
+
+if(NOT WIN32)
+  set(BRIDLE_PC_PRIVATE_LIBS "${TINFO_LIBRARY}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/bridle.pc.in ${CMAKE_CURRENT_BINARY_DIR}/bridle.pc
+                 @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/bridle.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+endif()
+
+install(TARGETS handoff_integration zem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT programs)
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT programs)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT programs)
+endif()
+
+# Release packages: the whole installation as a .tar.gz on Linux; for
+# Windows a .zip of the static programs and the README, for a CLI's CI to
+# fetch a built check program.
+set(CPACK_PACKAGE_NAME handoff_integration)
+set(CPACK_PACKAGE_VENDOR "handoff_integration developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL programs)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+include(CPack)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridle/harness/case.hpp"
+
+namespace harness {
+
+/// What a case may be told where it is defined; each field is optional and
+/// given by name, in this order: `BRIDLE_CASE(slow, .ignore = true,
+/// .ignore_reason = "takes a minute")`.
+struct CaseOptions {
+  bool ignore = false;
+  std::optional<std::string_view> ignore_reason = std::nullopt;
+  ShouldPanic should_panic = {};
+  CaseKind kind = CaseKind::unit;
+  bool benchmark = false;
+};
+
+/// The case must abort, with any failure text or with one that contains
+/// `fragment`: `.should_panic = harness::panics()`.
+constexpr ShouldPanic panics() { return {ShouldPanic::Mode::yes, {}}; }
+constexpr ShouldPanic panics_with(std::string_view fragment) {
+  return {ShouldPanic::Mode::yes_with_fragment, fragment};
+}
+
+/// One case as its definition registers it.
+struct Registration {
+  std::string_view name;
+  std::string_view file;
+  unsigned line = 0;
+  unsigned column = 0;
+  RunOperation run = nullptr;
+  CaseOptions options;
+};
+
+/// Adds a case to the program's table; BRIDLE_CASE calls it while the
+/// program starts, before `main`. A registration after the table was taken
+/// (from a library loaded late) is reported on standard error and ends the
+/// process with status 101: its case would silently be missing otherwise.
+bool register_case(const Registration& registration) noexcept;
+
+/// Takes the table: every registered case, sorted by name. Fails, with the
+/// message an "error: " line carries, when a name is empty, holds a line
+/// break or another control character, or is given to two cases.
+std::expected<std::vector<CaseDescriptor>, std::string> take_registered_cases();
+
+/// The whole program for registered cases: takes the table, then runs it as
+/// the harness's entry does, or reports a bad table with status 101 before
+/// any case runs. The `Bridle::main` library's `main` calls only this.
+int registered_main(int argc, char** argv);
+
+}  // namespace harness
+
+/// Defines and registers the case body `static void NAME()`: its name, source
+/// file and line come from the compiler, the options follow the name. Write
+/// it at the start of a line, so that the name stands in the column it
+/// records.
+#define BRIDLE_CASE(name, ...)                                                     \
+  static void name();                                                              \
+  [[maybe_unused]] static const bool name##_registered = ::harness::register_case( \
+      {#name, __FILE__, __LINE__, static_cast<unsigned>(sizeof("BRIDLE_CASE(")),   \
+       &::harness::run_body<name>, ::harness::CaseOptions{__VA_ARGS__}});          \
+  static void name()
