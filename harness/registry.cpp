@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <tuple>
 
 #include "bridle/harness/entry.hpp"
+#include "bridle/platform/memory.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 
@@ -12,7 +14,7 @@ namespace harness {
 namespace {
 
 struct Registry {
-  std::vector<Registration> cases;
+  std::vector<const CaseDescriptor*> cases;
   std::atomic<bool> taken{false};
 };
 
@@ -23,8 +25,8 @@ Registry& registry() {
   return instance;
 }
 
-std::string position(const Registration& registration) {
-  return std::string(registration.file) + ":" + std::to_string(registration.line);
+std::string position(const CaseDescriptor& descriptor) {
+  return std::string(descriptor.source_path) + ":" + std::to_string(descriptor.start_line);
 }
 
 bool holds_control_character(std::string_view name) {
@@ -34,61 +36,53 @@ bool holds_control_character(std::string_view name) {
   });
 }
 
-CaseDescriptor describe(const Registration& registration) {
-  CaseDescriptor descriptor;
-  descriptor.name = registration.name;
-  descriptor.source_path = registration.file;
-  descriptor.start_line = registration.line;
-  descriptor.start_column = registration.column;
-  descriptor.end_line = registration.line;
-  descriptor.end_column = registration.column + static_cast<unsigned>(registration.name.size());
-  descriptor.ignore = registration.options.ignore;
-  descriptor.ignore_reason = registration.options.ignore_reason;
-  descriptor.should_panic = registration.options.should_panic;
-  descriptor.kind = registration.options.kind;
-  descriptor.benchmark = registration.options.benchmark;
-  descriptor.run = registration.run;
-  return descriptor;
-}
-
 }  // namespace
 
 bool register_case(const Registration& registration) noexcept {
   Registry& shared = registry();
   if (shared.taken.load()) {
     (void)platform::write_all(platform::StdStream::error,
-                              "error: the case `" + std::string(registration.name) + "` at " +
-                                  position(registration) +
+                              "error: the case `" + std::string(registration.descriptor.name) +
+                                  "` at " + position(registration.descriptor) +
                                   " was registered after the program had started (from a "
                                   "library loaded late?)\n");
     std::_Exit(101);
   }
-  shared.cases.push_back(registration);
+  shared.cases.push_back(&registration.descriptor);
   return true;
 }
 
 std::expected<std::vector<CaseDescriptor>, std::string> take_registered_cases() {
   Registry& shared = registry();
   shared.taken.store(true);
-  std::vector<Registration> cases = shared.cases;
-  for (const Registration& registration : cases) {
-    if (registration.name.empty()) {
-      return std::unexpected("the case at " + position(registration) + " has an empty name");
+  std::vector<const CaseDescriptor*>& cases = shared.cases;
+  for (const CaseDescriptor* descriptor : cases) {
+    if (descriptor->name.empty()) {
+      return std::unexpected("the case at " + position(*descriptor) + " has an empty name");
     }
-    if (holds_control_character(registration.name)) {
-      return std::unexpected("the name of the case at " + position(registration) +
+    if (holds_control_character(descriptor->name)) {
+      return std::unexpected("the name of the case at " + position(*descriptor) +
                              " holds a line break or another control character");
     }
   }
-  std::ranges::stable_sort(cases, {}, &Registration::name);
-  auto twin = std::ranges::adjacent_find(cases, {}, &Registration::name);
+  // Ties (a name given twice) in source order, so that the message is always
+  // the same.
+  std::ranges::sort(cases, [](const CaseDescriptor* a, const CaseDescriptor* b) {
+    if (int order = a->name.compare(b->name); order != 0) return order < 0;
+    return std::tie(a->source_path, a->start_line) < std::tie(b->source_path, b->start_line);
+  });
+  auto twin = std::ranges::adjacent_find(
+      cases, {}, [](const CaseDescriptor* descriptor) { return descriptor->name; });
   if (twin != cases.end()) {
-    return std::unexpected("two cases are named `" + std::string(twin->name) + "`, at " +
-                           position(*twin) + " and " + position(*std::next(twin)));
+    return std::unexpected("two cases are named `" + std::string((*twin)->name) + "`, at " +
+                           position(**twin) + " and " + position(**std::next(twin)));
   }
   std::vector<CaseDescriptor> table;
   table.reserve(cases.size());
-  for (const Registration& registration : cases) table.push_back(describe(registration));
+  // A large table is a fresh mapping: backed in one call, not a fault a page.
+  platform::prefault_for_writing(reinterpret_cast<char*>(table.data()),
+                                 table.capacity() * sizeof(CaseDescriptor));
+  for (const CaseDescriptor* descriptor : cases) table.push_back(*descriptor);
   return table;
 }
 

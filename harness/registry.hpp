@@ -28,20 +28,33 @@ constexpr ShouldPanic panics_with(std::string_view fragment) {
   return {ShouldPanic::Mode::yes_with_fragment, fragment};
 }
 
-/// One case as its definition registers it.
+/// One case as its definition registers it: its descriptor, made when the
+/// program is built, so that taking the table only sorts and copies.
 struct Registration {
-  std::string_view name;
-  std::string_view file;
-  unsigned line = 0;
-  unsigned column = 0;
-  RunOperation run = nullptr;
-  CaseOptions options;
+  constexpr Registration(std::string_view name, std::string_view file, unsigned line,
+                         unsigned column, RunOperation run, CaseOptions options = {}) {
+    descriptor.name = name;
+    descriptor.source_path = file;
+    descriptor.start_line = line;
+    descriptor.start_column = column;
+    descriptor.end_line = line;
+    descriptor.end_column = column + static_cast<unsigned>(name.size());
+    descriptor.ignore = options.ignore;
+    descriptor.ignore_reason = options.ignore_reason;
+    descriptor.should_panic = options.should_panic;
+    descriptor.kind = options.kind;
+    descriptor.benchmark = options.benchmark;
+    descriptor.run = run;
+  }
+
+  CaseDescriptor descriptor;
 };
 
 /// Adds a case to the program's table; BRIDLE_CASE calls it while the
-/// program starts, before `main`. A registration after the table was taken
-/// (from a library loaded late) is reported on standard error and ends the
-/// process with status 101: its case would silently be missing otherwise.
+/// program starts, before `main`, with a registration that lives as long as
+/// the program. A registration after the table was taken (from a library
+/// loaded late) is reported on standard error and ends the process with
+/// status 101: its case would silently be missing otherwise.
 bool register_case(const Registration& registration) noexcept;
 
 /// Takes the table: every registered case, sorted by name. Fails, with the
@@ -59,10 +72,17 @@ int registered_main(int argc, char** argv);
 /// Defines and registers the case body `static void NAME()`: its name, source
 /// file and line come from the compiler, the options follow the name. Write
 /// it at the start of a line, so that the name stands in the column it
-/// records.
-#define BRIDLE_CASE(name, ...)                                                     \
-  static void name();                                                              \
-  [[maybe_unused]] static const bool name##_registered = ::harness::register_case( \
-      {#name, __FILE__, __LINE__, static_cast<unsigned>(sizeof("BRIDLE_CASE(")),   \
-       &::harness::run_body<name>, ::harness::CaseOptions{__VA_ARGS__}});          \
+/// records. The registration itself is constant data; starting the program
+/// only adds its address to the table.
+#define BRIDLE_CASE(name, ...)                                  \
+  static void name();                                           \
+  static constexpr ::harness::Registration name##_registration{ \
+      #name,                                                    \
+      __FILE__,                                                 \
+      __LINE__,                                                 \
+      static_cast<unsigned>(sizeof("BRIDLE_CASE(")),            \
+      &::harness::run_body<name>,                               \
+      ::harness::CaseOptions{__VA_ARGS__}};                     \
+  [[maybe_unused]] static const bool name##_registered =        \
+      ::harness::register_case(name##_registration);            \
   static void name()

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/registry.hpp"
@@ -14,18 +15,23 @@ void nothing() {}
 
 // REGISTRY_FAULT adds a bad registration while the program starts, as a
 // faulty case definition would.
+constexpr harness::Registration bad(std::string_view name, unsigned line) {
+  return {name, "tests/registered_cases_b.cpp", line, 1, &harness::run_body<nothing>};
+}
+
+constexpr std::pair<std::string_view, harness::Registration> kFaults[] = {
+    {"duplicate", bad("zeta_passes", 100)},
+    {"empty", bad("", 101)},
+    {"line-break", bad("two\nlines", 102)},
+    {"control", bad("bell\x07", 103)},
+};
+constexpr harness::Registration kLate = bad("late", 104);
+
 const bool fault_registered = [] {
   const char* fault = std::getenv("REGISTRY_FAULT");
-  if (fault == nullptr) return false;
-  const std::string_view kind = fault;
-  auto bad = [](std::string_view name, unsigned line) {
-    harness::register_case(
-        {name, "tests/registered_cases_b.cpp", line, 1, &harness::run_body<nothing>, {}});
-  };
-  if (kind == "duplicate") bad("zeta_passes", 100);
-  if (kind == "empty") bad("", 101);
-  if (kind == "line-break") bad("two\nlines", 102);
-  if (kind == "control") bad("bell\x07", 103);
+  for (const auto& [kind, registration] : kFaults) {
+    if (fault != nullptr && kind == fault) harness::register_case(registration);
+  }
   return true;
 }();
 
@@ -36,8 +42,7 @@ int main(int argc, char** argv) {
   if (const char* fault = std::getenv("REGISTRY_FAULT");
       fault && std::string_view(fault) == "late") {
     (void)harness::take_registered_cases();
-    harness::register_case(
-        {"late", "tests/registered_cases_b.cpp", 104, 1, &harness::run_body<nothing>, {}});
+    harness::register_case(kLate);
   }
   return harness::registered_main(argc, argv);
 }
