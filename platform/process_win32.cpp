@@ -105,8 +105,7 @@ class InheritedHandles {
 /// Starts the command with the three given handles as its standard streams,
 /// inheriting those and nothing else.
 std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, HANDLE input,
-                                                        HANDLE output, HANDLE error,
-                                                        DWORD extra_flags = 0) {
+                                                        HANDLE output, HANDLE error) {
   std::vector<HANDLE> inherited;
   for (HANDLE handle : {input, output, error}) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
@@ -131,8 +130,8 @@ std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, 
 
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | extra_flags,
-                      environment.data(), nullptr, &startup.StartupInfo, &process)) {
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
+                      nullptr, &startup.StartupInfo, &process)) {
     return std::unexpected(last_error("CreateProcessW"));
   }
   return process;
@@ -255,9 +254,11 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
     in_flight::StartLock lock;
     if (lock.closed())
       return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
-    // Started suspended, so that it is in the job before it can start anything.
-    auto process = start(command, input.read_end.get(), output.write_end.get(),
-                         error.write_end.get(), CREATE_SUSPENDED);
+    // Put in the job at once after its start. Starting it suspended would close
+    // the moment in which it could start something outside the job, but under
+    // Wine that start now and then failed ("Internal error").
+    auto process =
+        start(command, input.read_end.get(), output.write_end.get(), error.write_end.get());
     if (!process) return std::unexpected(process.error());
     process_handle = Handle(process->hProcess);
     Handle thread_handle(process->hThread);
@@ -268,7 +269,6 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
     }
     lock.add_child(job.tree());
     job.registered();
-    ResumeThread(thread_handle.get());
   }
 
   input.read_end.reset();
