@@ -7,6 +7,7 @@
 
 #include "bridle/harness/case_definition.hpp"
 #include "bridle/harness/check.hpp"
+#include "bridle/harness/registry.hpp"
 #include "bridle/harness/utf8.hpp"
 #include "handoff/handoff.hpp"
 #include "handoff_integration/case_table.hpp"
@@ -294,16 +295,10 @@ namespace {
 
 /// A case of this program: an integration case in the check source.
 constexpr harness::CaseDescriptor integration_case(const harness::CaseDefinition& definition) {
-  harness::CaseDescriptor descriptor;
-  descriptor.name = definition.name;
-  descriptor.source_path = kCheckSourcePath;
-  descriptor.start_line = definition.line;
-  descriptor.start_column = definition.column;
-  descriptor.end_line = definition.line;
-  descriptor.end_column = definition.column + static_cast<unsigned>(definition.name.size());
-  descriptor.kind = harness::CaseKind::integration;
-  descriptor.run = definition.run;
-  return descriptor;
+  return harness::Registration(definition.name, kCheckSourcePath, definition.line,
+                               definition.column, definition.run,
+                               {.kind = harness::CaseKind::integration})
+      .descriptor;
 }
 
 constexpr std::array kCases = {
