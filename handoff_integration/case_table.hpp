@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridle/harness/case.hpp"
+#include "bridle/harness/case_table.hpp"
 
 namespace handoff_integration {
 

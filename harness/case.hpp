@@ -2,7 +2,6 @@
 
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,9 +44,6 @@ struct CaseDescriptor {
 
 /// The kind as a word: "unit", "integration", "doc" or "unknown".
 std::string_view kind_text(CaseKind kind);
-
-/// A table of cases in the order the program lists them.
-using CaseTable = std::span<const CaseDescriptor>;
 
 /// The value with which a case body terminates: status 0 is success.
 struct Termination {

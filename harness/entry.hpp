@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "bridle/harness/case.hpp"
+#include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run_loop.hpp"
 
 namespace harness {

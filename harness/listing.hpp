@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridle/harness/case.hpp"
+#include "bridle/harness/case_table.hpp"
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/harness/settings.hpp"
 

@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "bridle/harness/entry.hpp"
-#include "bridle/platform/memory.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 
@@ -52,7 +51,7 @@ bool register_case(const Registration& registration) noexcept {
   return true;
 }
 
-std::expected<std::vector<CaseDescriptor>, std::string> take_registered_cases() {
+std::expected<CaseTable, std::string> take_registered_cases() {
   Registry& shared = registry();
   shared.taken.store(true);
   std::vector<const CaseDescriptor*>& cases = shared.cases;
@@ -77,13 +76,7 @@ std::expected<std::vector<CaseDescriptor>, std::string> take_registered_cases() 
     return std::unexpected("two cases are named `" + std::string((*twin)->name) + "`, at " +
                            position(**twin) + " and " + position(**std::next(twin)));
   }
-  std::vector<CaseDescriptor> table;
-  table.reserve(cases.size());
-  // A large table is a fresh mapping: backed in one call, not a fault a page.
-  platform::prefault_for_writing(reinterpret_cast<char*>(table.data()),
-                                 table.capacity() * sizeof(CaseDescriptor));
-  for (const CaseDescriptor* descriptor : cases) table.push_back(*descriptor);
-  return table;
+  return CaseTable(cases);
 }
 
 int registered_main(int argc, char** argv) {

@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "bridle/harness/case.hpp"
+#include "bridle/harness/case_table.hpp"
 
 namespace harness {
 
@@ -29,7 +28,7 @@ constexpr ShouldPanic panics_with(std::string_view fragment) {
 }
 
 /// One case as its definition registers it: its descriptor, made when the
-/// program is built, so that taking the table only sorts and copies.
+/// program is built, so that taking the table only sorts addresses.
 struct Registration {
   constexpr Registration(std::string_view name, std::string_view file, unsigned line,
                          unsigned column, RunOperation run, CaseOptions options = {}) {
@@ -57,10 +56,11 @@ struct Registration {
 /// status 101: its case would silently be missing otherwise.
 bool register_case(const Registration& registration) noexcept;
 
-/// Takes the table: every registered case, sorted by name. Fails, with the
-/// message an "error: " line carries, when a name is empty, holds a line
-/// break or another control character, or is given to two cases.
-std::expected<std::vector<CaseDescriptor>, std::string> take_registered_cases();
+/// Takes the table: every registered case, sorted by name. The table views
+/// the registrations where they stand, which live as long as the program.
+/// Fails, with the message an "error: " line carries, when a name is empty,
+/// holds a line break or another control character, or is given to two cases.
+std::expected<CaseTable, std::string> take_registered_cases();
 
 /// The whole program for registered cases: takes the table, then runs it as
 /// the harness's entry does, or reports a bad table with status 101 before

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <expected>
 
-#include "bridle/harness/case.hpp"
+#include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings.hpp"
 #include "bridle/platform/platform_error.hpp"
 

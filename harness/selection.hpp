@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "bridle/harness/case.hpp"
+#include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings.hpp"
 
 namespace harness {
