@@ -2,6 +2,7 @@
 // its peer frameworks, as whole processes on this machine. It prints Markdown
 // tables (medians over several runs) that bench/RESULTS.md records.
 #include <sys/utsname.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,23 @@ void print_machine() {
   std::printf("Machine: %s, %ld logical processors, %s %s; %d runs per figure, medians.\n\n",
               cpu_model().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), system.sysname, system.release,
               kRuns);
+}
+
+// The registered suite's first case appends how long it waited for its start
+// to the file BENCH_REPORT_FIRST names; the median of the runs, in seconds.
+double main_to_first_registered_case() {
+  char path[] = "/tmp/bench-first-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return 0;
+  ::close(fd);
+  (void)bench::median_run(
+      {{REGISTERED_SUITE, "--exact", "case_000000_first"}, {{"BENCH_REPORT_FIRST", path}}},
+      kRuns);
+  std::vector<double> seconds;
+  std::ifstream lines(path);
+  for (double micros = 0; lines >> micros;) seconds.push_back(micros / 1e6);
+  ::unlink(path);
+  return seconds.empty() ? 0 : median(seconds);
 }
 
 void row(const char* what, const bench::ProcessRun& run, double per) {
@@ -93,6 +111,8 @@ int main() {
       bench::median_run({{REGISTERED_SUITE, "--exact", "case_100000"}, {}}, kRuns);
   std::printf("| constexpr-style table | %.2f ms |\n| registered in code | %.2f ms |\n",
               first_table.seconds * 1e3, first_registered.seconds * 1e3);
+  std::printf("\nRegistered, from the start of main to the first case: %.2f ms (target < 5 ms).\n",
+              main_to_first_registered_case() * 1e3);
 
   const double floor_serial = median_of([] { return bench::thread_floor_per_case(10'000, 1); });
   const double floor_two = median_of([] { return bench::thread_floor_per_case(10'000, 2); });
