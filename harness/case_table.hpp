@@ -22,7 +22,7 @@ class CaseTable {
   constexpr CaseTable() = default;
 
   template <std::ranges::contiguous_range Cases>
-    requires std::same_as<std::ranges::range_value_t<Cases>, CaseDescriptor>
+  requires std::same_as<std::ranges::range_value_t<Cases>, CaseDescriptor>
   constexpr CaseTable(const Cases& cases)  // NOLINT: converts like a span does
       : descriptors_(std::ranges::data(cases)), size_(std::ranges::size(cases)) {}
 

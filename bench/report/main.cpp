@@ -1,8 +1,8 @@
 // The benchmark report: the harness beside the floor of its design and beside
 // its peer frameworks, as whole processes on this machine. It prints Markdown
 // tables (medians over several runs) that bench/RESULTS.md records.
-#include <sys/utsname.h>
 #include <stdlib.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,8 +57,7 @@ double main_to_first_registered_case() {
   if (fd < 0) return 0;
   ::close(fd);
   (void)bench::median_run(
-      {{REGISTERED_SUITE, "--exact", "case_000000_first"}, {{"BENCH_REPORT_FIRST", path}}},
-      kRuns);
+      {{REGISTERED_SUITE, "--exact", "case_000000_first"}, {{"BENCH_REPORT_FIRST", path}}}, kRuns);
   std::vector<double> seconds;
   std::ifstream lines(path);
   for (double micros = 0; lines >> micros;) seconds.push_back(micros / 1e6);

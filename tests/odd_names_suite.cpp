@@ -1,0 +1,39 @@
+// Cases whose names hold the characters that build tools treat specially
+// (';', brackets, '%', a bracket argument's closing "]==]"), for the CTest
+// discovery script. One is ignored and one is an integration case.
+#include <array>
+
+#include "bridle/harness/entry.hpp"
+
+namespace {
+
+using harness::CaseDescriptor;
+
+void pass() {}
+
+constexpr CaseDescriptor make(std::string_view name,
+                              harness::CaseKind kind = harness::CaseKind::unit,
+                              bool ignore = false) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_path = "tests/odd_names_suite.cpp";
+  descriptor.kind = kind;
+  descriptor.ignore = ignore;
+  descriptor.run = harness::run_body<pass>;
+  return descriptor;
+}
+
+constexpr std::array kCases = {
+    make("%3B stays"),  // looks like the script's own stand-in for ';'
+    make("100%"),       // the stand-ins' marker
+    make("a;b"),        // a CMake list separator
+    make("close]bracket", harness::CaseKind::integration),
+    make("ends]="),  // with "]=]" after it, would close the bracket early
+    make("open[bracket", harness::CaseKind::unit, true),  // an unmatched '[' joins list items
+    make("plain"),
+    make("x]==]y"),  // closes a "[==[" bracket argument
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return harness::harness_main(argc, argv, kCases); }
