@@ -6,14 +6,19 @@ include(CMakePackageConfigHelpers)
 
 set(BRIDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Bridle)
 
-foreach(part harness platform)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${part}/
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/${part}
-          COMPONENT development
-          FILES_MATCHING PATTERN "*.hpp"
-          PATTERN "testdata" EXCLUDE
-          PATTERN "environment_override.hpp" EXCLUDE
-          PATTERN "stdout_capture.hpp" EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness
+        COMPONENT development
+        FILES_MATCHING PATTERN "*.hpp"
+        PATTERN "testdata" EXCLUDE
+        PATTERN "environment_override.hpp" EXCLUDE
+        PATTERN "stdout_capture.hpp" EXCLUDE)
+# The platform layer's public face: what the harness headers include, and the
+# child processes, temporary directories and files a case may use. The rest
+# (descriptors, handles, the in-flight registry) is the layer's own.
+foreach(header environment exception_type file platform_error process temp_dir terminal thread)
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/${header}.hpp
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/platform COMPONENT development)
 endforeach()
 
 install(TARGETS harness harness_main platform EXPORT BridleTargets
