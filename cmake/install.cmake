@@ -16,7 +16,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
 # The platform layer's public face: what the harness headers include, and the
 # child processes, temporary directories and files a case may use. The rest
 # (descriptors, handles, the in-flight registry) is the layer's own.
-foreach(header environment exception_type file platform_error process temp_dir terminal thread)
+foreach(header environment exception_type file platform_error process temp_dir terminal
+               this_process thread)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/${header}.hpp
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/platform COMPONENT development)
 endforeach()

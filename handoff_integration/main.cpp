@@ -1,7 +1,8 @@
 // Checks how the CLI under check hands its run off to a newer installed copy.
 #include "bridle/harness/entry.hpp"
+#include "bridle/platform/this_process.hpp"
 #include "handoff_integration/case_table.hpp"
 
 int main(int argc, char** argv) {
-  return harness::harness_main(argc, argv, handoff_integration::case_table());
+  platform::end_this_process(harness::harness_main(argc, argv, handoff_integration::case_table()));
 }

@@ -1,4 +1,7 @@
 // The `main` of a program made of registered cases (the Bridle::main library).
 #include "bridle/harness/registry.hpp"
+#include "bridle/platform/this_process.hpp"
 
-int main(int argc, char** argv) { return harness::registered_main(argc, argv); }
+int main(int argc, char** argv) {
+  platform::end_this_process(harness::registered_main(argc, argv));
+}

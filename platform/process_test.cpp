@@ -42,6 +42,15 @@ TEST(RunProcess, ExitCodes) {
 #endif
 }
 
+TEST(EndThisProcess, FlushesTheStreamsAndEndsWithTheStatus) {
+  for (const char* status : {"0", "7", "101"}) {
+    auto run = run_child({"end-this-process", status});
+    EXPECT_EQ(run.exit_code, std::atoi(status));
+    EXPECT_EQ(run.standard_output, "buffered stdio\n");
+    EXPECT_EQ(run.standard_error, "error\n");
+  }
+}
+
 // Tens of MiB on both streams at once must neither stall nor lose a byte.
 TEST(RunProcess, DrainsBothStreamsConcurrently) {
   auto result = run_child({"flood", "24"});

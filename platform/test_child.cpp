@@ -18,6 +18,9 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "bridle/platform/this_process.hpp"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -86,6 +89,24 @@ int main(int argc, char** argv) {
     return 0;
   }
 #endif
+  if (mode == "end-this-process") {
+    // As after a run: threads that threw and caught have ended, and output
+    // waits in the buffers.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([] {
+        try {
+          throw 1;
+        } catch (int) {
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    std::cout << "buffered ";
+    std::printf("stdio\n");
+    std::fputs("error\n", stderr);
+    platform::end_this_process(argc > 2 ? std::atoi(argv[2]) : 0);
+  }
   if (mode == "hang") {
     std::printf("started\n");
     std::fflush(stdout);

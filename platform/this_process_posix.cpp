@@ -1,0 +1,10 @@
+#include <cstdlib>
+
+#include "bridle/platform/this_process.hpp"
+
+namespace platform {
+
+// The exit handlers flush the streams and hold an interrupted process.
+void end_this_process(int status) { std::exit(status); }
+
+}  // namespace platform
