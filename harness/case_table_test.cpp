@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace {
 
 using harness::CaseDescriptor;
 using harness::CaseTable;
+
+// So that the standard range algorithms take a table.
+static_assert(std::ranges::forward_range<CaseTable>);
+static_assert(std::ranges::sized_range<const CaseTable>);
 
 std::vector<std::string_view> names_of(CaseTable table) {
   std::vector<std::string_view> names;
