@@ -10,6 +10,14 @@
 
 namespace harness {
 
+/// A contiguous range of descriptors, such as an array or a vector of them.
+/// The table type is ruled out before any range concept is asked of it: its
+/// iterator holds a table, and asking would recurse.
+template <class Cases, class Table>
+concept DescriptorArray =
+    !std::same_as<Cases, Table> && std::ranges::contiguous_range<const Cases&> &&
+    std::same_as<std::ranges::range_value_t<const Cases&>, CaseDescriptor>;
+
 /// The cases a program runs, in the order it lists them. It views either one
 /// array of descriptors (a table written out in the source) or the addresses
 /// of descriptors that stay where their definitions put them (registered
@@ -21,8 +29,7 @@ class CaseTable {
 
   constexpr CaseTable() = default;
 
-  template <std::ranges::contiguous_range Cases>
-  requires std::same_as<std::ranges::range_value_t<Cases>, CaseDescriptor>
+  template <DescriptorArray<CaseTable> Cases>
   constexpr CaseTable(const Cases& cases)  // NOLINT: converts like a span does
       : descriptors_(std::ranges::data(cases)), size_(std::ranges::size(cases)) {}
 
