@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <tuple>
+#include <vector>
 
 #include "bridle/harness/entry.hpp"
 #include "bridle/platform/process.hpp"
