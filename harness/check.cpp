@@ -13,6 +13,11 @@ void fail(std::string text, std::source_location where) {
   throw failure;
 }
 
+void fail_with_message(std::string text, std::string_view message, std::source_location where) {
+  if (!message.empty()) text += ": " + std::string(message);
+  fail(std::move(text), where);
+}
+
 std::string current_exception_text() {
   std::string text = "`" + platform::current_exception_type_name() + "`";
   try {

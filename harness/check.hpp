@@ -94,6 +94,10 @@ void check_ge(const L& left, const R& right, std::string_view message = {},
   }
 }
 
+/// Aborts with `text`, followed by ": " and `message` when one is given.
+[[noreturn]] void fail_with_message(std::string text, std::string_view message,
+                                    std::source_location where);
+
 /// The text of the exception being handled: its type, and its message when
 /// it is a std::exception.
 std::string current_exception_text();
@@ -126,9 +130,7 @@ void check_throws(Action&& action, std::string_view message = {},
       }
     }
   }
-  std::string text = "expected " + expected + ", " + got;
-  if (!message.empty()) text += ": " + std::string(message);
-  fail(std::move(text), where);
+  fail_with_message("expected " + expected + ", " + got, message, where);
 }
 
 /// Aborts when calling `action` throws, with the exception's type and text.
@@ -140,9 +142,7 @@ void check_nothrow(Action&& action, std::string_view message = {},
   } catch (const CaseFailure&) {
     throw;
   } catch (...) {
-    std::string text = "expected no exception, got " + current_exception_text();
-    if (!message.empty()) text += ": " + std::string(message);
-    fail(std::move(text), where);
+    fail_with_message("expected no exception, got " + current_exception_text(), message, where);
   }
 }
 
