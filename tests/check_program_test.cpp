@@ -2,25 +2,16 @@
 // listings and runs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace {
 
+using end_to_end::file_text;
 using end_to_end::run_program;
 
 const std::string kProgram = CHECK_PROGRAM_PATH;
 const end_to_end::Environment kDevBuild = {{"HARNESS_DEV_BUILD", "1"}};
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 TEST(CheckProgram, RejectedCommandLinesWriteOnlyTheirMessage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {

@@ -4,23 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
 namespace {
 
+using end_to_end::file_text;
 using end_to_end::run_program_as_is;
 
 const std::string kSuite = ODD_NAMES_SUITE_PATH;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -74,7 +67,7 @@ TEST_F(DiscoveryScript, WritesOneTestPerCaseWithItsNameIntact) {
        at = expected.find("PROGRAM", at + program.size())) {
     expected.replace(at, std::string_view("PROGRAM").size(), program);
   }
-  EXPECT_EQ(read_file(cases_file()), expected);
+  EXPECT_EQ(file_text(cases_file()), expected);
 }
 
 TEST_F(DiscoveryScript, CTestListsAndRunsEachCaseOnce) {

@@ -5,23 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
+using end_to_end::file_text;
 using end_to_end::HostileRun;
 using end_to_end::run_program;
 
 const std::string kProgram = CHECK_PROGRAM_PATH;
 const std::string kMissingManifestCase = "handoff_none_when_manifest_missing_passes_through";
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 /// The files the script wrote whose names start with `prefix`.
 std::vector<std::string> recorded_texts(const HostileRun& run, std::string_view prefix) {

@@ -1,6 +1,8 @@
 #include "tests/program_run.hpp"
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "bridle/platform/process.hpp"
 
@@ -31,6 +33,13 @@ ProgramRun run_program(const std::string& program, std::vector<std::string> argu
 ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,
                               const std::string& target) {
   return run_program("/bin/sh", {"-c", "exec \"$0\" " + arguments + " >" + target, program});
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 std::string normalised(std::string text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ ProgramRun run_program_as_is(const std::string& program, std::vector<std::string
 /// The same with standard output sent to a file (such as /dev/full) by a shell.
 ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,
                               const std::string& target);
+
+/// The whole content of a file, as its bytes; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& path);
 
 /// "finished in 1.23s" becomes "finished in T", "(12345) panicked" becomes
 /// "(TID) panicked", and execution times "<0.012s>" become "<T>".
