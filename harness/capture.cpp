@@ -57,6 +57,42 @@ class DispatchingBuffer final : public std::streambuf {
   platform::StdStream target_;
 };
 
+/// A standard stream's formatting and state as the program started with them.
+struct StreamState {
+  std::ios_base::fmtflags flags;
+  std::streamsize precision;
+  std::streamsize width;
+  char fill;
+  std::ios_base::iostate exceptions;
+
+  explicit StreamState(const std::ostream& stream)
+      : flags(stream.flags()),
+        precision(stream.precision()),
+        width(stream.width()),
+        fill(stream.fill()),
+        exceptions(stream.exceptions()) {}
+
+  void restore(std::ostream& stream) const {
+    if (stream.flags() != flags) stream.flags(flags);
+    if (stream.precision() != precision) stream.precision(precision);
+    if (stream.width() != width) stream.width(width);
+    if (stream.fill() != fill) stream.fill(fill);
+    if (stream.exceptions() != exceptions) stream.exceptions(exceptions);
+    if (!stream.good()) stream.clear();
+  }
+};
+
+struct InitialStreams {
+  StreamState out{std::cout};
+  StreamState err{std::cerr};
+  StreamState log{std::clog};
+};
+
+const InitialStreams& initial_streams() {
+  static const InitialStreams* saved = new InitialStreams;
+  return *saved;
+}
+
 }  // namespace
 
 void CaptureBuffer::append(std::string_view bytes) {
@@ -69,9 +105,24 @@ std::string CaptureBuffer::take() {
   return std::exchange(bytes_, {});
 }
 
+std::string_view CaptureBuffer::view_for_last_words() noexcept {
+  if (!lock_.try_lock()) return {};
+  return bytes_;
+}
+
+CaptureBuffer* current_capture_buffer() noexcept { return thread_capture.get(); }
+
+void restore_standard_stream_state() {
+  const InitialStreams& initial = initial_streams();
+  initial.out.restore(std::cout);
+  initial.err.restore(std::cerr);
+  initial.log.restore(std::clog);
+}
+
 void install_capturing_streams() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    (void)initial_streams();
     // Never destroyed: the standard streams flush through them at exit, after
     // every static of this file is gone.
     static auto* output = new DispatchingBuffer(platform::StdStream::output);

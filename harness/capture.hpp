@@ -14,6 +14,9 @@ class CaptureBuffer {
   void append(std::string_view bytes);
   /// Hands the bytes over, leaving the buffer empty.
   std::string take();
+  /// The bytes so far, for a process about to die: the lock is taken when it
+  /// is free and never given back; empty when another holds it.
+  std::string_view view_for_last_words() noexcept;
 
  private:
   std::mutex lock_;
@@ -33,6 +36,15 @@ class CaptureScope {
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
 };
+
+/// The calling thread's capture buffer, or null; safe in a signal handler.
+CaptureBuffer* current_capture_buffer() noexcept;
+
+/// Gives `std::cout`, `std::cerr` and `std::clog` back the flags, precision,
+/// width, fill and state they had when the streams were installed, where a
+/// case changed them. Cases running at once share these objects: a stream is
+/// written only when it differs, which a case that behaves never makes it.
+void restore_standard_stream_state();
 
 /// Stops capturing on the calling thread and hands its buffer over.
 std::shared_ptr<CaptureBuffer> stop_current_capture();

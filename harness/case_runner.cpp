@@ -11,6 +11,7 @@
 #include "bridle/harness/environment.hpp"
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/thread_name.hpp"
+#include "bridle/harness/worker_journal.hpp"
 #include "bridle/platform/exception_type.hpp"
 
 namespace harness {
@@ -91,6 +92,9 @@ std::size_t worker_stack_size() {
 }
 
 CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor) {
+  worker_journal::CaseOnThread on_thread(descriptor);
+  // What an earlier case left in the shared streams is not this case's.
+  restore_standard_stream_state();
   std::shared_ptr<CaptureBuffer> buffer;
   std::optional<CaptureScope> capture;
   if (!settings.no_capture) {
@@ -105,6 +109,7 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   if (started) exec_time = Duration::from_chrono(std::chrono::steady_clock::now() - *started);
 
   capture.reset();
+  restore_standard_stream_state();
 
   CaseResult result = judge(descriptor, abort);
   const auto& thresholds = settings.time_thresholds;

@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "bridle/harness/capture.hpp"
+#include "bridle/harness/case_timeout.hpp"
 #include "bridle/harness/command_line.hpp"
 #include "bridle/harness/listing.hpp"
 #include "bridle/harness/process_end.hpp"
+#include "bridle/harness/supervisor.hpp"
 #include "bridle/harness/thread_name.hpp"
+#include "bridle/harness/worker.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
 #include "bridle/platform/process.hpp"
@@ -17,6 +20,13 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 101;
+
+/// An interrupt's cleanup in a supervisor: the worker and what it held, then
+/// what this process holds.
+void end_all_work() {
+  end_supervised_work();
+  platform::end_work_in_flight();
+}
 
 int report_output_error(const platform::PlatformError& error) {
   (void)platform::write_all(platform::StdStream::error, "error: io error when listing tests: " +
@@ -31,8 +41,18 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();
+  // Before any case can run: a harness program that a case starts is not a
+  // worker.
+  const std::optional<WorkerRole> worker_role = take_worker_role();
+  const bool supervising = !worker_role && supervision_wanted();
   // Before any thread starts, so that every thread leaves the signals to it.
-  platform::end_process_on_interrupt(platform::end_work_in_flight);
+  // A worker leaves the signals its cases may use to them; a supervisor runs
+  // no case code and takes every signal that would end it.
+  platform::end_process_on_interrupt(
+      supervising ? end_all_work : platform::end_work_in_flight,
+      worker_role   ? platform::InterruptSignals::basic
+      : supervising ? platform::InterruptSignals::every_ending_signal
+                    : platform::InterruptSignals::hangup_and_quit);
   set_thread_name("main");
   platform::ignore_broken_pipe();
   install_terminate_handler();
@@ -50,6 +70,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   if (auto* abort = std::get_if<HarnessAbort>(&outcome))
     harness_abort(abort->message, abort->where);
   const Settings& settings = std::get<Settings>(outcome);
+  if (worker_role) run_worker(settings, table, *worker_role);
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.
     (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");
@@ -61,7 +82,15 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   }
   auto workers = resolve_worker_count(settings);
   if (!workers) harness_abort(workers.error().message, workers.error().where);
-  auto ran = run_cases_console(settings, table, *workers, options);
+  auto case_timeout = case_timeout_from_environment();
+  if (!case_timeout) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + case_timeout.error() + "\n");
+    return kFailure;
+  }
+  std::optional<Supervision> supervision;
+  // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
+  if (supervising && !settings.force_run_in_process) supervision = {arguments, *case_timeout};
+  auto ran = run_cases_console(settings, table, *workers, options, supervision);
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }

@@ -7,6 +7,7 @@
 #include "bridle/harness/abort_report.hpp"
 #include "bridle/harness/capture.hpp"
 #include "bridle/harness/check.hpp"
+#include "bridle/harness/worker_journal.hpp"
 #include "bridle/platform/terminal.hpp"
 
 namespace harness {
@@ -20,7 +21,15 @@ struct UncaughtAbort {
 
 UncaughtAbort describe_current_exception() {
   UncaughtAbort abort;
-  if (auto current = std::current_exception()) {
+  const CaseDescriptor* on_thread = worker_journal::case_on_thread();
+  if (on_thread != nullptr) {
+    abort.site = {on_thread->source_path, on_thread->start_line, on_thread->start_column};
+  }
+  auto current = std::current_exception();
+  if (!current) {
+    abort.text = on_thread != nullptr ? "the case called std::terminate()"
+                                      : "std::terminate() was called";
+  } else {
     try {
       std::rethrow_exception(current);
     } catch (const CaseFailure& failure) {
@@ -38,6 +47,13 @@ UncaughtAbort describe_current_exception() {
 [[noreturn]] void on_terminate() {
   UncaughtAbort abort = describe_current_exception();
   auto buffer = stop_current_capture();
+  if (worker_journal::started()) {
+    // The supervisor reports it as the case's failure; nothing goes out here.
+    std::string output = buffer ? buffer->take() : std::string();
+    worker_journal::tell_uncaught_failure(output +
+                                          abort_report(abort.text, abort.site, abort.backtrace));
+    std::abort();
+  }
   freeze_standard_streams();
   if (buffer) (void)platform::write_all(platform::StdStream::output, buffer->take());
   (void)platform::write_all(platform::StdStream::error,

@@ -10,6 +10,14 @@ void ResultQueue::push(CompletedCase completed) {
   arrived_.notify_one();
 }
 
+std::optional<CompletedCase> ResultQueue::try_pop() {
+  std::scoped_lock lock(lock_);
+  if (queue_.empty()) return std::nullopt;
+  CompletedCase completed = std::move(queue_.front());
+  queue_.pop_front();
+  return completed;
+}
+
 CompletedCase ResultQueue::pop() {
   std::unique_lock lock(lock_);
   arrived_.wait(lock, [&] { return !queue_.empty(); });

@@ -15,6 +15,8 @@ namespace harness {
 class ResultQueue {
  public:
   void push(CompletedCase completed);
+  /// The next completed case when one has arrived, without waiting.
+  std::optional<CompletedCase> try_pop();
   /// Waits without limit for the next completed case.
   CompletedCase pop();
   /// Waits until the deadline at most; nothing when none arrived by then.

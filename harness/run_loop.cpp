@@ -3,7 +3,8 @@
 #include <deque>
 #include <map>
 
-#include "bridle/harness/case_runner.hpp"
+#include "bridle/harness/case_executor.hpp"
+#include "bridle/harness/supervisor.hpp"
 #include "bridle/harness/command_line.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/platform/file.hpp"
@@ -38,23 +39,25 @@ std::string log_word(const CompletedCase& completed) {
 class Run {
  public:
   Run(const Settings& settings, ReportFormat& format, RunState& state,
-      std::optional<platform::OutputFile> log_file, const RunOptions& options)
-      : settings_(std::make_shared<const Settings>(settings)),
+      std::optional<platform::OutputFile> log_file, const RunOptions& options,
+      CaseExecutor& executor)
+      : settings_(settings),
         format_(format),
         state_(state),
         log_file_(std::move(log_file)),
-        options_(options) {}
+        options_(options),
+        executor_(executor) {}
 
   /// One case at a time, in start order.
   Status run_serial(const std::vector<RunEntry>& entries) {
     for (const RunEntry& entry : entries) {
       if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
-      auto thread = start_case(settings_, entry.descriptor, results_);
-      CompletedCase completed = results_->pop();
-      finish_case(thread, completed);
-      bool failed = completed.result.is_failure();
-      if (auto done = report(std::move(completed)); !done) return done;
-      if (failed && settings_->fail_fast) {
+      executor_.start(entry);
+      auto completed = executor_.next(std::nullopt);
+      if (!completed) return std::unexpected(completed.error());
+      bool failed = (*completed)->result.is_failure();
+      if (auto done = report(std::move(**completed)); !done) return done;
+      if (failed && settings_.fail_fast) {
         stopped_ = true;
         break;
       }
@@ -64,31 +67,27 @@ class Run {
 
   /// Up to `workers` cases at once; results in the order they finish.
   Status run_parallel(const std::vector<RunEntry>& entries, std::size_t workers) {
-    struct Running {
-      std::size_t sequence;
-      std::optional<platform::Thread> thread;
-    };
     /// When to warn about a case still running; `entry` points into `entries`.
     struct Warning {
       const RunEntry* entry;
       Clock::time_point deadline;
     };
-    std::map<std::string_view, Running> running;
+    // The sequence number of each case started and not yet reported.
+    std::map<std::string_view, std::size_t> running;
     // Cases still running when the loop ends early (--fail-fast, an output
     // error) are never reported, and the process ends soon: what they have in
     // flight (children, temporary directories) is ended now.
     struct Abandon {
-      std::map<std::string_view, Running>& running;
+      std::map<std::string_view, std::size_t>& running;
+      CaseExecutor& executor;
       ~Abandon() {
-        if (running.empty()) return;
-        for (auto& [name, slot] : running) slot.thread.reset();
-        platform::end_work_in_flight();
+        if (!running.empty()) executor.abandon();
       }
-    } abandon{running};
+    } abandon{running, executor_};
     std::deque<Warning> warnings;
     auto still_running = [&](const Warning& warning) {
       auto found = running.find(warning.entry->descriptor.name);
-      return found != running.end() && found->second.sequence == warning.entry->sequence;
+      return found != running.end() && found->second == warning.entry->sequence;
     };
     auto next = entries.begin();
 
@@ -97,18 +96,19 @@ class Run {
         const RunEntry& entry = *next++;
         auto deadline = Clock::now() + options_.long_running_after;
         if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
-        auto thread = start_case(settings_, entry.descriptor, results_);
-        running[entry.descriptor.name] = {entry.sequence, std::move(thread)};
+        executor_.start(entry);
+        running[entry.descriptor.name] = entry.sequence;
         warnings.push_back({&entry, deadline});
       }
 
       std::optional<CompletedCase> completed;
       while (!completed) {
-        if (warnings.empty()) {
-          completed = results_->pop();
-          break;
-        }
-        completed = results_->pop_until(warnings.front().deadline);
+        std::optional<Clock::time_point> wake;
+        if (!warnings.empty()) wake = warnings.front().deadline;
+        auto received = executor_.next(wake);
+        if (!received) return std::unexpected(received.error());
+        completed = std::move(*received);
+        if (!wake) break;
         auto now = Clock::now();
         while (!warnings.empty() && warnings.front().deadline <= now) {
           Warning due = warnings.front();
@@ -119,20 +119,14 @@ class Run {
         }
       }
 
-      auto found = running.find(completed->descriptor.name);
-      std::optional<platform::Thread> thread;
-      if (found != running.end()) {
-        thread = std::move(found->second.thread);
-        running.erase(found);
-      }
+      running.erase(completed->descriptor.name);
       // The warnings of cases that have finished would only ever be dropped at
       // their deadlines; dropping them now keeps a long run's queue short.
       while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
 
-      finish_case(thread, *completed);
       bool failed = completed->result.is_failure();
       if (auto done = report(std::move(*completed)); !done) return done;
-      if (failed && settings_->fail_fast) {
+      if (failed && settings_.fail_fast) {
         stopped_ = true;
         return {};
       }
@@ -154,24 +148,24 @@ class Run {
     }
     if (auto done = format_.on_result(completed, state_); !done) return done;
 
-    account(state_, std::move(completed), settings_->show_output);
+    account(state_, std::move(completed), settings_.show_output);
     return {};
   }
 
-  std::shared_ptr<const Settings> settings_;
-  std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
+  const Settings& settings_;
   ReportFormat& format_;
   RunState& state_;
   std::optional<platform::OutputFile> log_file_;
   const RunOptions& options_;
+  CaseExecutor& executor_;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings,
-                                                               CaseTable table, std::size_t workers,
-                                                               const RunOptions& options) {
+std::expected<bool, platform::PlatformError> run_cases_console(
+    const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options,
+    std::optional<Supervision> supervision) {
   ReportOutput output(colour_terminal_for(settings));
   auto format = make_report_format(settings, output, ReportUse::run, workers > 1);
 
@@ -191,7 +185,11 @@ std::expected<bool, platform::PlatformError> run_cases_console(const Settings& s
     return std::unexpected(done.error());
   }
 
-  Run run(settings, *format, state, std::move(log_file), options);
+  std::unique_ptr<CaseExecutor> executor =
+      supervision ? make_supervised_executor(settings, supervision->arguments, output,
+                                             supervision->case_timeout)
+                  : make_in_process_executor(settings);
+  Run run(settings, *format, state, std::move(log_file), options, *executor);
   Status ran = workers > 1 ? run.run_parallel(prepared.run_list, workers)
                            : run.run_serial(prepared.run_list);
   if (!ran) return std::unexpected(ran.error());
@@ -202,7 +200,9 @@ std::expected<bool, platform::PlatformError> run_cases_console(const Settings& s
   }
 
   state.run_time = Duration::from_chrono(Clock::now() - started);
-  return format->on_run_finish(state);
+  auto succeeded = format->on_run_finish(state);
+  if (succeeded && executor->failed_outside_cases()) return false;
+  return succeeded;
 }
 
 }  // namespace harness

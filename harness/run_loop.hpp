@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <expected>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings.hpp"
@@ -16,11 +19,20 @@ struct RunOptions {
   std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
 };
 
+/// How a run is kept safe from its cases: they run in a worker process, the
+/// program started again with `arguments` (the program first), each with a
+/// deadline when one is given.
+struct Supervision {
+  std::span<const std::string> arguments;
+  std::optional<std::chrono::nanoseconds> case_timeout;
+};
+
 /// Runs the selected cases of the table on `workers` worker threads and
-/// reports them in the chosen format. True when every case passed; an output
-/// error ends the run at once.
-std::expected<bool, platform::PlatformError> run_cases_console(const Settings& settings,
-                                                               CaseTable table, std::size_t workers,
-                                                               const RunOptions& options = {});
+/// reports them in the chosen format: in this process, or supervised in a
+/// worker process. True when every case passed; an output error ends the run
+/// at once.
+std::expected<bool, platform::PlatformError> run_cases_console(
+    const Settings& settings, CaseTable table, std::size_t workers,
+    const RunOptions& options = {}, std::optional<Supervision> supervision = std::nullopt);
 
 }  // namespace harness

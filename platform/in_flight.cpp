@@ -22,6 +22,7 @@ struct Registry {
   bool ended = false;
   std::vector<in_flight::ChildTree> children;
   std::vector<std::filesystem::path> directories;
+  const in_flight::Observer* observer = nullptr;
 };
 
 // Never destroyed: worker threads may still use it while the process exits.
@@ -65,10 +66,16 @@ StartLock::StartLock() : lock_(registry().mutex) {}
 
 bool StartLock::closed() const { return registry().closed; }
 
-void StartLock::add_child(ChildTree tree) { registry().children.push_back(tree); }
+void StartLock::add_child(ChildTree tree) {
+  Registry& shared = registry();
+  shared.children.push_back(tree);
+  if (shared.observer) shared.observer->child_started(tree);
+}
 
 void StartLock::add_directory(const std::filesystem::path& path) {
-  registry().directories.push_back(path);
+  Registry& shared = registry();
+  shared.directories.push_back(path);
+  if (shared.observer) shared.observer->directory_made(path);
 }
 
 void end_child(ChildTree tree) {
@@ -76,6 +83,7 @@ void end_child(ChildTree tree) {
   std::lock_guard lock(shared.mutex);
   auto found = std::ranges::find(shared.children, tree);
   if (found != shared.children.end()) shared.children.erase(found);
+  if (shared.observer) shared.observer->child_ended(tree);
   shared.changed.notify_all();
 }
 
@@ -84,7 +92,14 @@ void end_directory(const std::filesystem::path& path) {
   std::lock_guard lock(shared.mutex);
   auto found = std::ranges::find(shared.directories, path);
   if (found != shared.directories.end()) shared.directories.erase(found);
+  if (shared.observer) shared.observer->directory_removed(path);
   shared.changed.notify_all();
+}
+
+void observe(const Observer* observer) {
+  Registry& shared = registry();
+  std::lock_guard lock(shared.mutex);
+  shared.observer = observer;
 }
 
 }  // namespace in_flight

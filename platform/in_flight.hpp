@@ -42,6 +42,18 @@ class StartLock {
 };
 
 void end_child(ChildTree tree);
+
+/// Told of every child and temporary directory as it is registered and as it
+/// ends, so that another process can clean up after this one should it die.
+/// Called under the registry's lock; null stops the telling.
+struct Observer {
+  void (*child_started)(ChildTree tree);
+  void (*child_ended)(ChildTree tree);
+  void (*directory_made)(const std::filesystem::path& path);
+  void (*directory_removed)(const std::filesystem::path& path);
+};
+void observe(const Observer* observer);
+
 void end_directory(const std::filesystem::path& path);
 
 /// Kills a child's whole tree; provided by each platform's process source.

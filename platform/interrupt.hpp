@@ -2,14 +2,20 @@
 
 namespace platform {
 
-/// From now on an interrupt or a termination request (SIGINT and SIGTERM; on
-/// Windows Ctrl+C, Ctrl+Break and the console closing) calls `cleanup` on a
-/// thread of its own, then ends the process the way the request would have
+/// Which requests to end the process are handled: an interrupt and a
+/// termination request (SIGINT, SIGTERM; on Windows Ctrl+C, Ctrl+Break and
+/// the console closing) always; with `hangup_and_quit` also SIGHUP and
+/// SIGQUIT; with `every_ending_signal` also SIGALRM, SIGUSR1 and SIGUSR2, for
+/// a process that runs no code of its cases.
+enum class InterruptSignals { basic, hangup_and_quit, every_ending_signal };
+
+/// From now on a request of `signals` calls `cleanup` on a thread of its own, then ends the process the way the request would have
 /// ended it without a handler, so that a shell or a CI runner sees an
 /// interrupted program. A request this process was started to ignore stays
 /// ignored. Call it before starting any thread; calls after the first do
 /// nothing.
-void end_process_on_interrupt(void (*cleanup)());
+void end_process_on_interrupt(void (*cleanup)(),
+                              InterruptSignals signals = InterruptSignals::basic);
 
 /// Once an interrupt is being handled, stops the calling thread for good: the
 /// process is about to end, and nothing more is to be written or reported.

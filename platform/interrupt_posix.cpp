@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bridle/platform/interrupt.hpp"
 
@@ -12,10 +13,15 @@ namespace {
 
 /// The signals that are to end the process, less those it was started to
 /// ignore (a shell does that for jobs it starts in the background).
-sigset_t handled_signals() {
+sigset_t handled_signals(InterruptSignals which) {
+  std::vector<int> signals = {SIGINT, SIGTERM};
+  if (which != InterruptSignals::basic) signals.insert(signals.end(), {SIGHUP, SIGQUIT});
+  if (which == InterruptSignals::every_ending_signal) {
+    signals.insert(signals.end(), {SIGALRM, SIGUSR1, SIGUSR2});
+  }
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : signals) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
       sigaddset(&set, signal);
@@ -31,7 +37,7 @@ sigset_t handled_signals() {
   sigaddset(&only, signal);
   ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
-  // Not reached: the default action of both signals ends the process.
+  // Not reached: the default action of each handled signal ends the process.
   std::_Exit(128 + signal);
 }
 
@@ -39,10 +45,10 @@ sigset_t handled_signals() {
 
 // The signals are blocked in every thread and taken by one thread that waits
 // for them: the cleanup locks and frees, which no signal handler may do.
-void end_process_on_interrupt(void (*cleanup)()) {
+void end_process_on_interrupt(void (*cleanup)(), InterruptSignals which) {
   static std::once_flag once;
-  std::call_once(once, [cleanup] {
-    sigset_t signals = handled_signals();
+  std::call_once(once, [cleanup, which] {
+    sigset_t signals = handled_signals(which);
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::atexit(hold_if_interrupted);
     std::thread([signals, cleanup] {

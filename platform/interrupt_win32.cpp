@@ -27,7 +27,8 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-void end_process_on_interrupt(void (*cleanup)()) {
+// The console has no other requests than those of the basic set.
+void end_process_on_interrupt(void (*cleanup)(), InterruptSignals) {
   void (*none)() = nullptr;
   if (!registered_cleanup.compare_exchange_strong(none, cleanup)) return;
   std::atexit(hold_if_interrupted);

@@ -297,7 +297,10 @@ unsigned long current_process_id() { return static_cast<unsigned long>(::getpid(
 
 namespace in_flight {
 
-void kill_tree(ChildTree tree) noexcept { ::kill(-static_cast<pid_t>(tree), SIGKILL); }
+// A tree of 0 or 1 would be this process's own group or every process.
+void kill_tree(ChildTree tree) noexcept {
+  if (tree > 1) ::kill(-static_cast<pid_t>(tree), SIGKILL);
+}
 
 }  // namespace in_flight
 

@@ -296,8 +296,25 @@ namespace {
 // With capture on, an abort that cannot be caught writes the case's captured
 // output to standard output and the report to standard error, and ends the
 // process abnormally.
-TEST(HarnessRun, UncatchableAbortEndsTheProcess) {
-  auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable"});
+TEST(HarnessRun, UncatchableAbortFailsOnlyItsCase) {
+  auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable",
+                                  "pass_plain"});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_NE(run.out.find("test abort_uncatchable ... FAILED\ntest pass_plain ... ok\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("---- abort_uncatchable stdout ----\npartial output\n\nthread "
+                         "'abort_uncatchable' (TID) panicked at tests/sample_suite.cpp:1:1:\n"
+                         "second abort while unwinding\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+// In one process nothing can hold such an abort: the process ends.
+TEST(HarnessRun, UncatchableAbortInOneProcessEndsIt) {
+  auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable"},
+                         {{"HARNESS_ISOLATE", "0"}});
   EXPECT_EQ(run.exit_code, -1);
   EXPECT_TRUE(run.out.ends_with("test abort_uncatchable ... partial output\n")) << run.out;
   EXPECT_NE(run.err.find("thread 'abort_uncatchable' (TID) panicked at "), std::string::npos)

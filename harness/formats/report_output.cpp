@@ -6,11 +6,25 @@ ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
     : terminal_(std::move(terminal)) {}
 
 Status ReportOutput::write(std::string_view text) {
+  if (auto done = end_case_line(); !done) return done;
   return platform::write_all(platform::StdStream::output, text);
+}
+
+Status ReportOutput::write_case_output(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  case_line_open_ = bytes.back() != '\n';
+  return platform::write_all(platform::StdStream::output, bytes);
+}
+
+Status ReportOutput::end_case_line() {
+  if (!case_line_open_) return {};
+  case_line_open_ = false;
+  return platform::write_all(platform::StdStream::output, "\n");
 }
 
 Status ReportOutput::write_coloured(std::string_view text, platform::Colour colour) {
   if (!terminal_) return write(text);
+  if (auto done = end_case_line(); !done) return done;
   if (auto done = terminal_->set_foreground(colour); !done) return done;
   if (auto done = write(text); !done) return done;
   return terminal_->reset();

@@ -31,8 +31,16 @@ class ReportOutput {
   /// the colour changes between them.
   Status write_pieces(std::span<const Piece> pieces);
 
+  /// Output of cases that capture does not hold (--no-capture), passed on as
+  /// it comes. A report write that follows output ending inside a line
+  /// starts on a line of its own, so that no report line is broken.
+  Status write_case_output(std::string_view bytes);
+
  private:
+  Status end_case_line();
+
   std::unique_ptr<platform::ColourTerminal> terminal_;
+  bool case_line_open_ = false;
 };
 
 /// The colour terminal of standard output when the choice and the settings

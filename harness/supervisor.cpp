@@ -1,0 +1,432 @@
+#include "bridle/harness/supervisor.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "bridle/harness/environment.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/process_end.hpp"
+#include "bridle/harness/worker.hpp"
+#include "bridle/harness/worker_journal.hpp"
+#include "bridle/harness/worker_protocol.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/temp_dir.hpp"
+#include "bridle/platform/worker_process.hpp"
+
+namespace harness {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The worker running now, for an interrupt's cleanup on another thread.
+struct ActiveWorker {
+  std::mutex lock;
+  unsigned long pid = 0;
+  std::filesystem::path journal;
+};
+
+ActiveWorker& active_worker() {
+  static ActiveWorker* active = new ActiveWorker;  // used until the process ends
+  return *active;
+}
+
+/// Ends what a dead worker left: the children it ran and the temporary
+/// directories it held.
+void clean_up_after(const worker_journal::Reading& reading) {
+  for (long long tree : reading.children) {
+    platform::in_flight::kill_tree(static_cast<platform::in_flight::ChildTree>(tree));
+  }
+  for (const auto& directory : reading.directories) platform::remove_tree(directory);
+}
+
+std::string seconds_text(std::chrono::nanoseconds duration) {
+  return seconds_number_text(Duration::from_chrono(duration));
+}
+
+/// How a worker ended while cases ran in it.
+struct WorkerDeath {
+  platform::ProcessEnd end;
+  std::optional<worker_journal::LastWords> last_words;
+  std::string backtrace;
+};
+
+/// The text that says what a case did to the process.
+std::string death_message(const WorkerDeath& death) {
+  using Kind = worker_journal::LastWords::Kind;
+  int signal = death.end.signal;
+  std::optional<int> status = death.end.exit_status;
+  if (death.last_words && death.last_words->kind == Kind::signal && death.last_words->number) {
+    signal = *death.last_words->number;
+  }
+  if (death.last_words && death.last_words->kind == Kind::exit) {
+    signal = 0;
+    if (death.last_words->number) status = death.last_words->number;
+  }
+  if (signal != 0) {
+    std::string name = platform::signal_name(signal);
+    return "the process was killed by signal " + std::to_string(signal) +
+           (name.empty() ? "" : " (" + name + ")") + " while this case ran";
+  }
+  return "the case ended the process with exit status " + std::to_string(status.value_or(-1));
+}
+
+class SupervisedExecutor final : public CaseExecutor {
+ public:
+  SupervisedExecutor(const Settings& settings, std::span<const std::string> arguments,
+                     ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout)
+      : settings_(settings),
+        arguments_(arguments.begin(), arguments.end()),
+        output_(output),
+        case_timeout_(case_timeout) {}
+
+  ~SupervisedExecutor() override {
+    if (worker_) {
+      worker_->close_commands();
+      (void)worker_->wait();
+      forget_worker();
+    }
+  }
+
+  void start(const RunEntry& entry) override {
+    flights_[entry.sequence].entry = &entry;
+    unsent_.push_back(entry.sequence);
+  }
+
+  std::expected<std::optional<CompletedCase>, platform::PlatformError> next(
+      std::optional<Clock::time_point> deadline) override {
+    for (;;) {
+      if (!ready_.empty()) {
+        CompletedCase completed = std::move(ready_.front());
+        ready_.pop_front();
+        return completed;
+      }
+      send_what_may_go();
+      if (!worker_) {
+        // Nothing runs and nothing may be sent: nothing will come.
+        return std::nullopt;
+      }
+      std::optional<Clock::time_point> wake = deadline;
+      for (const auto& [sequence, flight] : flights_) {
+        if (flight.sent && flight.deadline && (!wake || *flight.deadline < *wake)) {
+          wake = flight.deadline;
+        }
+      }
+      auto received = worker_->receive(wake);
+      if (!received) return std::unexpected(received.error());
+      if (auto relayed = relay(received->output); !relayed) return std::unexpected(relayed.error());
+      if (auto taken = take_results(received->results); !taken) {
+        return std::unexpected(taken.error());
+      }
+      if (received->ended) {
+        if (auto ended = on_worker_end({}); !ended) return std::unexpected(ended.error());
+        continue;
+      }
+      if (!ready_.empty()) continue;
+      auto now = Clock::now();
+      std::vector<std::size_t> overdue;
+      for (const auto& [sequence, flight] : flights_) {
+        if (flight.sent && flight.deadline && *flight.deadline <= now) overdue.push_back(sequence);
+      }
+      if (!overdue.empty()) {
+        worker_->kill();
+        if (auto ended = on_worker_end(overdue); !ended) return std::unexpected(ended.error());
+        continue;
+      }
+      if (deadline && now >= *deadline) return std::nullopt;
+    }
+  }
+
+  void abandon() override {
+    if (worker_) {
+      worker_->kill();
+      end_worker();
+    }
+    platform::end_work_in_flight();
+  }
+
+  bool failed_outside_cases() const override { return failed_outside_cases_; }
+
+ private:
+  /// A case the run loop started and has not been handed back.
+  struct Flight {
+    const RunEntry* entry = nullptr;
+    /// In the worker now.
+    bool sent = false;
+    Clock::time_point sent_at{};
+    std::optional<Clock::time_point> deadline;
+  };
+
+  /// Starts a worker when there is something to send, and sends what may go:
+  /// everything, or while suspects are run alone, the next suspect alone.
+  void send_what_may_go() {
+    std::vector<std::size_t> batch;
+    bool anything_sent = std::ranges::any_of(flights_, [](const auto& f) { return f.second.sent; });
+    if (!suspects_.empty()) {
+      if (!anything_sent) {
+        batch.push_back(suspects_.front());
+        std::erase(unsent_, suspects_.front());
+      }
+    } else {
+      batch.assign(unsent_.begin(), unsent_.end());
+      unsent_.clear();
+    }
+    if (batch.empty()) return;
+    if (!worker_) start_worker();
+    std::string commands;
+    auto now = Clock::now();
+    for (std::size_t sequence : batch) {
+      Flight& flight = flights_.at(sequence);
+      flight.sent = true;
+      flight.sent_at = now;
+      if (case_timeout_) flight.deadline = now + *case_timeout_;
+      worker_protocol::append_run_command(commands, sequence);
+    }
+    // A worker that has died shows as the end of its results.
+    (void)worker_->send(commands);
+  }
+
+  void start_worker() {
+    auto dir = platform::TempDir::create();
+    if (!dir) harness_abort("failed to start a worker process: " + dir.error().message());
+    journal_dir_.emplace(std::move(*dir));
+    journal_ = journal_dir_->path() / "journal";
+    platform::WorkerProcess::Options options;
+    options.arguments = arguments_;
+    options.environment = {{kWorkerVariable, std::to_string(platform::current_process_id()) + " " +
+                                                 platform::path_argument(journal_)}};
+    options.relay_output = settings_.no_capture;
+    auto started = platform::WorkerProcess::start(options);
+    if (!started) harness_abort("failed to start a worker process: " + started.error().message());
+    worker_.emplace(std::move(*started));
+    std::scoped_lock lock(active_worker().lock);
+    active_worker().pid = worker_->id();
+    active_worker().journal = journal_;
+  }
+
+  Status relay(std::string_view bytes) { return output_.write_case_output(bytes); }
+
+  Status take_results(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    // A case's output was written before its result: pass it on first.
+    if (auto relayed = relay(worker_->take_output()); !relayed) return relayed;
+    results_pending_ += bytes;
+    for (auto& result : worker_protocol::take_results(results_pending_)) {
+      auto found = flights_.find(result.sequence);
+      if (found == flights_.end()) continue;
+      CompletedCase completed{found->second.entry->descriptor, std::move(result.result),
+                              result.exec_time, std::move(result.captured)};
+      flights_.erase(found);
+      deliver(std::move(completed), result.sequence);
+    }
+    return {};
+  }
+
+  /// Hands a completed case on, or holds it while its fellow suspects run.
+  void deliver(CompletedCase completed, std::size_t sequence) {
+    if (auto suspect = std::ranges::find(suspects_, sequence); suspect != suspects_.end()) {
+      suspects_.erase(suspect);
+      held_.push_back(std::move(completed));
+      if (suspects_.empty()) end_isolation();
+      return;
+    }
+    ready_.push_back(std::move(completed));
+  }
+
+  /// Every suspect has run alone. When none of them ended the worker, which
+  /// of them did it once is not known, and each is failed saying so: the
+  /// worker's end is never lost.
+  void end_isolation() {
+    for (CompletedCase& completed : held_) {
+      if (!culprit_found_ && !completed.result.is_failure()) {
+        completed.result = {ResultKind::failed_with_message,
+                            death_message(*suspect_death_) +
+                                " beside other cases; run again alone it passed, so which of "
+                                "them ended the process is not known"};
+      }
+      ready_.push_back(std::move(completed));
+    }
+    held_.clear();
+    suspect_death_.reset();
+    culprit_found_ = false;
+  }
+
+  /// The worker has ended, or was killed for the overdue cases: whatever it
+  /// held is cleaned up, the case that ended it is failed, and the innocent
+  /// cases it was running go to a new worker.
+  Status on_worker_end(const std::vector<std::size_t>& overdue) {
+    // Results written before the end still count.
+    for (;;) {
+      auto received = worker_->receive(std::nullopt);
+      if (!received) break;
+      if (auto relayed = relay(received->output); !relayed) return relayed;
+      if (auto taken = take_results(received->results); !taken) return taken;
+      if (received->ended) break;
+    }
+    if (auto relayed = relay(worker_->take_output()); !relayed) return relayed;
+    WorkerDeath death = end_worker();
+
+    std::vector<std::size_t> in_worker;
+    for (const auto& [sequence, flight] : flights_) {
+      if (flight.sent) in_worker.push_back(sequence);
+    }
+    auto requeue = [&](std::size_t sequence) {
+      Flight& flight = flights_.at(sequence);
+      flight.sent = false;
+      flight.deadline.reset();
+    };
+    std::vector<std::size_t> innocent;
+
+    if (!overdue.empty()) {
+      for (std::size_t sequence : in_worker) {
+        if (std::ranges::find(overdue, sequence) != overdue.end()) {
+          fail_overdue(sequence);
+        } else {
+          innocent.push_back(sequence);
+        }
+      }
+    } else if (in_worker.empty()) {
+      bool abnormal = death.end.signal != 0 || death.end.exit_status.value_or(0) != 0 ||
+                      death.last_words.has_value();
+      if (abnormal) {
+        failed_outside_cases_ = true;
+        (void)platform::write_all(platform::StdStream::error,
+                                  "error: the worker process ended while no case ran: " +
+                                      death_message(death) + "\n");
+      }
+    } else {
+      std::optional<std::size_t> culprit;
+      if (death.last_words && death.last_words->case_name) {
+        for (std::size_t sequence : in_worker) {
+          if (flights_.at(sequence).entry->descriptor.name == *death.last_words->case_name) {
+            culprit = sequence;
+          }
+        }
+      }
+      if (!culprit && in_worker.size() == 1) culprit = in_worker.front();
+      if (culprit) {
+        for (std::size_t sequence : in_worker) {
+          if (sequence != *culprit) innocent.push_back(sequence);
+        }
+        fail_culprit(*culprit, death);
+      } else {
+        // Nobody said who did it: each runs again alone until one does it
+        // again.
+        suspects_.assign(in_worker.begin(), in_worker.end());
+        suspect_death_ = death;
+        culprit_found_ = false;
+        innocent = in_worker;
+      }
+    }
+    // Innocent cases run again first, in the order they were started.
+    for (auto sequence = innocent.rbegin(); sequence != innocent.rend(); ++sequence) {
+      requeue(*sequence);
+      std::erase(unsent_, *sequence);
+      unsent_.push_front(*sequence);
+    }
+    return {};
+  }
+
+  void fail_culprit(std::size_t sequence, const WorkerDeath& death) {
+    Flight flight = flights_.at(sequence);
+    flights_.erase(sequence);
+    CompletedCase completed{flight.entry->descriptor, {}, elapsed(flight), {}};
+    using Kind = worker_journal::LastWords::Kind;
+    if (death.last_words) completed.captured = death.last_words->output;
+    if (death.last_words && death.last_words->kind == Kind::failure) {
+      completed.result = {ResultKind::failed, {}};
+    } else {
+      completed.result = {ResultKind::failed_with_message, death_message(death)};
+      if (!death.backtrace.empty()) completed.captured += "stack backtrace:\n" + death.backtrace;
+    }
+    if (std::ranges::find(suspects_, sequence) != suspects_.end()) culprit_found_ = true;
+    deliver(std::move(completed), sequence);
+  }
+
+  void fail_overdue(std::size_t sequence) {
+    Flight flight = flights_.at(sequence);
+    flights_.erase(sequence);
+    CompletedCase completed{flight.entry->descriptor,
+                            {ResultKind::time_limit_exceeded, {}},
+                            elapsed(flight),
+                            "the case ran past its deadline of " + seconds_text(*case_timeout_) +
+                                "s (HARNESS_CASE_TIMEOUT) and was killed\n"};
+    deliver(std::move(completed), sequence);
+  }
+
+  std::optional<Duration> elapsed(const Flight& flight) const {
+    if (!settings_.time_thresholds) return std::nullopt;
+    return Duration::from_chrono(Clock::now() - flight.sent_at);
+  }
+
+  /// Reaps the worker, reads its journal and cleans up after it.
+  WorkerDeath end_worker() {
+    WorkerDeath death;
+    death.end = worker_->wait();
+    worker_.reset();
+    worker_journal::Reading reading = worker_journal::read(journal_);
+    clean_up_after(reading);
+    death.last_words = std::move(reading.last_words);
+    death.backtrace = std::move(reading.backtrace);
+    forget_worker();
+    return death;
+  }
+
+  void forget_worker() {
+    {
+      std::scoped_lock lock(active_worker().lock);
+      active_worker().pid = 0;
+    }
+    journal_dir_.reset();
+    results_pending_.clear();
+  }
+
+  const Settings& settings_;
+  std::vector<std::string> arguments_;
+  ReportOutput& output_;
+  std::optional<std::chrono::nanoseconds> case_timeout_;
+
+  std::optional<platform::WorkerProcess> worker_;
+  std::optional<platform::TempDir> journal_dir_;
+  std::filesystem::path journal_;
+  std::string results_pending_;
+
+  std::map<std::size_t, Flight> flights_;
+  std::deque<std::size_t> unsent_;
+  std::deque<CompletedCase> ready_;
+
+  /// Cases to run again one at a time, after a worker ended without saying
+  /// which of them ended it.
+  std::deque<std::size_t> suspects_;
+  std::optional<WorkerDeath> suspect_death_;
+  std::vector<CompletedCase> held_;
+  bool culprit_found_ = false;
+  bool failed_outside_cases_ = false;
+};
+
+}  // namespace
+
+bool supervision_wanted() {
+  if (auto isolate = environment_text("HARNESS_ISOLATE"); isolate && *isolate == "0") return false;
+  if (platform::debugger_attached()) return false;
+  return platform::WorkerProcess::supported();
+}
+
+std::unique_ptr<CaseExecutor> make_supervised_executor(
+    const Settings& settings, std::span<const std::string> arguments, ReportOutput& output,
+    std::optional<std::chrono::nanoseconds> case_timeout) {
+  return std::make_unique<SupervisedExecutor>(settings, arguments, output, case_timeout);
+}
+
+void end_supervised_work() {
+  ActiveWorker& active = active_worker();
+  std::scoped_lock lock(active.lock);
+  if (active.pid == 0) return;
+  platform::kill_and_await(active.pid);
+  clean_up_after(worker_journal::read(active.journal));
+}
+
+}  // namespace harness

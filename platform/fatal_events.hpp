@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+namespace platform {
+
+/// Called on the thread that raised a fatal signal (SIGSEGV, SIGBUS, SIGFPE,
+/// SIGILL, SIGABRT, SIGTRAP, SIGSYS; on Windows the matching exceptions and
+/// abort), before the process ends by it the way it would have without the
+/// hook; a handler installed earlier (a sanitizer's) still runs after it.
+/// It runs inside a signal handler: it may only do async-signal-safe work.
+using FatalSignalHook = void (*)(int signal);
+void call_on_fatal_signal(FatalSignalHook hook);
+
+/// Gives the calling thread a stack of its own for the fatal-signal hook, so
+/// that a stack overflow still reaches it. Freed when the thread ends.
+void prepare_thread_for_fatal_signals();
+
+/// Called when the process is ending by `exit` (with its status) or
+/// `quick_exit` (without one, where the system does not tell), on the thread
+/// that ends it, before the rest of the exit runs.
+using ExitHook = void (*)(std::optional<int> status);
+void call_on_exit(ExitHook hook);
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "bridle/platform/fatal_events.hpp"
+
+namespace platform {
+namespace {
+
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+FatalSignalHook fatal_hook = nullptr;
+ExitHook exit_hook = nullptr;
+std::array<struct sigaction, 32> previous_actions{};
+
+// What ran before keeps its say: a sanitizer's handler reports and ends the
+// process itself; otherwise the signal is raised again under its default
+// action, so that the process ends by it.
+void on_fatal_signal(int signal, siginfo_t* info, void* context) {
+  if (fatal_hook) fatal_hook(signal);
+  const struct sigaction& previous = previous_actions[static_cast<std::size_t>(signal)];
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+             previous.sa_handler != nullptr) {
+    previous.sa_handler(signal);
+  }
+  ::signal(signal, SIG_DFL);
+  // Blocked while this handler runs: delivered, by default, once it returns.
+  ::raise(signal);
+}
+
+void on_exit_with_status(int status, void*) {
+  if (exit_hook) exit_hook(status);
+}
+
+void on_quick_exit() {
+  if (exit_hook) exit_hook(std::nullopt);
+}
+
+/// A signal stack for the thread's life.
+struct SignalStack {
+  void* memory = nullptr;
+  SignalStack() {
+    stack_t current{};
+    // A thread that has one (a sanitizer gives its threads one) keeps it.
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    std::size_t size = 64 * 1024;
+    memory = std::malloc(size);
+    if (memory == nullptr) return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+      std::free(memory);
+      memory = nullptr;
+    }
+  }
+  ~SignalStack() {
+    if (memory == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    std::free(memory);
+  }
+};
+
+}  // namespace
+
+void call_on_fatal_signal(FatalSignalHook hook) {
+  fatal_hook = hook;
+  struct sigaction action {};
+  action.sa_sigaction = on_fatal_signal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kFatalSignals) {
+    ::sigaction(signal, &action, &previous_actions[static_cast<std::size_t>(signal)]);
+  }
+}
+
+void prepare_thread_for_fatal_signals() { thread_local SignalStack stack; }
+
+void call_on_exit(ExitHook hook) {
+  exit_hook = hook;
+  ::on_exit(on_exit_with_status, nullptr);
+  ::at_quick_exit(on_quick_exit);
+}
+
+}  // namespace platform

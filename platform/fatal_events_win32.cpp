@@ -1,0 +1,12 @@
+#include "bridle/platform/fatal_events.hpp"
+
+namespace platform {
+
+// Windows runs every case in one process for now: nothing supervises it.
+void call_on_fatal_signal(FatalSignalHook) {}
+
+void prepare_thread_for_fatal_signals() {}
+
+void call_on_exit(ExitHook) {}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bridle/platform/platform_error.hpp"
+
+namespace platform {
+
+/// How a process ended: its exit status, or the signal that killed it.
+struct ProcessEnd {
+  std::optional<int> exit_status;
+  /// The signal that ended it (POSIX); 0 when it exited.
+  int signal = 0;
+};
+
+/// "SIGSEGV" for 11 and so on; empty for a number without a name here.
+std::string signal_name(int signal);
+
+/// A copy of this very program, started to run cases for the process that
+/// started it, which reports them. Commands go down one pipe, results come up
+/// another; with `relay_output` the worker's standard output comes up a third.
+class WorkerProcess {
+ public:
+  struct Options {
+    std::vector<std::string> arguments;
+    /// Set on top of the inherited environment.
+    std::vector<std::pair<std::string, std::string>> environment;
+    /// Standard output of the worker on a pipe read through `receive`;
+    /// otherwise it is this process's standard error, so that nothing a case
+    /// writes past the harness lands in the report.
+    bool relay_output = false;
+  };
+
+  /// Whether workers can be started here.
+  static bool supported();
+
+  /// Starts the worker; it dies with this process.
+  static std::expected<WorkerProcess, PlatformError> start(const Options& options);
+
+  WorkerProcess(WorkerProcess&&) noexcept;
+  WorkerProcess& operator=(WorkerProcess&&) noexcept;
+  /// Kills and reaps a worker still running.
+  ~WorkerProcess();
+
+  /// Writes every byte to the command pipe. Fails once the worker has gone.
+  std::expected<void, PlatformError> send(std::string_view bytes);
+  /// No more commands: the worker ends once its cases are done.
+  void close_commands();
+
+  /// What arrived by one `receive`.
+  struct Received {
+    std::string results;
+    std::string output;
+    /// The result pipe reached its end: the worker has ended or is ending.
+    bool ended = false;
+  };
+  /// Waits until results or relayed output arrive, the worker ends, or the
+  /// deadline passes (then nothing arrived).
+  std::expected<Received, PlatformError> receive(
+      std::optional<std::chrono::steady_clock::time_point> deadline);
+  /// Relayed output that has arrived by now, without waiting.
+  std::string take_output();
+
+  /// The worker's process id.
+  unsigned long id() const;
+  /// Kills the worker at once.
+  void kill() noexcept;
+  /// Waits for the worker to end and reaps it.
+  ProcessEnd wait();
+
+  struct State;
+
+ private:
+  explicit WorkerProcess(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+/// Kills the process `pid` and waits until it has died, without reaping it:
+/// for a thread other than the one that owns its `WorkerProcess`.
+void kill_and_await(unsigned long pid) noexcept;
+
+/// The worker's side of the pipes, found where the supervisor put them.
+class WorkerPipes {
+ public:
+  /// The pipes of a process started as a worker.
+  static WorkerPipes adopt();
+
+  /// Reads what commands have arrived, waiting for some; empty at the end.
+  std::expected<std::string, PlatformError> read_commands();
+  /// Writes every byte to the result pipe.
+  std::expected<void, PlatformError> write_results(std::string_view bytes);
+
+ private:
+  WorkerPipes() = default;
+};
+
+/// Makes the calling process end when the process `parent` ends; false when
+/// `parent` has already gone.
+bool end_with_parent(unsigned long parent);
+
+/// Whether a debugger is attached to this process.
+bool debugger_attached();
+
+}  // namespace platform

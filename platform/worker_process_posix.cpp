@@ -1,0 +1,259 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "bridle/platform/fd_posix.hpp"
+#include "bridle/platform/worker_process.hpp"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Where the worker finds its pipes: above the standard streams, where
+/// `posix_spawn` put them.
+constexpr int kCommandFd = 3;
+constexpr int kResultFd = 4;
+
+/// Bytes read from a pipe at a time.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+struct Pipe {
+  Fd read_end;
+  Fd write_end;
+};
+
+std::expected<Pipe, PlatformError> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_error("pipe2"));
+  return Pipe{Fd(fds[0]), Fd(fds[1])};
+}
+
+int poll_timeout(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60'000));
+}
+
+/// Appends what one read gives; false at the pipe's end.
+std::expected<bool, PlatformError> read_into(int fd, std::string& into) {
+  std::size_t before = into.size();
+  into.resize(before + kReadChunk);
+  ssize_t got;
+  do {
+    got = ::read(fd, into.data() + before, kReadChunk);
+  } while (got < 0 && errno == EINTR);
+  into.resize(before + (got > 0 ? static_cast<std::size_t>(got) : 0));
+  if (got < 0) {
+    if (errno == EAGAIN) return true;
+    return std::unexpected(last_error("read"));
+  }
+  return got > 0;
+}
+
+}  // namespace
+
+struct WorkerProcess::State {
+  pid_t pid = -1;
+  bool reaped = false;
+  Fd commands;
+  Fd results;
+  Fd output;
+};
+
+std::string signal_name(int signal) {
+  const char* abbreviation = ::sigabbrev_np(signal);
+  return abbreviation ? "SIG" + std::string(abbreviation) : std::string();
+}
+
+bool WorkerProcess::supported() { return true; }
+
+std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
+  auto commands = make_pipe();
+  if (!commands) return std::unexpected(commands.error());
+  auto results = make_pipe();
+  if (!results) return std::unexpected(results.error());
+  std::optional<Pipe> output;
+  if (options.relay_output) {
+    auto made = make_pipe();
+    if (!made) return std::unexpected(made.error());
+    output = std::move(*made);
+    // Read without waiting, so that draining it never blocks.
+    ::fcntl(output->read_end.get(), F_SETFL, O_NONBLOCK);
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_adddup2(&actions, output ? output->write_end.get() : STDERR_FILENO,
+                                   STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, commands->read_end.get(), kCommandFd);
+  posix_spawn_file_actions_adddup2(&actions, results->write_end.get(), kResultFd);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kResultFd + 1);
+  // This process blocks the signals it takes on a thread of its own; the
+  // worker starts with none blocked, so that a signal that ends it still can.
+  sigset_t empty;
+  sigemptyset(&empty);
+  posix_spawnattr_setsigmask(&attributes, &empty);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> argv_texts = options.arguments;
+  std::vector<std::string> env_texts;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    env_texts.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : options.environment) {
+    std::erase_if(env_texts, [&](const std::string& e) { return e.starts_with(name + "="); });
+    env_texts.push_back(name + "=" + value);
+  }
+  auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+  };
+  auto argv = pointers(argv_texts);
+  auto envp = pointers(env_texts);
+  pid_t pid = -1;
+  // The running image itself, wherever it was started from and even if its
+  // file has been replaced since.
+  int failed = ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(),
+                             envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) return std::unexpected(make_error("posix_spawn", failed));
+
+  auto state = std::make_unique<State>();
+  state->pid = pid;
+  state->commands = std::move(commands->write_end);
+  state->results = std::move(results->read_end);
+  if (output) state->output = std::move(output->read_end);
+  return WorkerProcess(std::move(state));
+}
+
+WorkerProcess::WorkerProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WorkerProcess::WorkerProcess(WorkerProcess&&) noexcept = default;
+WorkerProcess& WorkerProcess::operator=(WorkerProcess&&) noexcept = default;
+
+WorkerProcess::~WorkerProcess() {
+  if (!state_ || state_->reaped) return;
+  kill();
+  (void)wait();
+}
+
+std::expected<void, PlatformError> WorkerProcess::send(std::string_view bytes) {
+  return write_every_byte(state_->commands.get(), bytes);
+}
+
+void WorkerProcess::close_commands() { state_->commands.reset(); }
+
+std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
+    std::optional<Clock::time_point> deadline) {
+  Received received;
+  pollfd fds[2] = {{state_->results.get(), POLLIN, 0}, {state_->output.get(), POLLIN, 0}};
+  nfds_t count = state_->output.valid() ? 2 : 1;
+  int ready;
+  do {
+    ready = ::poll(fds, count, poll_timeout(deadline));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) return std::unexpected(last_error("poll"));
+  // Output first: a case's output was written before its result was.
+  if (count == 2 && fds[1].revents != 0) {
+    auto more = read_into(state_->output.get(), received.output);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) state_->output.reset();
+  }
+  if (fds[0].revents != 0) {
+    auto more = read_into(state_->results.get(), received.results);
+    if (!more) return std::unexpected(more.error());
+    received.ended = !*more;
+  }
+  return received;
+}
+
+std::string WorkerProcess::take_output() {
+  std::string output;
+  while (state_->output.valid()) {
+    std::size_t before = output.size();
+    auto more = read_into(state_->output.get(), output);
+    if (!more || !*more) {
+      state_->output.reset();
+      break;
+    }
+    if (output.size() == before) break;  // nothing more for now
+  }
+  return output;
+}
+
+unsigned long WorkerProcess::id() const { return static_cast<unsigned long>(state_->pid); }
+
+void kill_and_await(unsigned long pid) noexcept {
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  siginfo_t info{};
+  // Fails at once when the owner has reaped it already.
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
+void WorkerProcess::kill() noexcept {
+  if (state_ && !state_->reaped) ::kill(state_->pid, SIGKILL);
+}
+
+ProcessEnd WorkerProcess::wait() {
+  int status = 0;
+  while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  state_->reaped = true;
+  if (WIFSIGNALED(status)) return {std::nullopt, WTERMSIG(status)};
+  return {WEXITSTATUS(status), 0};
+}
+
+WorkerPipes WorkerPipes::adopt() {
+  ::fcntl(kCommandFd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(kResultFd, F_SETFD, FD_CLOEXEC);
+  return WorkerPipes();
+}
+
+std::expected<std::string, PlatformError> WorkerPipes::read_commands() {
+  std::string commands;
+  for (;;) {
+    errno = 0;
+    auto more = read_into(kCommandFd, commands);
+    if (!more) return std::unexpected(more.error());
+    if (!commands.empty() || !*more) return commands;
+  }
+}
+
+std::expected<void, PlatformError> WorkerPipes::write_results(std::string_view bytes) {
+  return write_every_byte(kResultFd, bytes);
+}
+
+bool end_with_parent(unsigned long parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have ended before the request was made.
+  return static_cast<unsigned long>(::getppid()) == parent;
+}
+
+bool debugger_attached() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("TracerPid:")) {
+      return std::strtol(line.c_str() + std::strlen("TracerPid:"), nullptr, 10) != 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// Cases that do what a case must not: end the process, crash, hang, fail on
+// threads of their own, print past the harness, spoil the shared streams.
+// Each sits among cases that behave, which must not pay for it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/registry.hpp"
+#include "bridle/platform/process.hpp"
+#include "bridle/platform/temp_dir.hpp"
+
+namespace {
+
+// Keeps the compiler from seeing through the null pointer and the recursion.
+volatile int* volatile null_pointer = nullptr;
+
+int recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[0];
+}
+
+void behave(const char* name) {
+  std::cout << "behaving " << name << "\n";
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+BRIDLE_CASE(good_1) { behave("1"); }
+BRIDLE_CASE(good_2) { behave("2"); }
+BRIDLE_CASE(good_3) { behave("3"); }
+BRIDLE_CASE(good_4) { behave("4"); }
+BRIDLE_CASE(good_5) { behave("5"); }
+BRIDLE_CASE(good_6) { behave("6"); }
+
+BRIDLE_CASE(bad_exit_0) {
+  std::cout << "about to exit\n";
+  std::exit(0);
+}
+
+BRIDLE_CASE(bad_quick_exit_0) { std::quick_exit(0); }
+
+BRIDLE_CASE(bad_exit_3) { std::exit(3); }
+
+BRIDLE_CASE(bad_underscore_exit_0) { ::_exit(0); }
+
+BRIDLE_CASE(bad_null_write) {
+  std::cout << "before the crash\n";
+  *null_pointer = 1;
+}
+
+BRIDLE_CASE(bad_stack_overflow) { (void)recurse(0); }
+
+BRIDLE_CASE(bad_abort) { std::abort(); }
+
+BRIDLE_CASE(bad_terminate) { std::terminate(); }
+
+BRIDLE_CASE(bad_check_on_thread) {
+  std::thread helper([] { harness::check(false, "checked on a helper thread"); });
+  helper.join();
+}
+
+BRIDLE_CASE(bad_check_in_async) {
+  auto result =
+      std::async(std::launch::async, [] { harness::check_eq(1, 2, "checked in an async task"); });
+  result.get();
+}
+
+BRIDLE_CASE(bad_null_write_on_thread) {
+  std::thread helper([] { *null_pointer = 2; });
+  helper.join();
+}
+
+BRIDLE_CASE(bad_killed_from_outside) { ::kill(::getpid(), SIGKILL); }
+
+BRIDLE_CASE(bad_endless_loop) {
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Holds a child process and a temporary directory when it crashes: the
+// supervisor must end and remove them.
+BRIDLE_CASE(bad_crash_holding_a_child) {
+  auto directory = platform::TempDir::create();
+  harness::check(directory.has_value(), "a temporary directory");
+  std::thread child([] {
+    (void)platform::run_process({"/bin/sleep", {"30"}, {}, std::nullopt});
+  });
+  child.detach();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  *null_pointer = 3;
+}
+
+BRIDLE_CASE(bad_prints_past_the_harness) {
+  std::thread helper([] { std::cout << "{\"from\": \"a helper thread\"}\n"; });
+  helper.join();
+  std::printf("through printf\n");
+  std::fflush(stdout);
+  (void)::write(1, "straight to descriptor 1\n", 25);
+}
+
+BRIDLE_CASE(stream_a_spoils_the_streams) {
+  std::cout << std::hex << std::showbase;
+  std::cout.precision(2);
+  std::cout.width(12);
+  std::cout.fill('*');
+  std::cout.setstate(std::ios::badbit);
+}
+
+BRIDLE_CASE(stream_b_prints_numbers) { std::cout << 255 << " " << 3.14159 << "\n"; }
