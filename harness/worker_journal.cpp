@@ -98,7 +98,9 @@ void on_fatal_signal(int signal) {
 }
 
 void on_exit(std::optional<int> status) {
-  tell("X", status.value_or(-1), {});
+  std::string_view output;
+  if (CaptureBuffer* buffer = current_capture_buffer()) output = buffer->view_for_last_words();
+  tell("X", status.value_or(-1), output);
   if (status) {
     // The rest of an exit would destroy what cases still running use.
     std::fflush(nullptr);

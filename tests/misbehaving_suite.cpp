@@ -22,10 +22,12 @@ namespace {
 // Keeps the compiler from seeing through the null pointer and the recursion.
 volatile int* volatile null_pointer = nullptr;
 
+volatile int deepest = 1 << 30;
+
 int recurse(int depth) {
   volatile char frame[1024];
   frame[0] = static_cast<char>(depth);
-  return recurse(depth + 1) + frame[0];
+  return (depth < deepest ? recurse(depth + 1) : 0) + frame[0];
 }
 
 void behave(const char* name) {
@@ -116,3 +118,5 @@ BRIDLE_CASE(stream_a_spoils_the_streams) {
 }
 
 BRIDLE_CASE(stream_b_prints_numbers) { std::cout << 255 << " " << 3.14159 << "\n"; }
+
+BRIDLE_CASE(quiet_prints_without_line_end) { std::cout << "no line end"; }

@@ -11,12 +11,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/junit_schemas.hpp"
 #include "tests/program_run.hpp"
 
 namespace {
 
 using end_to_end::run_program;
 using ordered_json = nlohmann::ordered_json;
+using end_to_end::validates;
+using end_to_end::XmlDocument;
 
 const std::string kSuite = SAMPLE_SUITE_PATH;
 const std::string kCheckProgram = CHECK_PROGRAM_PATH;
@@ -147,38 +150,6 @@ TEST(JsonEvents, ListingOfTheCheckProgram) {
       events.back(),
       ordered_json::parse(
           R"({"type":"suite","event":"completed","tests":15,"benchmarks":0,"total":15,"ignored":0})"));
-}
-
-/// A parsed XML document that frees itself.
-struct XmlDocument {
-  explicit XmlDocument(const std::string& text)
-      : document(xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", nullptr,
-                               XML_PARSE_NONET)) {}
-  ~XmlDocument() { xmlFreeDoc(document); }
-  xmlDocPtr document;
-
-  std::string text_of(const std::string& xpath) const {
-    xmlXPathContextPtr context = xmlXPathNewContext(document);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(
-        reinterpret_cast<const xmlChar*>(("string(" + xpath + ")").c_str()), context);
-    std::string text =
-        result && result->stringval ? reinterpret_cast<const char*>(result->stringval) : "";
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(context);
-    return text;
-  }
-};
-
-bool validates(const XmlDocument& document, const std::string& schema_file) {
-  std::string path = std::string(TESTDATA_DIR) + "/junit/" + schema_file;
-  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
-  xmlSchemaPtr schema = xmlSchemaParse(parser);
-  xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-  int result = schema ? xmlSchemaValidateDoc(validator, document.document) : -1;
-  xmlSchemaFreeValidCtxt(validator);
-  xmlSchemaFree(schema);
-  xmlSchemaFreeParserCtxt(parser);
-  return result == 0;
 }
 
 class JunitDocument : public ::testing::Test {
