@@ -1,6 +1,7 @@
+#include "bridle/harness/case_executor.hpp"
+
 #include <unordered_map>
 
-#include "bridle/harness/case_executor.hpp"
 #include "bridle/harness/case_runner.hpp"
 #include "bridle/platform/in_flight.hpp"
 

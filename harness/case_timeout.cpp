@@ -20,7 +20,8 @@ bool is_plain_decimal(std::string_view text) {
 
 }  // namespace
 
-std::expected<std::optional<std::chrono::nanoseconds>, std::string> case_timeout_from_environment() {
+std::expected<std::optional<std::chrono::nanoseconds>, std::string>
+case_timeout_from_environment() {
   auto text = environment_text(kVariable);
   if (!text) return std::nullopt;
   double seconds = -1;

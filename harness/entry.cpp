@@ -48,11 +48,10 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   // Before any thread starts, so that every thread leaves the signals to it.
   // A worker leaves the signals its cases may use to them; a supervisor runs
   // no case code and takes every signal that would end it.
-  platform::end_process_on_interrupt(
-      supervising ? end_all_work : platform::end_work_in_flight,
-      worker_role   ? platform::InterruptSignals::basic
-      : supervising ? platform::InterruptSignals::every_ending_signal
-                    : platform::InterruptSignals::hangup_and_quit);
+  platform::end_process_on_interrupt(supervising ? end_all_work : platform::end_work_in_flight,
+                                     worker_role   ? platform::InterruptSignals::basic
+                                     : supervising ? platform::InterruptSignals::every_ending_signal
+                                                   : platform::InterruptSignals::hangup_and_quit);
   set_thread_name("main");
   platform::ignore_broken_pipe();
   install_terminate_handler();

@@ -27,8 +27,8 @@ UncaughtAbort describe_current_exception() {
   }
   auto current = std::current_exception();
   if (!current) {
-    abort.text = on_thread != nullptr ? "the case called std::terminate()"
-                                      : "std::terminate() was called";
+    abort.text =
+        on_thread != nullptr ? "the case called std::terminate()" : "std::terminate() was called";
   } else {
     try {
       std::rethrow_exception(current);

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "bridle/harness/case_executor.hpp"
-#include "bridle/harness/supervisor.hpp"
 #include "bridle/harness/command_line.hpp"
 #include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/supervisor.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"

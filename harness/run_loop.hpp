@@ -32,7 +32,7 @@ struct Supervision {
 /// worker process. True when every case passed; an output error ends the run
 /// at once.
 std::expected<bool, platform::PlatformError> run_cases_console(
-    const Settings& settings, CaseTable table, std::size_t workers,
-    const RunOptions& options = {}, std::optional<Supervision> supervision = std::nullopt);
+    const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options = {},
+    std::optional<Supervision> supervision = std::nullopt);
 
 }  // namespace harness

@@ -293,9 +293,9 @@ class SupervisedExecutor final : public CaseExecutor {
                       death.last_words.has_value();
       if (abnormal) {
         failed_outside_cases_ = true;
-        (void)platform::write_all(platform::StdStream::error,
-                                  "error: the worker process ended while no case ran: " +
-                                      death_message(death) + "\n");
+        (void)platform::write_all(
+            platform::StdStream::error,
+            "error: the worker process ended while no case ran: " + death_message(death) + "\n");
       }
     } else {
       std::optional<std::size_t> culprit;

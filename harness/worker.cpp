@@ -44,8 +44,8 @@ std::optional<WorkerRole> take_worker_role() {
   auto [end, error] = std::from_chars(value.data(), value.data() + space, role.supervisor);
   // A worker that took itself for a supervisor would start workers without end.
   if (space == std::string::npos || error != std::errc() || end != value.data() + space) {
-    (void)platform::write_all(platform::StdStream::error,
-                              "error: " + std::string(kWorkerVariable) + " is not as set by a harness\n");
+    (void)platform::write_all(platform::StdStream::error, "error: " + std::string(kWorkerVariable) +
+                                                              " is not as set by a harness\n");
     end_worker(101);
   }
   role.journal = value.substr(space + 1);

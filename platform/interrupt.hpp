@@ -9,11 +9,10 @@ namespace platform {
 /// a process that runs no code of its cases.
 enum class InterruptSignals { basic, hangup_and_quit, every_ending_signal };
 
-/// From now on a request of `signals` calls `cleanup` on a thread of its own, then ends the process the way the request would have
-/// ended it without a handler, so that a shell or a CI runner sees an
-/// interrupted program. A request this process was started to ignore stays
-/// ignored. Call it before starting any thread; calls after the first do
-/// nothing.
+/// From now on a request of `signals` calls `cleanup` on a thread of its own, then ends the process
+/// the way the request would have ended it without a handler, so that a shell or a CI runner sees
+/// an interrupted program. A request this process was started to ignore stays ignored. Call it
+/// before starting any thread; calls after the first do nothing.
 void end_process_on_interrupt(void (*cleanup)(),
                               InterruptSignals signals = InterruptSignals::basic);
 

@@ -128,8 +128,8 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   pid_t pid = -1;
   // The running image itself, wherever it was started from and even if its
   // file has been replaced since.
-  int failed = ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(),
-                             envp.data());
+  int failed =
+      ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) return std::unexpected(make_error("posix_spawn", failed));

@@ -1,6 +1,6 @@
-#include "bridle/platform/worker_process.hpp"
-
 #include <windows.h>
+
+#include "bridle/platform/worker_process.hpp"
 
 namespace platform {
 

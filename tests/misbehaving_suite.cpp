@@ -10,6 +10,7 @@
 #include <exception>
 #include <future>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include "bridle/harness/check.hpp"
@@ -93,9 +94,7 @@ BRIDLE_CASE(bad_endless_loop) {
 BRIDLE_CASE(bad_crash_holding_a_child) {
   auto directory = platform::TempDir::create();
   harness::check(directory.has_value(), "a temporary directory");
-  std::thread child([] {
-    (void)platform::run_process({"/bin/sleep", {"30"}, {}, std::nullopt});
-  });
+  std::thread child([] { (void)platform::run_process({"/bin/sleep", {"30"}, {}, std::nullopt}); });
   child.detach();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   *null_pointer = 3;
@@ -120,3 +119,17 @@ BRIDLE_CASE(stream_a_spoils_the_streams) {
 BRIDLE_CASE(stream_b_prints_numbers) { std::cout << 255 << " " << 3.14159 << "\n"; }
 
 BRIDLE_CASE(quiet_prints_without_line_end) { std::cout << "no line end"; }
+
+// Texts that are not UTF-8 in every place a report quotes one: a case name,
+// an ignore reason, and an exception's text in a should-panic mismatch.
+static void odd_bytes_name_body() {}
+static constexpr harness::Registration odd_bytes_name_registration{
+    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, &harness::run_body<odd_bytes_name_body>, {}};
+[[maybe_unused]] static const bool odd_bytes_name_registered =
+    harness::register_case(odd_bytes_name_registration);
+
+BRIDLE_CASE(odd_bytes_ignore_reason, .ignore = true, .ignore_reason = "needs \xfe\xff") {}
+
+BRIDLE_CASE(odd_bytes_panic_text, .should_panic = harness::panics_with("wanted")) {
+  throw std::runtime_error("unexpected \xc3");
+}

@@ -20,8 +20,7 @@ using end_to_end::run_program;
 using nlohmann::json;
 
 const std::string kSuite = MISBEHAVING_SUITE_PATH;
-const std::vector<std::string> kGood = {"good_1", "good_2", "good_3",
-                                        "good_4", "good_5", "good_6"};
+const std::vector<std::string> kGood = {"good_1", "good_2", "good_3", "good_4", "good_5", "good_6"};
 
 enum class Format { pretty, json, junit };
 
@@ -116,8 +115,7 @@ void expect_pretty(const end_to_end::ProgramRun& run, const Misbehaviour& row) {
     EXPECT_EQ(count_of(run.out, "\n    " + row.culprit + "\n"), 1u);
   }
   EXPECT_NE(run.out.find(row.text), std::string::npos);
-  EXPECT_NE(run.out.find("test result: FAILED. 6 passed; 1 failed; 0 ignored;"),
-            std::string::npos);
+  EXPECT_NE(run.out.find("test result: FAILED. 6 passed; 1 failed; 0 ignored;"), std::string::npos);
 }
 
 void expect_json(const end_to_end::ProgramRun& run, const Misbehaviour& row) {
@@ -249,9 +247,9 @@ TEST(MisbehavingOutput, WritesPastCaptureLeaveTheReportWhole) {
 // With --no-capture the output comes as it comes, but an event never shares
 // a line with it.
 TEST(MisbehavingOutput, NoCaptureKeepsEventsOnLinesOfTheirOwn) {
-  auto run = run_suite({"--no-capture", "--test-threads", "1", "--exact",
-                        "quiet_prints_without_line_end", "good_1"},
-                       Format::json, {});
+  auto run = run_suite(
+      {"--no-capture", "--test-threads", "1", "--exact", "quiet_prints_without_line_end", "good_1"},
+      Format::json, {});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::istringstream lines(run.out);
   std::vector<std::string> not_events;
@@ -278,15 +276,43 @@ TEST(MisbehavingOutput, EachCaseStartsWithTheStreamsAsTheProgramDid) {
   }
 }
 
+// Bytes that are not UTF-8 in a name, an ignore reason or a quoted exception
+// text reach the machine-readable reports as U+FFFD.
+TEST(MisbehavingOutput, TextsThatAreNotUtf8KeepTheDocumentsValid) {
+  auto json_run = run_suite({"odd_bytes_"}, Format::json, {});
+  EXPECT_EQ(json_run.exit_code, 101);
+  std::istringstream lines(json_run.out);
+  std::string texts;
+  for (std::string line; std::getline(lines, line);) {
+    json event = json::parse(line, nullptr, false);
+    ASSERT_FALSE(event.is_discarded()) << line;
+    texts += event.dump() + "\n";
+  }
+  EXPECT_NE(texts.find("\"odd_bytes_name_\xef\xbf\xbd\""), std::string::npos) << texts;
+  EXPECT_NE(texts.find("unexpected \xef\xbf\xbd"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("needs \xef\xbf\xbd\xef\xbf\xbd"), std::string::npos) << texts;
+
+  auto junit_run = run_suite({"odd_bytes_"}, Format::junit, {});
+  end_to_end::XmlDocument document(junit_run.out);
+  ASSERT_NE(document.document, nullptr) << junit_run.out;
+  EXPECT_TRUE(end_to_end::validates(document, "jenkins-xunit-junit-10.xsd"));
+  EXPECT_EQ(document.text_of("count(//testcase[@name='odd_bytes_name_\xef\xbf\xbd'])"), "1");
+  EXPECT_NE(document.text_of("//testcase[@name='odd_bytes_panic_text']/failure/@message")
+                .find("unexpected \xef\xbf\xbd"),
+            std::string::npos)
+      << junit_run.out;
+}
+
 TEST(CaseTimeout, RejectsWhatIsNotANumberOfSeconds) {
   for (const char* value : {"abc", "-1", "1e3", "1.5.2", "", " 2", "0x10"}) {
     SCOPED_TRACE(value);
     auto run = run_program(kSuite, {"--exact", "good_1"}, {{"HARNESS_CASE_TIMEOUT", value}});
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "error: HARNESS_CASE_TIMEOUT must be a number of seconds such as 2 or 0.5 "
-                       "(0: no deadline), not `" +
-                           std::string(value) + "`\n");
+    EXPECT_EQ(run.err,
+              "error: HARNESS_CASE_TIMEOUT must be a number of seconds such as 2 or 0.5 "
+              "(0: no deadline), not `" +
+                  std::string(value) + "`\n");
   }
   for (const char* value : {"0", "2", "0.5", "30"}) {
     SCOPED_TRACE(value);

@@ -1,6 +1,7 @@
 #include "bridle/harness/formats/json_text.hpp"
 
 #include "bridle/harness/json_escape.hpp"
+#include "bridle/harness/utf8.hpp"
 
 namespace harness {
 
@@ -15,7 +16,11 @@ JsonLine& JsonLine::key(std::string_view key) {
 
 JsonLine& JsonLine::text(std::string_view name, std::string_view value) {
   key(name);
-  line_ += "\"" + json_escape(value) + "\"";
+  // A name, a reason or a message may hold any bytes; the line must stay
+  // UTF-8.
+  line_ += "\"" +
+           (is_valid_utf8(value) ? json_escape(value) : json_escape(decode_utf8_lossy(value))) +
+           "\"";
   return *this;
 }
 

@@ -48,7 +48,8 @@ std::string replace_xml_forbidden(std::string_view text) {
 
 std::string xml_attribute(std::string_view text) {
   std::string result;
-  for (char c : replace_xml_forbidden(text)) {
+  // A name or a message may hold any bytes; the document must stay UTF-8.
+  for (char c : replace_xml_forbidden(decode_utf8_lossy(text))) {
     switch (c) {
       case '&':
         result += "&amp;";
