@@ -1,5 +1,6 @@
 #include "bridle/harness/case_executor.hpp"
 
+#include <deque>
 #include <unordered_map>
 
 #include "bridle/harness/case_runner.hpp"
@@ -8,17 +9,27 @@
 namespace harness {
 namespace {
 
+// A case starts on the call of `next` after the one that announced it, so
+// that its `on_case_start` comes before anything it prints.
 class InProcessExecutor final : public CaseExecutor {
  public:
   explicit InProcessExecutor(const Settings& settings)
       : settings_(std::make_shared<const Settings>(settings)) {}
 
-  void start(const RunEntry& entry) override {
-    threads_[entry.descriptor.name] = start_case(settings_, entry.descriptor, results_);
-  }
+  void start(const RunEntry& entry) override { waiting_.push_back(&entry); }
 
-  std::expected<std::optional<CompletedCase>, platform::PlatformError> next(
+  std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
+    if (announced_ != nullptr) {
+      const CaseDescriptor& descriptor = announced_->descriptor;
+      threads_[descriptor.name] = start_case(settings_, descriptor, results_);
+      announced_ = nullptr;
+    }
+    if (!waiting_.empty()) {
+      announced_ = waiting_.front();
+      waiting_.pop_front();
+      return Started{announced_};
+    }
     std::optional<CompletedCase> completed =
         deadline ? results_->pop_until(*deadline) : results_->pop();
     if (!completed) return std::nullopt;
@@ -28,7 +39,7 @@ class InProcessExecutor final : public CaseExecutor {
       threads_.erase(found);
     }
     finish_case(thread, *completed);
-    return completed;
+    return std::move(*completed);
   }
 
   // The threads run on unobserved until the process ends soon after.
@@ -43,6 +54,8 @@ class InProcessExecutor final : public CaseExecutor {
   // outlive the run loop.
   std::shared_ptr<const Settings> settings_;
   std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
+  std::deque<const RunEntry*> waiting_;
+  const RunEntry* announced_ = nullptr;
   std::unordered_map<std::string_view, std::optional<platform::Thread>> threads_;
 };
 

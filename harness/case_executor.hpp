@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "bridle/harness/run_state.hpp"
 #include "bridle/harness/selection.hpp"
@@ -13,21 +14,33 @@
 namespace harness {
 
 /// Where the run loop's cases run: threads of this process, or a worker
-/// process that a supervisor watches. The run loop decides when each case
-/// starts; the executor hands back each started case once, completed.
+/// process that a supervisor watches. The run loop hands cases over in start
+/// order; the executor says when each starts (at most as many at once as the
+/// run has workers) and hands each back once, completed.
 class CaseExecutor {
  public:
   using Clock = std::chrono::steady_clock;
 
+  /// A handed-over case starts now: `on_case_start` is due.
+  struct Started {
+    const RunEntry* entry = nullptr;
+  };
+  using Event = std::variant<Started, CompletedCase>;
+
   virtual ~CaseExecutor();
 
-  /// Starts a case; its completed case comes back from `next`. The entry
-  /// outlives the run.
+  /// How many cases may run at once from now on.
+  virtual void use_workers(std::size_t /*workers*/) {}
+  /// How many cases beyond the run's workers may be handed over before they
+  /// start, so that the next is at hand when one ends.
+  virtual std::size_t lookahead() const { return 0; }
+  /// Hands a case over; `next` tells when it starts and when it is done. The
+  /// entry outlives the run.
   virtual void start(const RunEntry& entry) = 0;
-  /// The next completed case, its thread ended, waiting until the deadline at
-  /// most (none: without limit); nothing when none came by then. Fails with an
-  /// output error.
-  virtual std::expected<std::optional<CompletedCase>, platform::PlatformError> next(
+  /// The next start or completed case (its thread ended), waiting until the
+  /// deadline at most (none: without limit); nothing when none came by then.
+  /// Fails with an output error.
+  virtual std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) = 0;
   /// The run ends with cases still running: they are never reported, and
   /// what they hold (children, temporary directories) is ended now.

@@ -48,25 +48,10 @@ class Run {
         options_(options),
         executor_(executor) {}
 
-  /// One case at a time, in start order.
-  Status run_serial(const std::vector<RunEntry>& entries) {
-    for (const RunEntry& entry : entries) {
-      if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
-      executor_.start(entry);
-      auto completed = executor_.next(std::nullopt);
-      if (!completed) return std::unexpected(completed.error());
-      bool failed = (*completed)->result.is_failure();
-      if (auto done = report(std::move(**completed)); !done) return done;
-      if (failed && settings_.fail_fast) {
-        stopped_ = true;
-        break;
-      }
-    }
-    return {};
-  }
-
-  /// Up to `workers` cases at once; results in the order they finish.
-  Status run_parallel(const std::vector<RunEntry>& entries, std::size_t workers) {
+  /// Runs the entries, up to `workers` at once, reporting results in the
+  /// order they finish. With `warn`, a case still running after the
+  /// long-running time is reported once (parallel runs only).
+  Status run_entries(const std::vector<RunEntry>& entries, std::size_t workers, bool warn) {
     /// When to warn about a case still running; `entry` points into `entries`.
     struct Warning {
       const RunEntry* entry;
@@ -74,58 +59,65 @@ class Run {
     };
     // The sequence number of each case started and not yet reported.
     std::map<std::string_view, std::size_t> running;
+    std::size_t outstanding = 0;  // handed over and not yet reported
     // Cases still running when the loop ends early (--fail-fast, an output
     // error) are never reported, and the process ends soon: what they have in
     // flight (children, temporary directories) is ended now.
     struct Abandon {
-      std::map<std::string_view, std::size_t>& running;
+      std::size_t& outstanding;
       CaseExecutor& executor;
       ~Abandon() {
-        if (!running.empty()) executor.abandon();
+        if (outstanding != 0) executor.abandon();
       }
-    } abandon{running, executor_};
+    } abandon{outstanding, executor_};
     std::deque<Warning> warnings;
     auto still_running = [&](const Warning& warning) {
       auto found = running.find(warning.entry->descriptor.name);
       return found != running.end() && found->second == warning.entry->sequence;
     };
+    executor_.use_workers(workers);
+    const std::size_t handed_at_most = workers + executor_.lookahead();
     auto next = entries.begin();
 
-    while (next != entries.end() || !running.empty()) {
-      while (running.size() < workers && next != entries.end()) {
-        const RunEntry& entry = *next++;
-        auto deadline = Clock::now() + options_.long_running_after;
-        if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
-        executor_.start(entry);
-        running[entry.descriptor.name] = entry.sequence;
-        warnings.push_back({&entry, deadline});
+    while (next != entries.end() || outstanding != 0) {
+      while (outstanding < handed_at_most && next != entries.end()) {
+        executor_.start(*next++);
+        ++outstanding;
       }
 
-      std::optional<CompletedCase> completed;
-      while (!completed) {
-        std::optional<Clock::time_point> wake;
-        if (!warnings.empty()) wake = warnings.front().deadline;
-        auto received = executor_.next(wake);
-        if (!received) return std::unexpected(received.error());
-        completed = std::move(*received);
-        if (!wake) break;
-        auto now = Clock::now();
-        while (!warnings.empty() && warnings.front().deadline <= now) {
-          Warning due = warnings.front();
-          warnings.pop_front();
-          if (still_running(due)) {
-            if (auto done = format_.on_timeout(due.entry->descriptor); !done) return done;
-          }
+      std::optional<Clock::time_point> wake;
+      if (!warnings.empty()) wake = warnings.front().deadline;
+      auto event = executor_.next(wake);
+      if (!event) return std::unexpected(event.error());
+      // The warnings due at a wake-up come before what arrived with it.
+      auto now = Clock::now();
+      while (!warnings.empty() && warnings.front().deadline <= now) {
+        Warning due = warnings.front();
+        warnings.pop_front();
+        if (still_running(due)) {
+          if (auto done = format_.on_timeout(due.entry->descriptor); !done) return done;
         }
       }
+      if (!*event) continue;
 
-      running.erase(completed->descriptor.name);
+      if (auto* started = std::get_if<CaseExecutor::Started>(&**event)) {
+        const RunEntry& entry = *started->entry;
+        auto deadline = Clock::now() + options_.long_running_after;
+        if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
+        running[entry.descriptor.name] = entry.sequence;
+        if (warn) warnings.push_back({&entry, deadline});
+        continue;
+      }
+
+      CompletedCase completed = std::get<CompletedCase>(std::move(**event));
+      running.erase(completed.descriptor.name);
+      --outstanding;
       // The warnings of cases that have finished would only ever be dropped at
       // their deadlines; dropping them now keeps a long run's queue short.
       while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
 
-      bool failed = completed->result.is_failure();
-      if (auto done = report(std::move(*completed)); !done) return done;
+      bool failed = completed.result.is_failure();
+      if (auto done = report(std::move(completed)); !done) return done;
       if (failed && settings_.fail_fast) {
         stopped_ = true;
         return {};
@@ -186,16 +178,15 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   }
 
   std::unique_ptr<CaseExecutor> executor =
-      supervision ? make_supervised_executor(settings, supervision->arguments, output,
+      supervision ? make_supervised_executor(settings, workers, supervision->arguments, output,
                                              supervision->case_timeout)
                   : make_in_process_executor(settings);
   Run run(settings, *format, state, std::move(log_file), options, *executor);
-  Status ran = workers > 1 ? run.run_parallel(prepared.run_list, workers)
-                           : run.run_serial(prepared.run_list);
+  Status ran = run.run_entries(prepared.run_list, workers, workers > 1);
   if (!ran) return std::unexpected(ran.error());
   // Benchmarks are measured one at a time, after the cases.
   if (!run.stopped()) {
-    if (auto done = run.run_serial(prepared.benchmark_list); !done)
+    if (auto done = run.run_entries(prepared.benchmark_list, 1, false); !done)
       return std::unexpected(done.error());
   }
 

@@ -22,6 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// How long an abandoned worker may take to end its work in flight: a little
+/// more than it waits for its cases' threads to end theirs.
+constexpr auto kGraceToEnd = std::chrono::seconds(6);
+
 /// The worker running now, for an interrupt's cleanup on another thread.
 struct ActiveWorker {
   std::mutex lock;
@@ -57,6 +61,10 @@ struct WorkerDeath {
 /// The text that says what a case did to the process.
 std::string death_message(const WorkerDeath& death) {
   using Kind = worker_journal::LastWords::Kind;
+  if (death.last_words && death.last_words->kind == Kind::sanitizer) {
+    return "a sanitizer reported an error while this case ran and ended the process (its report "
+           "is on standard error)";
+  }
   int signal = death.end.signal;
   std::optional<int> status = death.end.exit_status;
   if (death.last_words && death.last_words->kind == Kind::signal && death.last_words->number) {
@@ -76,9 +84,14 @@ std::string death_message(const WorkerDeath& death) {
 
 class SupervisedExecutor final : public CaseExecutor {
  public:
-  SupervisedExecutor(const Settings& settings, std::span<const std::string> arguments,
-                     ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout)
+  SupervisedExecutor(const Settings& settings, std::size_t workers,
+                     std::span<const std::string> arguments, ReportOutput& output,
+                     std::optional<std::chrono::nanoseconds> case_timeout)
       : settings_(settings),
+        workers_(workers),
+        // Relayed output must follow its case's start line: such a case is
+        // announced here and sent only then.
+        announce_here_(settings.no_capture),
         arguments_(arguments.begin(), arguments.end()),
         output_(output),
         case_timeout_(case_timeout) {}
@@ -91,18 +104,33 @@ class SupervisedExecutor final : public CaseExecutor {
     }
   }
 
+  void use_workers(std::size_t workers) override { workers_ = workers; }
+
+  // Enough that the worker has the next case at hand whenever one ends,
+  // without waiting for a message; few enough that a worker's early end
+  // sends few cases back.
+  std::size_t lookahead() const override { return announce_here_ ? 0 : 4 * workers_ + 8; }
+
   void start(const RunEntry& entry) override {
     flights_[entry.sequence].entry = &entry;
     unsent_.push_back(entry.sequence);
   }
 
-  std::expected<std::optional<CompletedCase>, platform::PlatformError> next(
+  std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
     for (;;) {
       if (!ready_.empty()) {
-        CompletedCase completed = std::move(ready_.front());
+        Event event = std::move(ready_.front());
         ready_.pop_front();
-        return completed;
+        return event;
+      }
+      if (announce_here_ && suspects_.empty()) {
+        for (std::size_t sequence : unsent_) {
+          Flight& flight = flights_.at(sequence);
+          if (flight.announced) continue;
+          flight.announced = true;
+          return Started{flight.entry};
+        }
       }
       send_what_may_go();
       if (!worker_) {
@@ -140,9 +168,12 @@ class SupervisedExecutor final : public CaseExecutor {
     }
   }
 
+  // Asked to end, the worker ends its work in flight itself, as a process
+  // interrupted would: a child or a directory it is just making is then not
+  // missed, as it could be by a kill.
   void abandon() override {
     if (worker_) {
-      worker_->kill();
+      worker_->end_gracefully(kGraceToEnd);
       end_worker();
     }
     platform::end_work_in_flight();
@@ -151,12 +182,15 @@ class SupervisedExecutor final : public CaseExecutor {
   bool failed_outside_cases() const override { return failed_outside_cases_; }
 
  private:
-  /// A case the run loop started and has not been handed back.
+  /// A case the run loop handed over and has not been handed back.
   struct Flight {
     const RunEntry* entry = nullptr;
-    /// In the worker now.
+    /// Its start has been reported.
+    bool announced = false;
+    /// In the worker now, started or waiting for a place there.
     bool sent = false;
-    Clock::time_point sent_at{};
+    /// When it started in the worker that runs it.
+    Clock::time_point started_at{};
     std::optional<Clock::time_point> deadline;
   };
 
@@ -171,19 +205,19 @@ class SupervisedExecutor final : public CaseExecutor {
         std::erase(unsent_, suspects_.front());
       }
     } else {
-      batch.assign(unsent_.begin(), unsent_.end());
-      unsent_.clear();
+      // Cases announced here go only once announced.
+      while (!unsent_.empty() && (!announce_here_ || flights_.at(unsent_.front()).announced)) {
+        batch.push_back(unsent_.front());
+        unsent_.pop_front();
+      }
     }
     if (batch.empty()) return;
     if (!worker_) start_worker();
     std::string commands;
-    auto now = Clock::now();
     for (std::size_t sequence : batch) {
-      Flight& flight = flights_.at(sequence);
-      flight.sent = true;
-      flight.sent_at = now;
-      if (case_timeout_) flight.deadline = now + *case_timeout_;
-      worker_protocol::append_run_command(commands, sequence);
+      flights_.at(sequence).sent = true;
+      // A suspect runs alone, whatever the run's workers.
+      worker_protocol::append_run_command(commands, {sequence, suspects_.empty() ? workers_ : 1});
     }
     // A worker that has died shows as the end of its results.
     (void)worker_->send(commands);
@@ -211,47 +245,70 @@ class SupervisedExecutor final : public CaseExecutor {
 
   Status take_results(std::string_view bytes) {
     if (bytes.empty()) return {};
-    // A case's output was written before its result: pass it on first.
-    if (auto relayed = relay(worker_->take_output()); !relayed) return relayed;
     results_pending_ += bytes;
-    for (auto& result : worker_protocol::take_results(results_pending_)) {
-      auto found = flights_.find(result.sequence);
+    for (auto& report : worker_protocol::take_reports(results_pending_)) {
+      auto found = flights_.find(report.sequence);
       if (found == flights_.end()) continue;
-      CompletedCase completed{found->second.entry->descriptor, std::move(result.result),
-                              result.exec_time, std::move(result.captured)};
+      Flight& flight = found->second;
+      if (report.started) {
+        flight.started_at = Clock::now();
+        if (case_timeout_) flight.deadline = flight.started_at + *case_timeout_;
+        // A case run again after another ended its worker started once.
+        announce(flight);
+        continue;
+      }
+      // A case's output was written before its result: it goes first.
+      if (auto relayed = relay(worker_->take_output()); !relayed) return relayed;
+      CompletedCase completed{flight.entry->descriptor, std::move(report.result), report.exec_time,
+                              std::move(report.captured)};
+      deliver(std::move(completed), flight);
       flights_.erase(found);
-      deliver(std::move(completed), result.sequence);
     }
     return {};
   }
 
-  /// Hands a completed case on, or holds it while its fellow suspects run.
-  void deliver(CompletedCase completed, std::size_t sequence) {
-    if (auto suspect = std::ranges::find(suspects_, sequence); suspect != suspects_.end()) {
-      suspects_.erase(suspect);
-      held_.push_back(std::move(completed));
-      if (suspects_.empty()) end_isolation();
-      return;
-    }
-    ready_.push_back(std::move(completed));
+  bool is_suspect(const Flight& flight) const {
+    return std::ranges::find(suspects_, flight.entry->sequence) != suspects_.end();
   }
 
-  /// Every suspect has run alone. When none of them ended the worker, which
-  /// of them did it once is not known, and each is failed saying so: the
-  /// worker's end is never lost.
-  void end_isolation() {
-    for (CompletedCase& completed : held_) {
-      if (!culprit_found_ && !completed.result.is_failure()) {
-        completed.result = {ResultKind::failed_with_message,
-                            death_message(*suspect_death_) +
-                                " beside other cases; run again alone it passed, so which of "
-                                "them ended the process is not known"};
-      }
+  /// Reports a case's start once. While suspects run alone, what they do is
+  /// held back, in order, until it is known whether one of them did it.
+  void announce(Flight& flight) {
+    if (flight.announced) return;
+    flight.announced = true;
+    (is_suspect(flight) ? held_ : ready_).push_back(Started{flight.entry});
+  }
+
+  void deliver(CompletedCase completed, Flight& flight) {
+    // A worker that died may not have told of the start.
+    announce(flight);
+    if (!is_suspect(flight)) {
       ready_.push_back(std::move(completed));
+      return;
+    }
+    std::erase(suspects_, flight.entry->sequence);
+    held_.push_back(std::move(completed));
+    if (suspects_.empty()) end_isolation(false);
+  }
+
+  /// The suspects have run alone, or one of them has done it again. When
+  /// none did, which of them did it once is not known, and each is failed
+  /// saying so: the worker's end is never lost. Suspects not yet run go on
+  /// as plain cases.
+  void end_isolation(bool culprit_found) {
+    for (Event& event : held_) {
+      auto* completed = std::get_if<CompletedCase>(&event);
+      if (completed && !culprit_found && !completed->result.is_failure()) {
+        completed->result = {ResultKind::failed_with_message,
+                             death_message(*suspect_death_) +
+                                 " beside other cases; run again alone it passed, so which of "
+                                 "them ended the process is not known"};
+      }
+      ready_.push_back(std::move(event));
     }
     held_.clear();
+    suspects_.clear();
     suspect_death_.reset();
-    culprit_found_ = false;
   }
 
   /// The worker has ended, or was killed for the overdue cases: whatever it
@@ -317,7 +374,6 @@ class SupervisedExecutor final : public CaseExecutor {
         // again.
         suspects_.assign(in_worker.begin(), in_worker.end());
         suspect_death_ = death;
-        culprit_found_ = false;
         innocent = in_worker;
       }
     }
@@ -342,8 +398,14 @@ class SupervisedExecutor final : public CaseExecutor {
       completed.result = {ResultKind::failed_with_message, death_message(death)};
       if (!death.backtrace.empty()) completed.captured += "stack backtrace:\n" + death.backtrace;
     }
-    if (std::ranges::find(suspects_, sequence) != suspects_.end()) culprit_found_ = true;
-    deliver(std::move(completed), sequence);
+    if (!is_suspect(flight)) {
+      deliver(std::move(completed), flight);
+      return;
+    }
+    // A suspect that does it again is the one.
+    announce(flight);
+    held_.push_back(std::move(completed));
+    end_isolation(true);
   }
 
   void fail_overdue(std::size_t sequence) {
@@ -354,12 +416,12 @@ class SupervisedExecutor final : public CaseExecutor {
                             elapsed(flight),
                             "the case ran past its deadline of " + seconds_text(*case_timeout_) +
                                 "s (HARNESS_CASE_TIMEOUT) and was killed\n"};
-    deliver(std::move(completed), sequence);
+    deliver(std::move(completed), flight);
   }
 
   std::optional<Duration> elapsed(const Flight& flight) const {
     if (!settings_.time_thresholds) return std::nullopt;
-    return Duration::from_chrono(Clock::now() - flight.sent_at);
+    return Duration::from_chrono(Clock::now() - flight.started_at);
   }
 
   /// Reaps the worker, reads its journal and cleans up after it.
@@ -385,6 +447,8 @@ class SupervisedExecutor final : public CaseExecutor {
   }
 
   const Settings& settings_;
+  std::size_t workers_;
+  const bool announce_here_;
   std::vector<std::string> arguments_;
   ReportOutput& output_;
   std::optional<std::chrono::nanoseconds> case_timeout_;
@@ -396,14 +460,13 @@ class SupervisedExecutor final : public CaseExecutor {
 
   std::map<std::size_t, Flight> flights_;
   std::deque<std::size_t> unsent_;
-  std::deque<CompletedCase> ready_;
+  std::deque<Event> ready_;
 
   /// Cases to run again one at a time, after a worker ended without saying
   /// which of them ended it.
   std::deque<std::size_t> suspects_;
   std::optional<WorkerDeath> suspect_death_;
-  std::vector<CompletedCase> held_;
-  bool culprit_found_ = false;
+  std::deque<Event> held_;
   bool failed_outside_cases_ = false;
 };
 
@@ -416,16 +479,16 @@ bool supervision_wanted() {
 }
 
 std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, std::span<const std::string> arguments, ReportOutput& output,
-    std::optional<std::chrono::nanoseconds> case_timeout) {
-  return std::make_unique<SupervisedExecutor>(settings, arguments, output, case_timeout);
+    const Settings& settings, std::size_t workers, std::span<const std::string> arguments,
+    ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout) {
+  return std::make_unique<SupervisedExecutor>(settings, workers, arguments, output, case_timeout);
 }
 
 void end_supervised_work() {
   ActiveWorker& active = active_worker();
   std::scoped_lock lock(active.lock);
   if (active.pid == 0) return;
-  platform::kill_and_await(active.pid);
+  platform::end_and_await(active.pid, kGraceToEnd);
   clean_up_after(worker_journal::read(active.journal));
 }
 

@@ -23,8 +23,8 @@ bool supervision_wanted();
 /// output (--no-capture) goes to `output`. `case_timeout` is the deadline of
 /// each case, when one is set.
 std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, std::span<const std::string> arguments, ReportOutput& output,
-    std::optional<std::chrono::nanoseconds> case_timeout);
+    const Settings& settings, std::size_t workers, std::span<const std::string> arguments,
+    ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout);
 
 /// Kills the running worker and cleans up after it: for an interrupt of the
 /// supervising process. Any thread may call it.

@@ -1,8 +1,10 @@
 #include "bridle/harness/worker.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -23,6 +25,9 @@ struct Started {
   std::size_t sequence = 0;
   std::optional<platform::Thread> thread;
 };
+
+/// How long a report may wait for others to go out with it.
+constexpr auto kBatchDelay = std::chrono::milliseconds(1);
 
 [[noreturn]] void end_worker(int status) {
   std::fflush(nullptr);
@@ -67,70 +72,80 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
 
   auto shared_settings = std::make_shared<const Settings>(settings);
   auto results = std::make_shared<ResultQueue>();
-  std::mutex started_lock;
-  std::unordered_map<std::string_view, Started> started;
-  std::size_t started_count = 0;
-  bool commands_ended = false;
   platform::WorkerPipes pipes = platform::WorkerPipes::adopt();
 
-  // Commands are read and cases started on a thread of their own, so that
-  // this one only waits for results.
+  // Filled by the reader thread below; each wake-up of this thread is an
+  // empty completed case in the result queue.
+  std::mutex commands_lock;
+  std::deque<worker_protocol::RunCommand> waiting;
+  bool commands_ended = false;
   std::thread reader([&] {
     std::string pending;
     for (;;) {
       auto read = pipes.read_commands();
       if (!read || read->empty()) break;
       pending += *read;
-      for (std::size_t sequence : worker_protocol::take_run_commands(pending)) {
-        if (sequence >= by_sequence.size()) end_worker(101);
-        const CaseDescriptor& descriptor = *by_sequence[sequence];
-        // Held while starting, so that a result never comes back before its
-        // thread is known here.
-        std::scoped_lock lock(started_lock);
-        ++started_count;
-        Started& entry = started[descriptor.name];
-        entry.sequence = sequence;
-        entry.thread = start_case(shared_settings, descriptor, results);
+      auto commands = worker_protocol::take_run_commands(pending);
+      {
+        std::scoped_lock lock(commands_lock);
+        waiting.insert(waiting.end(), commands.begin(), commands.end());
       }
+      results->push(CompletedCase{});
     }
-    std::scoped_lock lock(started_lock);
-    commands_ended = true;
-    // Wakes the loop below, which sees the end.
+    {
+      std::scoped_lock lock(commands_lock);
+      commands_ended = true;
+    }
     results->push(CompletedCase{});
   });
   reader.detach();
 
+  std::unordered_map<std::string_view, Started> running;
   std::string batch;
-  std::size_t sent = 0;
+  std::chrono::steady_clock::time_point batch_started;
   for (;;) {
+    // Cases start here, as soon as a place is free: the supervisor hands
+    // them over ahead, so that no case waits for a message.
+    {
+      std::scoped_lock lock(commands_lock);
+      while (!waiting.empty() && running.size() < waiting.front().workers) {
+        std::size_t sequence = waiting.front().sequence;
+        waiting.pop_front();
+        if (sequence >= by_sequence.size()) end_worker(101);
+        const CaseDescriptor& descriptor = *by_sequence[sequence];
+        if (batch.empty()) batch_started = std::chrono::steady_clock::now();
+        worker_protocol::append_started(batch, sequence);
+        Started& entry = running[descriptor.name];
+        entry.sequence = sequence;
+        entry.thread = start_case(shared_settings, descriptor, results);
+      }
+      if (commands_ended && waiting.empty() && running.empty()) break;
+    }
     std::optional<CompletedCase> completed = results->try_pop();
-    if (!completed) {
-      // Nothing more for now: what has come goes out in one write.
-      if (!batch.empty()) {
+    if (!completed && !batch.empty()) {
+      // Every message wakes the supervisor, which takes a processor from the
+      // cases: reports wait a moment for more to join them, unless the
+      // supervisor must send more cases soon.
+      bool starving;
+      {
+        std::scoped_lock lock(commands_lock);
+        starving = waiting.size() <= running.size();
+      }
+      if (!starving) completed = results->pop_until(batch_started + kBatchDelay);
+      if (!completed) {
         if (!pipes.write_results(batch)) end_worker(101);
         batch.clear();
       }
-      completed = results->pop();
     }
-    if (completed->descriptor.name.empty()) {
-      std::scoped_lock lock(started_lock);
-      if (commands_ended && sent == started_count) break;
-      continue;
-    }
-    std::size_t sequence;
-    std::optional<platform::Thread> thread;
-    {
-      std::scoped_lock lock(started_lock);
-      auto found = started.find(completed->descriptor.name);
-      sequence = found->second.sequence;
-      thread = std::move(found->second.thread);
-      started.erase(found);
-    }
+    if (!completed) completed = results->pop();
+    if (completed->descriptor.name.empty()) continue;
+    auto found = running.find(completed->descriptor.name);
+    std::size_t sequence = found->second.sequence;
+    std::optional<platform::Thread> thread = std::move(found->second.thread);
+    running.erase(found);
     finish_case(thread, *completed);
+    if (batch.empty()) batch_started = std::chrono::steady_clock::now();
     worker_protocol::append_result(batch, sequence, *completed);
-    ++sent;
-    std::scoped_lock lock(started_lock);
-    if (commands_ended && sent == started_count) break;
   }
   if (!batch.empty() && !pipes.write_results(batch)) end_worker(101);
   end_worker(0);

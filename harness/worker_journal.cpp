@@ -108,6 +108,12 @@ void on_exit(std::optional<int> status) {
   }
 }
 
+void on_sanitizer_death() {
+  std::string_view output;
+  if (CaptureBuffer* buffer = current_capture_buffer()) output = buffer->view_for_last_words();
+  tell("Z", 0, output);
+}
+
 struct Header {
   std::string tag;
   long long number = 0;
@@ -124,6 +130,7 @@ void start(const std::filesystem::path& path) {
   platform::in_flight::observe(&kObserver);
   platform::call_on_fatal_signal(on_fatal_signal);
   platform::call_on_exit(on_exit);
+  platform::call_on_sanitizer_death(on_sanitizer_death);
 }
 
 bool started() { return journal != nullptr; }
@@ -175,13 +182,16 @@ Reading read(const std::filesystem::path& path) {
         directories.erase(found);
     }
     if (header.tag == "B") reading.backtrace = payload;
-    if (header.tag == "S" || header.tag == "X" || header.tag == "F") {
+    if (header.tag == "S" || header.tag == "X" || header.tag == "F" || header.tag == "Z") {
       LastWords words;
       words.kind = header.tag == "S"   ? LastWords::Kind::signal
                    : header.tag == "X" ? LastWords::Kind::exit
+                   : header.tag == "Z" ? LastWords::Kind::sanitizer
                                        : LastWords::Kind::failure;
-      if (header.number >= 0 && words.kind != LastWords::Kind::failure)
+      if (header.number >= 0 &&
+          (words.kind == LastWords::Kind::signal || words.kind == LastWords::Kind::exit)) {
         words.number = static_cast<int>(header.number);
+      }
       if (header.name_size >= 0) words.case_name = name;
       words.output = payload;
       reading.last_words = std::move(words);

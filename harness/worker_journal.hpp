@@ -42,7 +42,7 @@ void tell_uncaught_failure(std::string_view output);
 
 /// How a worker ended, as its last words tell it.
 struct LastWords {
-  enum class Kind { signal, exit, failure };
+  enum class Kind { signal, exit, failure, sanitizer };
   Kind kind = Kind::signal;
   /// The signal, or the exit status when the system told it.
   std::optional<int> number;

@@ -5,7 +5,7 @@
 namespace harness::worker_protocol {
 namespace {
 
-struct ResultHeader {
+struct ReportHeader {
   std::uint64_t sequence;
   std::uint64_t exec_seconds;
   std::uint64_t captured_size;
@@ -13,6 +13,12 @@ struct ResultHeader {
   std::uint32_t message_size;
   std::uint8_t kind;
   std::uint8_t timed;
+  std::uint8_t started;
+};
+
+struct CommandRecord {
+  std::uint64_t sequence;
+  std::uint64_t workers;
 };
 
 template <class T>
@@ -22,24 +28,32 @@ void append_raw(std::string& batch, const T& value) {
 
 }  // namespace
 
-void append_run_command(std::string& batch, std::size_t sequence) {
-  append_raw(batch, static_cast<std::uint64_t>(sequence));
+void append_run_command(std::string& batch, RunCommand command) {
+  append_raw(batch, CommandRecord{command.sequence, command.workers});
 }
 
-std::vector<std::size_t> take_run_commands(std::string& bytes) {
-  std::vector<std::size_t> sequences;
-  std::size_t whole = bytes.size() / sizeof(std::uint64_t);
+std::vector<RunCommand> take_run_commands(std::string& bytes) {
+  std::vector<RunCommand> commands;
+  std::size_t whole = bytes.size() / sizeof(CommandRecord);
   for (std::size_t i = 0; i < whole; ++i) {
-    std::uint64_t sequence;
-    std::memcpy(&sequence, bytes.data() + i * sizeof sequence, sizeof sequence);
-    sequences.push_back(static_cast<std::size_t>(sequence));
+    CommandRecord record;
+    std::memcpy(&record, bytes.data() + i * sizeof record, sizeof record);
+    commands.push_back(
+        {static_cast<std::size_t>(record.sequence), static_cast<std::size_t>(record.workers)});
   }
-  bytes.erase(0, whole * sizeof(std::uint64_t));
-  return sequences;
+  bytes.erase(0, whole * sizeof(CommandRecord));
+  return commands;
+}
+
+void append_started(std::string& batch, std::size_t sequence) {
+  ReportHeader header{};
+  header.sequence = sequence;
+  header.started = 1;
+  append_raw(batch, header);
 }
 
 void append_result(std::string& batch, std::size_t sequence, const CompletedCase& completed) {
-  ResultHeader header{};
+  ReportHeader header{};
   header.sequence = sequence;
   header.kind = static_cast<std::uint8_t>(completed.result.kind);
   header.message_size = static_cast<std::uint32_t>(completed.result.message.size());
@@ -54,16 +68,17 @@ void append_result(std::string& batch, std::size_t sequence, const CompletedCase
   batch += completed.captured;
 }
 
-std::vector<Result> take_results(std::string& bytes) {
-  std::vector<Result> results;
+std::vector<Report> take_reports(std::string& bytes) {
+  std::vector<Report> results;
   std::size_t at = 0;
-  while (bytes.size() - at >= sizeof(ResultHeader)) {
-    ResultHeader header;
+  while (bytes.size() - at >= sizeof(ReportHeader)) {
+    ReportHeader header;
     std::memcpy(&header, bytes.data() + at, sizeof header);
     std::size_t size = sizeof header + header.message_size + header.captured_size;
     if (bytes.size() - at < size) break;
-    Result result;
+    Report result;
     result.sequence = static_cast<std::size_t>(header.sequence);
+    result.started = header.started != 0;
     result.result.kind = static_cast<ResultKind>(header.kind);
     const char* text = bytes.data() + at + sizeof header;
     result.result.message.assign(text, header.message_size);

@@ -16,6 +16,11 @@ void call_on_fatal_signal(FatalSignalHook hook);
 /// that a stack overflow still reaches it. Freed when the thread ends.
 void prepare_thread_for_fatal_signals();
 
+/// Called when a sanitizer has reported an error and is about to end the
+/// process, on the thread that met the error; in a build without one, never.
+using SanitizerDeathHook = void (*)();
+void call_on_sanitizer_death(SanitizerDeathHook hook);
+
 /// Called when the process is ending by `exit` (with its status) or
 /// `quick_exit` (without one, where the system does not tell), on the thread
 /// that ends it, before the rest of the exit runs.

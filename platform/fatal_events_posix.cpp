@@ -6,6 +6,9 @@
 
 #include "bridle/platform/fatal_events.hpp"
 
+// Defined by the sanitizer runtimes only; null in a build without them.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace platform {
 namespace {
 
@@ -78,6 +81,10 @@ void call_on_fatal_signal(FatalSignalHook hook) {
   for (int signal : kFatalSignals) {
     ::sigaction(signal, &action, &previous_actions[static_cast<std::size_t>(signal)]);
   }
+}
+
+void call_on_sanitizer_death(SanitizerDeathHook hook) {
+  if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(hook);
 }
 
 void prepare_thread_for_fatal_signals() { thread_local SignalStack stack; }

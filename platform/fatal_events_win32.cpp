@@ -5,6 +5,8 @@ namespace platform {
 // Windows runs every case in one process for now: nothing supervises it.
 void call_on_fatal_signal(FatalSignalHook) {}
 
+void call_on_sanitizer_death(SanitizerDeathHook) {}
+
 void prepare_thread_for_fatal_signals() {}
 
 void call_on_exit(ExitHook) {}

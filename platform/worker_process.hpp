@@ -72,6 +72,9 @@ class WorkerProcess {
   unsigned long id() const;
   /// Kills the worker at once.
   void kill() noexcept;
+  /// Asks the worker to end (SIGTERM; on Windows it is killed) and waits up
+  /// to `grace` for it to die, then kills it and waits. It is not reaped.
+  void end_gracefully(std::chrono::milliseconds grace) noexcept;
   /// Waits for the worker to end and reaps it.
   ProcessEnd wait();
 
@@ -82,9 +85,10 @@ class WorkerProcess {
   std::unique_ptr<State> state_;
 };
 
-/// Kills the process `pid` and waits until it has died, without reaping it:
-/// for a thread other than the one that owns its `WorkerProcess`.
-void kill_and_await(unsigned long pid) noexcept;
+/// Asks the process `pid` to end as `end_gracefully` does, and waits until it
+/// has died, without reaping it: for a thread other than the one that owns
+/// its `WorkerProcess`.
+void end_and_await(unsigned long pid, std::chrono::milliseconds grace) noexcept;
 
 /// The worker's side of the pipes, found where the supervisor put them.
 class WorkerPipes {

@@ -198,12 +198,35 @@ std::string WorkerProcess::take_output() {
 
 unsigned long WorkerProcess::id() const { return static_cast<unsigned long>(state_->pid); }
 
-void kill_and_await(unsigned long pid) noexcept {
-  ::kill(static_cast<pid_t>(pid), SIGKILL);
-  siginfo_t info{};
-  // Fails at once when the owner has reaped it already.
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+namespace {
+
+/// Asks `pid` to end, waits up to `grace` for it to die, then kills it and
+/// waits for that; it is not reaped. Ends at once when it has been reaped.
+void end_and_await(pid_t pid, std::chrono::milliseconds grace) noexcept {
+  auto dead = [pid](int options) {
+    siginfo_t info{};
+    int waited;
+    do {
+      waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | options);
+    } while (waited != 0 && errno == EINTR);
+    return waited != 0 || info.si_pid == pid;
+  };
+  ::kill(pid, SIGTERM);
+  for (const auto until = Clock::now() + grace; Clock::now() < until; ::usleep(5000)) {
+    if (dead(WNOHANG)) return;
   }
+  ::kill(pid, SIGKILL);
+  (void)dead(0);
+}
+
+}  // namespace
+
+void end_and_await(unsigned long pid, std::chrono::milliseconds grace) noexcept {
+  end_and_await(static_cast<pid_t>(pid), grace);
+}
+
+void WorkerProcess::end_gracefully(std::chrono::milliseconds grace) noexcept {
+  if (state_ && !state_->reaped) end_and_await(state_->pid, grace);
 }
 
 void WorkerProcess::kill() noexcept {

@@ -35,9 +35,11 @@ std::string WorkerProcess::take_output() { return {}; }
 
 unsigned long WorkerProcess::id() const { return 0; }
 
-void kill_and_await(unsigned long) noexcept {}
+void end_and_await(unsigned long, std::chrono::milliseconds) noexcept {}
 
 void WorkerProcess::kill() noexcept {}
+
+void WorkerProcess::end_gracefully(std::chrono::milliseconds) noexcept {}
 
 ProcessEnd WorkerProcess::wait() { return {}; }
 

@@ -34,22 +34,30 @@ struct Misbehaviour {
 
 std::ostream& operator<<(std::ostream& out, const Misbehaviour& row) { return out << row.culprit; }
 
+// A memory fault in a build with AddressSanitizer is the sanitizer's report.
+#ifdef UNDER_ADDRESS_SANITIZER
+const std::string kSegmentationFault =
+    "a sanitizer reported an error while this case ran and ended the process (its report is on "
+    "standard error)";
+#else
+const std::string kSegmentationFault =
+    "the process was killed by signal 11 (SIGSEGV) while this case ran";
+#endif
+
 const Misbehaviour kMisbehaviours[] = {
     {"bad_exit_0", "the case ended the process with exit status 0"},
     {"bad_quick_exit_0", "the case ended the process with exit status 0"},
     {"bad_exit_3", "the case ended the process with exit status 3"},
     {"bad_underscore_exit_0", "the case ended the process with exit status 0"},
-    {"bad_null_write", "the process was killed by signal 11 (SIGSEGV) while this case ran"},
-    {"bad_stack_overflow", "the process was killed by signal 11 (SIGSEGV) while this case ran"},
+    {"bad_null_write", kSegmentationFault},
+    {"bad_stack_overflow", kSegmentationFault},
     {"bad_abort", "the process was killed by signal 6 (SIGABRT) while this case ran"},
-    {"bad_terminate", "misbehaving_suite.cpp:67:13:\nthe case called std::terminate()"},
+    {"bad_terminate", "misbehaving_suite.cpp:68:13:\nthe case called std::terminate()"},
     {"bad_check_on_thread", "checked on a helper thread"},
     {"bad_check_in_async", "assertion `left == right` failed: checked in an async task"},
-    {"bad_null_write_on_thread",
-     "the process was killed by signal 11 (SIGSEGV) while this case ran"},
+    {"bad_null_write_on_thread", kSegmentationFault},
     {"bad_killed_from_outside", "the process was killed by signal 9 (SIGKILL) while this case ran"},
-    {"bad_crash_holding_a_child",
-     "the process was killed by signal 11 (SIGSEGV) while this case ran"},
+    {"bad_crash_holding_a_child", kSegmentationFault},
     {"bad_endless_loop",
      "the case ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed", true},
 };
@@ -211,8 +219,7 @@ TEST(MisbehavingOutput, OutputSoFarComesWithTheCause) {
        "---- bad_exit_0 stdout ----\nabout to exit\n"
        "note: the case ended the process with exit status 0\n"},
       {"bad_null_write",
-       "---- bad_null_write stdout ----\nbefore the crash\n"
-       "note: the process was killed by signal 11 (SIGSEGV) while this case ran\n"},
+       "---- bad_null_write stdout ----\nbefore the crash\nnote: " + kSegmentationFault + "\n"},
   };
   for (const auto& [culprit, section] : rows) {
     auto run = run_program(kSuite, {"--exact", culprit, "good_1"});
