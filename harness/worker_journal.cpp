@@ -15,6 +15,7 @@
 #include "bridle/platform/append_file.hpp"
 #include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace harness::worker_journal {
 namespace {
@@ -64,7 +65,7 @@ void write_record(std::string_view tag, long long number, const std::string_view
 }
 
 void note_path(std::string_view tag, const std::filesystem::path& path) {
-  write_record(tag, 0, nullptr, path.native());
+  write_record(tag, 0, nullptr, platform::path_argument(path));
 }
 
 const platform::in_flight::Observer kObserver{
