@@ -12,6 +12,7 @@
 #include "bridle/harness/worker.hpp"
 #include "bridle/harness/worker_journal.hpp"
 #include "bridle/harness/worker_protocol.hpp"
+#include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
@@ -78,6 +79,10 @@ std::string death_message(const WorkerDeath& death) {
     std::string name = platform::signal_name(signal);
     return "the process was killed by signal " + std::to_string(signal) +
            (name.empty() ? "" : " (" + name + ")") + " while this case ran";
+  }
+  if (!death.last_words && status.value_or(0) != 0 && platform::sanitizer_present()) {
+    return "the process ended with exit status " + std::to_string(*status) +
+           " while this case ran (a sanitizer's report may be on standard error)";
   }
   return "the case ended the process with exit status " + std::to_string(status.value_or(-1));
 }

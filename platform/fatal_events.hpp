@@ -21,6 +21,10 @@ void prepare_thread_for_fatal_signals();
 using SanitizerDeathHook = void (*)();
 void call_on_sanitizer_death(SanitizerDeathHook hook);
 
+/// Whether a sanitizer runtime is in the process. Not every sanitizer calls
+/// the hook above before it ends the process.
+bool sanitizer_present();
+
 /// Called when the process is ending by `exit` (with its status) or
 /// `quick_exit` (without one, where the system does not tell), on the thread
 /// that ends it, before the rest of the exit runs.

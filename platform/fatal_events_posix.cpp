@@ -87,6 +87,8 @@ void call_on_sanitizer_death(SanitizerDeathHook hook) {
   if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(hook);
 }
 
+bool sanitizer_present() { return __sanitizer_set_death_callback != nullptr; }
+
 void prepare_thread_for_fatal_signals() { thread_local SignalStack stack; }
 
 void call_on_exit(ExitHook hook) {

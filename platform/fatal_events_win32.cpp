@@ -7,6 +7,8 @@ void call_on_fatal_signal(FatalSignalHook) {}
 
 void call_on_sanitizer_death(SanitizerDeathHook) {}
 
+bool sanitizer_present() { return false; }
+
 void prepare_thread_for_fatal_signals() {}
 
 void call_on_exit(ExitHook) {}
