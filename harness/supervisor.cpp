@@ -114,7 +114,7 @@ class SupervisedExecutor final : public CaseExecutor {
   // Enough that the worker has the next case at hand whenever one ends,
   // without waiting for a message; few enough that a worker's early end
   // sends few cases back.
-  std::size_t lookahead() const override { return announce_here_ ? 0 : 4 * workers_ + 8; }
+  std::size_t lookahead() const override { return announce_here_ ? 0 : 16 * workers_ + 32; }
 
   void start(const RunEntry& entry) override {
     flights_[entry.sequence].entry = &entry;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -27,7 +28,7 @@ struct Started {
 };
 
 /// How long a report may wait for others to go out with it.
-constexpr auto kBatchDelay = std::chrono::milliseconds(1);
+constexpr auto kBatchDelay = std::chrono::milliseconds(2);
 
 [[noreturn]] void end_worker(int status) {
   std::fflush(nullptr);
@@ -35,6 +36,63 @@ constexpr auto kBatchDelay = std::chrono::milliseconds(1);
   // would pull their world away under them.
   std::_Exit(status);
 }
+
+/// Reports on their way to the supervisor. Every message wakes it, and a
+/// switch between processes can cost more than a trivial case: a report
+/// waits a moment for others to go with it. A thread of its own keeps the
+/// time, so that the thread that starts cases never sets a timer per case.
+class ReportBatch {
+ public:
+  explicit ReportBatch(platform::WorkerPipes& pipes) : pipes_(pipes) {
+    std::thread([this] { send_when_due(); }).detach();
+  }
+
+  void started(std::size_t sequence) {
+    add([&](std::string& bytes) { worker_protocol::append_started(bytes, sequence); });
+  }
+
+  void completed(std::size_t sequence, const CompletedCase& completed) {
+    add([&](std::string& bytes) { worker_protocol::append_result(bytes, sequence, completed); });
+  }
+
+  /// Sends what waits, now.
+  void send() {
+    std::scoped_lock lock(lock_);
+    send_locked();
+  }
+
+ private:
+  template <class Append>
+  void add(Append append) {
+    std::scoped_lock lock(lock_);
+    if (bytes_.empty()) {
+      first_ = std::chrono::steady_clock::now();
+      pending_.notify_one();
+    }
+    append(bytes_);
+  }
+
+  void send_locked() {
+    if (bytes_.empty()) return;
+    if (!pipes_.write_results(bytes_)) end_worker(101);
+    bytes_.clear();
+  }
+
+  [[noreturn]] void send_when_due() {
+    std::unique_lock lock(lock_);
+    for (;;) {
+      pending_.wait(lock, [&] { return !bytes_.empty(); });
+      pending_.wait_until(lock, first_ + kBatchDelay, [&] { return bytes_.empty(); });
+      send_locked();
+    }
+  }
+
+  platform::WorkerPipes& pipes_;
+  std::mutex lock_;
+  std::condition_variable pending_;
+  std::string bytes_;
+  std::chrono::steady_clock::time_point first_;
+};
 
 }  // namespace
 
@@ -101,8 +159,8 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
   reader.detach();
 
   std::unordered_map<std::string_view, Started> running;
-  std::string batch;
-  std::chrono::steady_clock::time_point batch_started;
+  // Lives as long as the process: its thread is never stopped.
+  auto& reports = *new ReportBatch(pipes);
   for (;;) {
     // Cases start here, as soon as a place is free: the supervisor hands
     // them over ahead, so that no case waits for a message.
@@ -113,8 +171,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
         waiting.pop_front();
         if (sequence >= by_sequence.size()) end_worker(101);
         const CaseDescriptor& descriptor = *by_sequence[sequence];
-        if (batch.empty()) batch_started = std::chrono::steady_clock::now();
-        worker_protocol::append_started(batch, sequence);
+        reports.started(sequence);
         Started& entry = running[descriptor.name];
         entry.sequence = sequence;
         entry.thread = start_case(shared_settings, descriptor, results);
@@ -122,32 +179,25 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
       if (commands_ended && waiting.empty() && running.empty()) break;
     }
     std::optional<CompletedCase> completed = results->try_pop();
-    if (!completed && !batch.empty()) {
-      // Every message wakes the supervisor, which takes a processor from the
-      // cases: reports wait a moment for more to join them, unless the
-      // supervisor must send more cases soon.
+    if (!completed) {
+      // The supervisor must send more cases soon: it hears now.
       bool starving;
       {
         std::scoped_lock lock(commands_lock);
         starving = waiting.size() <= running.size();
       }
-      if (!starving) completed = results->pop_until(batch_started + kBatchDelay);
-      if (!completed) {
-        if (!pipes.write_results(batch)) end_worker(101);
-        batch.clear();
-      }
+      if (starving) reports.send();
+      completed = results->pop();
     }
-    if (!completed) completed = results->pop();
     if (completed->descriptor.name.empty()) continue;
     auto found = running.find(completed->descriptor.name);
     std::size_t sequence = found->second.sequence;
     std::optional<platform::Thread> thread = std::move(found->second.thread);
     running.erase(found);
     finish_case(thread, *completed);
-    if (batch.empty()) batch_started = std::chrono::steady_clock::now();
-    worker_protocol::append_result(batch, sequence, *completed);
+    reports.completed(sequence, *completed);
   }
-  if (!batch.empty() && !pipes.write_results(batch)) end_worker(101);
+  reports.send();
   end_worker(0);
 }
 

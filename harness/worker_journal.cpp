@@ -136,10 +136,11 @@ void start(const std::filesystem::path& path) {
 
 bool started() { return journal != nullptr; }
 
-CaseOnThread::CaseOnThread(const CaseDescriptor& descriptor) {
-  thread_case = &descriptor;
-  if (journal) platform::prepare_thread_for_fatal_signals();
-}
+// A case's thread gets no signal stack of its own: setting one costs a
+// system call per case, about a tenth of a trivial case here, and all it
+// would add is the last words of a stack overflow. Without them the
+// supervisor still finds the case, by running it again alone.
+CaseOnThread::CaseOnThread(const CaseDescriptor& descriptor) { thread_case = &descriptor; }
 
 CaseOnThread::~CaseOnThread() { thread_case = nullptr; }
 

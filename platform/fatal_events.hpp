@@ -9,12 +9,10 @@ namespace platform {
 /// abort), before the process ends by it the way it would have without the
 /// hook; a handler installed earlier (a sanitizer's) still runs after it.
 /// It runs inside a signal handler: it may only do async-signal-safe work.
+/// A thread that has overflowed its stack has no room left for it, and dies
+/// without it.
 using FatalSignalHook = void (*)(int signal);
 void call_on_fatal_signal(FatalSignalHook hook);
-
-/// Gives the calling thread a stack of its own for the fatal-signal hook, so
-/// that a stack overflow still reaches it. Freed when the thread ends.
-void prepare_thread_for_fatal_signals();
 
 /// Called when a sanitizer has reported an error and is about to end the
 /// process, on the thread that met the error; in a build without one, never.

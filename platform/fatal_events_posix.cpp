@@ -43,33 +43,6 @@ void on_quick_exit() {
   if (exit_hook) exit_hook(std::nullopt);
 }
 
-/// A signal stack for the thread's life.
-struct SignalStack {
-  void* memory = nullptr;
-  SignalStack() {
-    stack_t current{};
-    // A thread that has one (a sanitizer gives its threads one) keeps it.
-    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-    std::size_t size = 64 * 1024;
-    memory = std::malloc(size);
-    if (memory == nullptr) return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = size;
-    if (::sigaltstack(&stack, nullptr) != 0) {
-      std::free(memory);
-      memory = nullptr;
-    }
-  }
-  ~SignalStack() {
-    if (memory == nullptr) return;
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    ::sigaltstack(&off, nullptr);
-    std::free(memory);
-  }
-};
-
 }  // namespace
 
 void call_on_fatal_signal(FatalSignalHook hook) {
@@ -88,8 +61,6 @@ void call_on_sanitizer_death(SanitizerDeathHook hook) {
 }
 
 bool sanitizer_present() { return __sanitizer_set_death_callback != nullptr; }
-
-void prepare_thread_for_fatal_signals() { thread_local SignalStack stack; }
 
 void call_on_exit(ExitHook hook) {
   exit_hook = hook;

@@ -9,8 +9,6 @@ void call_on_sanitizer_death(SanitizerDeathHook) {}
 
 bool sanitizer_present() { return false; }
 
-void prepare_thread_for_fatal_signals() {}
-
 void call_on_exit(ExitHook) {}
 
 }  // namespace platform

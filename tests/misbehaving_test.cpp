@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Misbehaviour& row) { return ou
 // A memory fault in a build with the sanitizers is their report, and they
 // end the process their own way: the culprit is still named, with what the
 // supervisor saw.
-#ifdef UNDER_ADDRESS_SANITIZER
+#ifdef UNDER_SANITIZER
 const std::string kSegmentationFault = "while this case ran";
 #else
 const std::string kSegmentationFault =
@@ -218,7 +218,7 @@ TEST(MisbehavingOutput, OutputSoFarComesWithTheCause) {
       {"bad_exit_0",
        "---- bad_exit_0 stdout ----\nabout to exit\n"
        "note: the case ended the process with exit status 0\n"},
-#ifndef UNDER_ADDRESS_SANITIZER
+#ifndef UNDER_SANITIZER
       {"bad_null_write",
        "---- bad_null_write stdout ----\nbefore the crash\nnote: " + kSegmentationFault + "\n"},
 #endif
