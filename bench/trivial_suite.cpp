@@ -1,9 +1,15 @@
 // A harness program with BENCH_CASES cases (10,000 when unset), for the
 // whole-process measurements of the benchmark report. Each case returns at
 // once, or spins for BENCH_SPIN_MS milliseconds of processor time when that is
-// set, so that workers have real work to share.
+// set, so that workers have real work to share. BENCH_MISBEHAVE=crash adds a
+// null write, an abort and a terminate among them; BENCH_MISBEHAVE=loop adds
+// a case that never returns, first.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
@@ -15,6 +21,38 @@ namespace {
 std::chrono::milliseconds spin_time{0};
 
 harness::Outcome trivial() { return {}; }
+
+volatile int* volatile null_pointer = nullptr;
+
+harness::Outcome null_write() {
+  *null_pointer = 1;
+  return {};
+}
+
+harness::Outcome abort_now() { std::abort(); }
+
+harness::Outcome terminate_now() { std::terminate(); }
+
+harness::Outcome endless() {
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+/// Cases inserted among the trivial ones, at a place in sorted order.
+struct Misbehaviour {
+  std::string name;
+  harness::RunOperation run;
+};
+
+std::vector<Misbehaviour> misbehaviours() {
+  auto which = harness::environment_text("BENCH_MISBEHAVE");
+  if (which == "crash") {
+    return {{"case_102500_null_write", null_write},
+            {"case_105000_abort", abort_now},
+            {"case_107500_terminate", terminate_now}};
+  }
+  if (which == "loop") return {{"case_000000_endless", endless}};
+  return {};
+}
 
 harness::Outcome spin() {
   const auto until = std::chrono::steady_clock::now() + spin_time;
@@ -29,14 +67,19 @@ int main(int argc, char** argv) {
   const std::size_t count = harness::environment_count("BENCH_CASES").value_or(10'000);
   spin_time = std::chrono::milliseconds(harness::environment_count("BENCH_SPIN_MS").value_or(0));
 
-  std::vector<std::string> names;
-  names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) names.push_back("case_" + std::to_string(100'000 + i));
-  std::vector<harness::CaseDescriptor> table(count);
+  std::vector<Misbehaviour> cases;
+  cases.reserve(count + 3);
   for (std::size_t i = 0; i < count; ++i) {
-    table[i].name = names[i];
+    cases.push_back(
+        {"case_" + std::to_string(100'000 + i), spin_time.count() > 0 ? spin : trivial});
+  }
+  for (auto& misbehaviour : misbehaviours()) cases.push_back(std::move(misbehaviour));
+  std::ranges::sort(cases, {}, &Misbehaviour::name);
+  std::vector<harness::CaseDescriptor> table(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    table[i].name = cases[i].name;
     table[i].kind = harness::CaseKind::unit;
-    table[i].run = spin_time.count() > 0 ? spin : trivial;
+    table[i].run = cases[i].run;
   }
   return harness::harness_main(platform::process_arguments(argc, argv), table);
 }

@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>

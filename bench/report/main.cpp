@@ -75,10 +75,84 @@ bench::Program trivial_suite(const char* threads, const char* spin_ms, const cha
           {{"BENCH_SPIN_MS", spin_ms}, {"BENCH_CASES", cases}}};
 }
 
+std::string file_text(const std::string& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+/// Medians of runs of two programs taken in turn, so that the machine's
+/// drift touches both alike.
+std::pair<double, double> paired_medians(const bench::Program& first,
+                                         const bench::Program& second) {
+  std::vector<double> firsts, seconds;
+  for (int round = 0; round < kRuns; ++round) {
+    firsts.push_back(bench::run_once(first).seconds);
+    seconds.push_back(bench::run_once(second).seconds);
+  }
+  return {median(firsts), median(seconds)};
+}
+
+// A supervised run against one process, a run in which three cases crash
+// against one in which none does, and a deadline among 1,000 cases.
+void report_supervision() {
+  std::printf("\n## Supervised runs: 10,000 trivial cases, 2 workers\n\n");
+  bench::Program supervised = trivial_suite("2", "0", "10000");
+  bench::Program one_process = supervised;
+  one_process.environment.emplace_back("HARNESS_ISOLATE", "0");
+  auto [in_worker, alone] = paired_medians(supervised, one_process);
+  bench::Program crashing = supervised;
+  crashing.environment.emplace_back("BENCH_MISBEHAVE", "crash");
+  auto [with_crashes, without] = paired_medians(crashing, supervised);
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| one process (`HARNESS_ISOLATE=0`) | %.3f s | 1.00× |\n", alone);
+  std::printf("| supervised | %.3f s | %.2f× (target ≤ 1.10×) |\n", in_worker, in_worker / alone);
+  std::printf(
+      "| supervised, a null write, an abort and a terminate among them | %.3f s | "
+      "%.2f× the supervised run without them (target ≤ 1.15×) |\n",
+      with_crashes, with_crashes / without);
+
+  char path[] = "/tmp/bench-report-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return;
+  ::close(fd);
+  crashing.output_path = path;
+  auto crashed = bench::run_once(crashing);
+  std::string report = file_text(path);
+  bool all_told = report.find("10000 passed; 3 failed;") != std::string::npos &&
+                  report.find("killed by signal 11 (SIGSEGV)") != std::string::npos &&
+                  report.find("killed by signal 6 (SIGABRT)") != std::string::npos &&
+                  report.find("the case called std::terminate()") != std::string::npos;
+  std::printf("\nWith the three: status %d, %s.\n", crashed.status,
+              all_told ? "10,000 passed and the three failed with their causes"
+                       : "NOT every case reported as expected");
+
+  bench::Program looping = trivial_suite("2", "0", "1000");
+  looping.environment.emplace_back("BENCH_MISBEHAVE", "loop");
+  looping.environment.emplace_back("HARNESS_CASE_TIMEOUT", "1");
+  looping.output_path = path;
+  auto looped = bench::run_once(looping);
+  report = file_text(path);
+  bool loop_told =
+      report.find("1000 passed; 1 failed;") != std::string::npos &&
+      report.find("test case_000000_endless ... FAILED (time limit exceeded)") != std::string::npos;
+  std::printf(
+      "\nAn endless loop first among 1,000 cases, `HARNESS_CASE_TIMEOUT=1`: the whole "
+      "run took %.2f s (the loop is reported within it, target 2.5 s from its start); "
+      "status %d, %s.\n",
+      looped.seconds, looped.status,
+      loop_told ? "the others passed" : "NOT every case reported as expected");
+  ::unlink(path);
+}
+
 }  // namespace
 
-int main() {
+// `bench_report supervision` prints that section alone.
+int main(int argc, char** argv) {
   print_machine();
+  if (argc > 1 && std::string(argv[1]) == "supervision") {
+    report_supervision();
+    return 0;
+  }
 
   std::printf("## 10,000 trivial cases, whole process, output to /dev/null\n\n");
   std::printf("| program | wall | per case | peak memory |\n| --- | --- | --- | --- |\n");
@@ -156,6 +230,8 @@ int main() {
               through_layer.peak_mib, through_layer.peak_mib * kMiB / kReadBytes);
   std::printf("\nSpeed against cat: %.2f×; against the floor of capturing: %.2f×.\n",
               cat.seconds / through_layer.seconds, floor / through_layer.seconds);
+
+  report_supervision();
 
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
   auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);

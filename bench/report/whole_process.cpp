@@ -13,7 +13,6 @@
 extern char** environ;
 
 namespace bench {
-namespace {
 
 ProcessRun run_once(const Program& program) {
   std::vector<std::string> environment;
@@ -29,7 +28,9 @@ ProcessRun run_once(const Program& program) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const std::string output = program.output_path.empty() ? "/dev/null" : program.output_path;
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
   ProcessRun run;
@@ -45,8 +46,6 @@ ProcessRun run_once(const Program& program) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
-
-}  // namespace
 
 ProcessRun median_run(const Program& program, int runs) {
   ProcessRun result{0, 0, 0};

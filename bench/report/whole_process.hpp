@@ -19,7 +19,12 @@ struct ProcessRun {
 struct Program {
   std::vector<std::string> argv;
   std::vector<std::pair<std::string, std::string>> environment;
+  /// Where standard output goes instead, when given.
+  std::string output_path = {};
 };
+
+/// Runs the program once.
+ProcessRun run_once(const Program& program);
 
 /// Runs the program `runs` times; the median wall time, the largest peak
 /// memory, and the first non-zero status (0 when all succeeded).
