@@ -133,3 +133,8 @@ BRIDLE_CASE(odd_bytes_ignore_reason, .ignore = true, .ignore_reason = "needs \xf
 BRIDLE_CASE(odd_bytes_panic_text, .should_panic = harness::panics_with("wanted")) {
   throw std::runtime_error("unexpected \xc3");
 }
+
+// A program that a case starts is not a worker, whatever its parent was.
+BRIDLE_CASE(quiet_worker_mark_is_gone) {
+  harness::check(std::getenv("HARNESS_WORKER") == nullptr, "the worker's mark is left");
+}

@@ -312,6 +312,39 @@ TEST(MisbehavingOutput, TextsThatAreNotUtf8KeepTheDocumentsValid) {
       << junit_run.out;
 }
 
+TEST(Supervision, CasesDoNotSeeTheWorkersMark) {
+  auto run = run_program(kSuite, {"--exact", "quiet_worker_mark_is_gone"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+}
+
+// The supervisor takes every signal that would end it: the worker and what
+// it started end with it, and it ends by that signal (a shell sees 128 plus
+// its number). Killed outright, it takes the worker with it all the same.
+TEST(Supervision, EndingSignalsLeaveNothingBehind) {
+  const std::pair<std::string, std::string> signals[] = {
+      {"HUP", "129"}, {"USR1", "138"}, {"ALRM", "142"}, {"TERM", "143"}, {"KILL", "137"}};
+  for (const auto& [signal, status] : signals) {
+    SCOPED_TRACE(signal);
+    Leftovers leftovers;
+    auto environment = leftovers.environment();
+    auto run = run_program("/bin/bash",
+                           {"-c",
+                            "set -m\n"
+                            "\"$0\" --exact bad_endless_loop >/dev/null &\n"
+                            "sleep 0.5\n"
+                            "kill -" +
+                                signal +
+                                " $!\n"
+                                "wait $!\n"
+                                "echo \"status $?\"\n"
+                                "sleep 0.2\n",
+                            kSuite},
+                           environment);
+    EXPECT_EQ(run.out, "status " + status + "\n") << run.err;
+    EXPECT_EQ(leftovers.processes(), 0u);
+  }
+}
+
 TEST(CaseTimeout, RejectsWhatIsNotANumberOfSeconds) {
   for (const char* value : {"abc", "-1", "1e3", "1.5.2", "", " 2", "0x10"}) {
     SCOPED_TRACE(value);
