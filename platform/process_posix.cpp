@@ -14,53 +14,19 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/output_collector.hpp"
 #include "bridle/platform/process.hpp"
-
-extern char** environ;
+#include "bridle/platform/spawn_posix.hpp"
 
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Pipe {
-  Fd read_end;
-  Fd write_end;
-};
-
-// Both ends are close-on-exec: a concurrently started child must never inherit
-// another child's pipe end, or that pipe would not reach its end in time.
-std::expected<Pipe, PlatformError> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_error("pipe2"));
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
-}
-
-std::vector<std::string> build_environment(const Command& command) {
-  std::vector<std::string> result;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    result.emplace_back(*entry);
-  }
-  for (const auto& [name, value] : command.environment) {
-    std::erase_if(result, [&](const std::string& e) { return e.starts_with(name + "="); });
-    result.push_back(name + "=" + value);
-  }
-  return result;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (auto& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 /// The program, its argument vector and its environment as exec wants them.
 struct ExecImage {
   explicit ExecImage(const Command& command)
       : program(command.program.string()),
         argv_texts{program},
-        env_texts(build_environment(command)) {
+        env_texts(environment_with(command.environment)) {
     argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
     argv = pointers_to(argv_texts);
     envp = pointers_to(env_texts);

@@ -11,9 +11,8 @@
 #include <fstream>
 
 #include "bridle/platform/fd_posix.hpp"
+#include "bridle/platform/spawn_posix.hpp"
 #include "bridle/platform/worker_process.hpp"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -27,17 +26,6 @@ constexpr int kResultFd = 4;
 
 /// Bytes read from a pipe at a time.
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-struct Pipe {
-  Fd read_end;
-  Fd write_end;
-};
-
-std::expected<Pipe, PlatformError> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_error("pipe2"));
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
-}
 
 int poll_timeout(std::optional<Clock::time_point> deadline) {
   if (!deadline) return -1;
@@ -109,22 +97,9 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> argv_texts = options.arguments;
-  std::vector<std::string> env_texts;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    env_texts.emplace_back(*entry);
-  }
-  for (const auto& [name, value] : options.environment) {
-    std::erase_if(env_texts, [&](const std::string& e) { return e.starts_with(name + "="); });
-    env_texts.push_back(name + "=" + value);
-  }
-  auto pointers = [](std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-  };
-  auto argv = pointers(argv_texts);
-  auto envp = pointers(env_texts);
+  std::vector<std::string> env_texts = environment_with(options.environment);
+  auto argv = pointers_to(argv_texts);
+  auto envp = pointers_to(env_texts);
   pid_t pid = -1;
   // The running image itself, wherever it was started from and even if its
   // file has been replaced since.
