@@ -111,9 +111,9 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void use_workers(std::size_t workers) override { workers_ = workers; }
 
-  // Enough that the worker has the next case at hand whenever one ends,
-  // without waiting for a message; few enough that a worker's early end
-  // sends few cases back.
+  // Enough that the worker has the next cases at hand for the two
+  // milliseconds its reports wait to travel together. Cases handed over and
+  // not started when a worker ends early simply go to the next one.
   std::size_t lookahead() const override { return announce_here_ ? 0 : 16 * workers_ + 32; }
 
   void start(const RunEntry& entry) override {
