@@ -27,11 +27,13 @@ using Clock = std::chrono::steady_clock;
 /// more than it waits for its cases' threads to end theirs.
 constexpr auto kGraceToEnd = std::chrono::seconds(6);
 
-/// The worker running now, for an interrupt's cleanup on another thread.
+/// The worker running now and the spare, for an interrupt's cleanup on
+/// another thread; a pid of 0 is none.
 struct ActiveWorker {
   std::mutex lock;
   unsigned long pid = 0;
   std::filesystem::path journal;
+  unsigned long spare_pid = 0;
 };
 
 ActiveWorker& active_worker() {
@@ -107,6 +109,7 @@ class SupervisedExecutor final : public CaseExecutor {
       (void)worker_->wait();
       forget_worker();
     }
+    drop_spare();
   }
 
   void use_workers(std::size_t workers) override { workers_ = workers; }
@@ -181,6 +184,7 @@ class SupervisedExecutor final : public CaseExecutor {
       worker_->end_gracefully(kGraceToEnd);
       end_worker();
     }
+    drop_spare();
     platform::end_work_in_flight();
   }
 
@@ -228,22 +232,51 @@ class SupervisedExecutor final : public CaseExecutor {
     (void)worker_->send(commands);
   }
 
-  void start_worker() {
-    auto dir = platform::TempDir::create();
-    if (!dir) harness_abort("failed to start a worker process: " + dir.error().message());
-    journal_dir_.emplace(std::move(*dir));
-    journal_ = journal_dir_->path() / "journal";
+  /// A worker started and the folder of its journal.
+  struct Spawned {
+    platform::WorkerProcess process;
+    platform::TempDir folder;
+    std::filesystem::path journal;
+  };
+
+  Spawned spawn() {
+    auto folder = platform::TempDir::create();
+    if (!folder) harness_abort("failed to start a worker process: " + folder.error().message());
+    std::filesystem::path journal = folder->path() / "journal";
     platform::WorkerProcess::Options options;
     options.arguments = arguments_;
     options.environment = {{kWorkerVariable, std::to_string(platform::current_process_id()) + " " +
-                                                 platform::path_argument(journal_)}};
+                                                 platform::path_argument(journal)}};
     options.relay_output = settings_.no_capture;
     auto started = platform::WorkerProcess::start(options);
     if (!started) harness_abort("failed to start a worker process: " + started.error().message());
-    worker_.emplace(std::move(*started));
+    return {std::move(*started), std::move(*folder), journal};
+  }
+
+  // A worker takes a while to start (the program loaded again, its table
+  // selected again). Once one has ended early, the next is started ahead,
+  // idle, so that a run with several crashes waits for that once.
+  void start_worker() {
+    Spawned next = spare_ ? std::move(*spare_) : spawn();
+    spare_.reset();
+    worker_.emplace(std::move(next.process));
+    journal_dir_.emplace(std::move(next.folder));
+    journal_ = next.journal;
+    if (started_before_) spare_.emplace(spawn());
+    started_before_ = true;
     std::scoped_lock lock(active_worker().lock);
     active_worker().pid = worker_->id();
     active_worker().journal = journal_;
+    active_worker().spare_pid = spare_ ? spare_->process.id() : 0;
+  }
+
+  void drop_spare() {
+    if (!spare_) return;
+    spare_->process.close_commands();
+    (void)spare_->process.wait();
+    spare_.reset();
+    std::scoped_lock lock(active_worker().lock);
+    active_worker().spare_pid = 0;
   }
 
   Status relay(std::string_view bytes) { return output_.write_case_output(bytes); }
@@ -461,6 +494,8 @@ class SupervisedExecutor final : public CaseExecutor {
   std::optional<platform::WorkerProcess> worker_;
   std::optional<platform::TempDir> journal_dir_;
   std::filesystem::path journal_;
+  std::optional<Spawned> spare_;
+  bool started_before_ = false;
   std::string results_pending_;
 
   std::map<std::size_t, Flight> flights_;
@@ -492,9 +527,13 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
 void end_supervised_work() {
   ActiveWorker& active = active_worker();
   std::scoped_lock lock(active.lock);
-  if (active.pid == 0) return;
-  platform::end_and_await(active.pid, kGraceToEnd);
-  clean_up_after(worker_journal::read(active.journal));
+  if (active.pid != 0) {
+    platform::end_and_await(active.pid, kGraceToEnd);
+    clean_up_after(worker_journal::read(active.journal));
+  }
+  // The journals' folders are this process's own temporary directories,
+  // which its own end of work in flight removes.
+  if (active.spare_pid != 0) platform::end_and_await(active.spare_pid, kGraceToEnd);
 }
 
 }  // namespace harness
