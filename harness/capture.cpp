@@ -144,6 +144,11 @@ CaptureScope::~CaptureScope() { thread_capture.reset(); }
 
 std::shared_ptr<CaptureBuffer> stop_current_capture() { return std::exchange(thread_capture, {}); }
 
+std::expected<void, platform::PlatformError> write_report_bytes(std::string_view bytes) {
+  std::scoped_lock lock(direct_write_lock());
+  return platform::write_all(platform::StdStream::output, bytes);
+}
+
 void write_captured_or_stderr(std::string_view bytes) {
   if (thread_capture) {
     thread_capture->append(bytes);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "bridle/platform/platform_error.hpp"
 
 namespace harness {
 
@@ -48,6 +51,11 @@ void restore_standard_stream_state();
 
 /// Stops capturing on the calling thread and hands its buffer over.
 std::shared_ptr<CaptureBuffer> stop_current_capture();
+
+/// Writes a report's bytes to standard output in one piece: a case printing
+/// past capture at the same moment (--no-capture, or a thread it started)
+/// lands before or after them, never inside.
+std::expected<void, platform::PlatformError> write_report_bytes(std::string_view bytes);
 
 /// Writes to the thread's capture buffer when it has one, else to standard error.
 void write_captured_or_stderr(std::string_view bytes);

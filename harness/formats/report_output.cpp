@@ -1,5 +1,7 @@
 #include "bridle/harness/formats/report_output.hpp"
 
+#include "bridle/harness/capture.hpp"
+
 namespace harness {
 
 ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
@@ -7,19 +9,19 @@ ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
 
 Status ReportOutput::write(std::string_view text) {
   if (auto done = end_case_line(); !done) return done;
-  return platform::write_all(platform::StdStream::output, text);
+  return write_report_bytes(text);
 }
 
 Status ReportOutput::write_case_output(std::string_view bytes) {
   if (bytes.empty()) return {};
   case_line_open_ = bytes.back() != '\n';
-  return platform::write_all(platform::StdStream::output, bytes);
+  return write_report_bytes(bytes);
 }
 
 Status ReportOutput::end_case_line() {
   if (!case_line_open_) return {};
   case_line_open_ = false;
-  return platform::write_all(platform::StdStream::output, "\n");
+  return write_report_bytes("\n");
 }
 
 Status ReportOutput::write_coloured(std::string_view text, platform::Colour colour) {
