@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <iostream>
+#include <string>
 #include <stdexcept>
 #include <thread>
 
@@ -90,13 +92,19 @@ BRIDLE_CASE(bad_endless_loop) {
 }
 
 // Holds a child process and a temporary directory when it crashes: the
-// supervisor must end and remove them.
+// supervisor must end and remove them. The child marks that it runs; the
+// crash waits for the mark.
 BRIDLE_CASE(bad_crash_holding_a_child) {
   auto directory = platform::TempDir::create();
   harness::check(directory.has_value(), "a temporary directory");
-  std::thread child([] { (void)platform::run_process({"/bin/sleep", {"30"}, {}, std::nullopt}); });
+  std::string mark = platform::path_argument(directory->path() / "child-runs");
+  std::thread child([mark] {
+    (void)platform::run_process({"/bin/sh", {"-c", "touch \"$0\"; exec sleep 30", mark}, {},
+                                 std::nullopt});
+  });
   child.detach();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  while (!std::filesystem::exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   *null_pointer = 3;
 }
 
