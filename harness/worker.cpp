@@ -1,5 +1,6 @@
 #include "bridle/harness/worker.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -103,10 +104,10 @@ std::optional<WorkerRole> take_worker_role() {
   std::string value = raw;
   platform::set_environment_variable(kWorkerVariable, std::nullopt);
   WorkerRole role;
-  auto space = value.find(' ');
+  const std::size_t space = std::min(value.find(' '), value.size());
   auto [end, error] = std::from_chars(value.data(), value.data() + space, role.supervisor);
   // A worker that took itself for a supervisor would start workers without end.
-  if (space == std::string::npos || error != std::errc() || end != value.data() + space) {
+  if (space == value.size() || error != std::errc() || end != value.data() + space) {
     (void)platform::write_all(platform::StdStream::error, "error: " + std::string(kWorkerVariable) +
                                                               " is not as set by a harness\n");
     end_worker(101);
@@ -116,7 +117,12 @@ std::optional<WorkerRole> take_worker_role() {
 }
 
 void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role) {
-  if (!platform::end_with_parent(role.supervisor)) end_worker(101);
+  if (!platform::end_with_parent(role.supervisor)) {
+    (void)platform::write_all(platform::StdStream::error,
+                              "error: " + std::string(kWorkerVariable) +
+                                  " names a process that did not start this one\n");
+    end_worker(101);
+  }
   worker_journal::start(role.journal);
 
   // The supervisor names cases by their place in selection order, which is

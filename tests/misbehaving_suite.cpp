@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "bridle/harness/check.hpp"
@@ -99,8 +99,8 @@ BRIDLE_CASE(bad_crash_holding_a_child) {
   harness::check(directory.has_value(), "a temporary directory");
   std::string mark = platform::path_argument(directory->path() / "child-runs");
   std::thread child([mark] {
-    (void)platform::run_process({"/bin/sh", {"-c", "touch \"$0\"; exec sleep 30", mark}, {},
-                                 std::nullopt});
+    (void)platform::run_process(
+        {"/bin/sh", {"-c", "touch \"$0\"; exec sleep 30", mark}, {}, std::nullopt});
   });
   child.detach();
   while (!std::filesystem::exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -317,6 +317,22 @@ TEST(Supervision, CasesDoNotSeeTheWorkersMark) {
   EXPECT_EQ(run.exit_code, 0) << run.out;
 }
 
+// A process that finds the worker's mark but was not started by the harness
+// stops at once: taken for a supervisor, it would start workers without end.
+TEST(Supervision, AWorkerMarkNotSetByAHarnessIsRefused) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"abc", "error: HARNESS_WORKER is not as set by a harness\n"},
+      {"", "error: HARNESS_WORKER is not as set by a harness\n"},
+      {"1 /tmp/journal", "error: HARNESS_WORKER names a process that did not start this one\n"},
+  };
+  for (const auto& [value, message] : rows) {
+    auto run = run_program(kSuite, {"--exact", "good_1"}, {{"HARNESS_WORKER", value}});
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, message);
+  }
+}
+
 // The supervisor takes every signal that would end it: the worker and what
 // it started end with it, and it ends by that signal (a shell sees 128 plus
 // its number). Killed outright, it takes the worker with it all the same.
