@@ -384,14 +384,12 @@ class SupervisedExecutor final : public CaseExecutor {
         }
       }
     } else if (in_worker.empty()) {
-      bool abnormal = death.end.signal != 0 || death.end.exit_status.value_or(0) != 0 ||
-                      death.last_words.has_value();
-      if (abnormal) {
-        failed_outside_cases_ = true;
-        (void)platform::write_all(
-            platform::StdStream::error,
-            "error: the worker process ended while no case ran: " + death_message(death) + "\n");
-      }
+      // A worker ends of itself only once it has no more commands: this end
+      // came from a thread that a finished case left behind.
+      failed_outside_cases_ = true;
+      (void)platform::write_all(
+          platform::StdStream::error,
+          "error: the worker process ended while no case ran: " + death_message(death) + "\n");
     } else {
       std::optional<std::size_t> culprit;
       if (death.last_words && death.last_words->case_name) {
