@@ -41,22 +41,6 @@ struct ExecImage {
   std::vector<char*> envp;
 };
 
-/// Owns the spawn attribute objects for the length of one start.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 /// A started child in a process group of its own. Until it is reaped, its id
 /// cannot be reused, so killing its group can never reach a stranger.
 class Child {
@@ -107,13 +91,6 @@ class Child {
   Fd exit_watch_;
   bool reaped_ = false;
 };
-
-/// The time left until `deadline` in poll's terms: -1 for none.
-int poll_timeout(std::optional<Clock::time_point> deadline) {
-  if (!deadline) return -1;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
-}
 
 /// Where the system cannot tell of an exit through a descriptor, exits are
 /// looked for this often.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <spawn.h>
+
+#include <chrono>
 #include <expected>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,5 +32,25 @@ std::vector<std::string> environment_with(
 
 /// Pointers to the texts, then null, as exec wants them.
 std::vector<char*> pointers_to(std::vector<std::string>& texts);
+
+/// Owns the spawn attribute objects for the length of one start.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+/// The time left until `deadline` in poll's terms: -1 for none, and at most
+/// a minute, so that a far deadline never overflows.
+int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline);
 
 }  // namespace platform

@@ -27,12 +27,6 @@ constexpr int kResultFd = 4;
 /// Bytes read from a pipe at a time.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-int poll_timeout(std::optional<Clock::time_point> deadline) {
-  if (!deadline) return -1;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-  return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60'000));
-}
-
 /// Appends what one read gives; false at the pipe's end.
 std::expected<bool, PlatformError> read_into(int fd, std::string& into) {
   std::size_t before = into.size();
@@ -80,21 +74,18 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
     ::fcntl(output->read_end.get(), F_SETFL, O_NONBLOCK);
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, output ? output->write_end.get() : STDERR_FILENO,
+  SpawnSetup setup;
+  posix_spawn_file_actions_adddup2(&setup.actions, output ? output->write_end.get() : STDERR_FILENO,
                                    STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, commands->read_end.get(), kCommandFd);
-  posix_spawn_file_actions_adddup2(&actions, results->write_end.get(), kResultFd);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kResultFd + 1);
+  posix_spawn_file_actions_adddup2(&setup.actions, commands->read_end.get(), kCommandFd);
+  posix_spawn_file_actions_adddup2(&setup.actions, results->write_end.get(), kResultFd);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, kResultFd + 1);
   // This process blocks the signals it takes on a thread of its own; the
   // worker starts with none blocked, so that a signal that ends it still can.
   sigset_t empty;
   sigemptyset(&empty);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigmask(&setup.attributes, &empty);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> argv_texts = options.arguments;
   std::vector<std::string> env_texts = environment_with(options.environment);
@@ -103,10 +94,8 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   pid_t pid = -1;
   // The running image itself, wherever it was started from and even if its
   // file has been replaced since.
-  int failed =
-      ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int failed = ::posix_spawn(&pid, "/proc/self/exe", &setup.actions, &setup.attributes, argv.data(),
+                             envp.data());
   if (failed != 0) return std::unexpected(make_error("posix_spawn", failed));
 
   auto state = std::make_unique<State>();
