@@ -105,8 +105,8 @@ class SupervisedExecutor final : public CaseExecutor {
 
   ~SupervisedExecutor() override {
     if (worker_) {
-      worker_->close_commands();
-      (void)worker_->wait();
+      worker_->process.close_commands();
+      (void)worker_->process.wait();
       forget_worker();
     }
     drop_spare();
@@ -151,7 +151,7 @@ class SupervisedExecutor final : public CaseExecutor {
           wake = flight.deadline;
         }
       }
-      auto received = worker_->receive(wake);
+      auto received = worker_->process.receive(wake);
       if (!received) return std::unexpected(received.error());
       if (auto relayed = relay(received->output); !relayed) return std::unexpected(relayed.error());
       if (auto taken = take_results(received->results); !taken) {
@@ -168,7 +168,7 @@ class SupervisedExecutor final : public CaseExecutor {
         if (flight.sent && flight.deadline && *flight.deadline <= now) overdue.push_back(sequence);
       }
       if (!overdue.empty()) {
-        worker_->kill();
+        worker_->process.kill();
         if (auto ended = on_worker_end(overdue); !ended) return std::unexpected(ended.error());
         continue;
       }
@@ -181,7 +181,7 @@ class SupervisedExecutor final : public CaseExecutor {
   // missed, as it could be by a kill.
   void abandon() override {
     if (worker_) {
-      worker_->end_gracefully(kGraceToEnd);
+      worker_->process.end_gracefully(kGraceToEnd);
       end_worker();
     }
     drop_spare();
@@ -229,17 +229,17 @@ class SupervisedExecutor final : public CaseExecutor {
       worker_protocol::append_run_command(commands, {sequence, suspects_.empty() ? workers_ : 1});
     }
     // A worker that has died shows as the end of its results.
-    (void)worker_->send(commands);
+    (void)worker_->process.send(commands);
   }
 
-  /// A worker started and the folder of its journal.
-  struct Spawned {
+  /// A worker process and the folder of its journal, which lives as long.
+  struct Worker {
     platform::WorkerProcess process;
     platform::TempDir folder;
     std::filesystem::path journal;
   };
 
-  Spawned spawn() {
+  Worker spawn() {
     auto folder = platform::TempDir::create();
     if (!folder) harness_abort("failed to start a worker process: " + folder.error().message());
     std::filesystem::path journal = folder->path() / "journal";
@@ -257,16 +257,13 @@ class SupervisedExecutor final : public CaseExecutor {
   // selected again). Once one has ended early, the next is started ahead,
   // idle, so that a run with several crashes waits for that once.
   void start_worker() {
-    Spawned next = spare_ ? std::move(*spare_) : spawn();
+    worker_.emplace(spare_ ? std::move(*spare_) : spawn());
     spare_.reset();
-    worker_.emplace(std::move(next.process));
-    journal_dir_.emplace(std::move(next.folder));
-    journal_ = next.journal;
     if (started_before_) spare_.emplace(spawn());
     started_before_ = true;
     std::scoped_lock lock(active_worker().lock);
-    active_worker().pid = worker_->id();
-    active_worker().journal = journal_;
+    active_worker().pid = worker_->process.id();
+    active_worker().journal = worker_->journal;
     active_worker().spare_pid = spare_ ? spare_->process.id() : 0;
   }
 
@@ -296,7 +293,7 @@ class SupervisedExecutor final : public CaseExecutor {
         continue;
       }
       // A case's output was written before its result: it goes first.
-      if (auto relayed = relay(worker_->take_output()); !relayed) return relayed;
+      if (auto relayed = relay(worker_->process.take_output()); !relayed) return relayed;
       CompletedCase completed{flight.entry->descriptor, std::move(report.result), report.exec_time,
                               std::move(report.captured)};
       deliver(std::move(completed), flight);
@@ -355,13 +352,13 @@ class SupervisedExecutor final : public CaseExecutor {
   Status on_worker_end(const std::vector<std::size_t>& overdue) {
     // Results written before the end still count.
     for (;;) {
-      auto received = worker_->receive(std::nullopt);
+      auto received = worker_->process.receive(std::nullopt);
       if (!received) break;
       if (auto relayed = relay(received->output); !relayed) return relayed;
       if (auto taken = take_results(received->results); !taken) return taken;
       if (received->ended) break;
     }
-    if (auto relayed = relay(worker_->take_output()); !relayed) return relayed;
+    if (auto relayed = relay(worker_->process.take_output()); !relayed) return relayed;
     WorkerDeath death = end_worker();
 
     std::vector<std::size_t> in_worker;
@@ -416,7 +413,6 @@ class SupervisedExecutor final : public CaseExecutor {
     // Innocent cases run again first, in the order they were started.
     for (auto sequence = innocent.rbegin(); sequence != innocent.rend(); ++sequence) {
       requeue(*sequence);
-      std::erase(unsent_, *sequence);
       unsent_.push_front(*sequence);
     }
     return {};
@@ -463,9 +459,8 @@ class SupervisedExecutor final : public CaseExecutor {
   /// Reaps the worker, reads its journal and cleans up after it.
   WorkerDeath end_worker() {
     WorkerDeath death;
-    death.end = worker_->wait();
-    worker_.reset();
-    worker_journal::Reading reading = worker_journal::read(journal_);
+    death.end = worker_->process.wait();
+    worker_journal::Reading reading = worker_journal::read(worker_->journal);
     clean_up_after(reading);
     death.last_words = std::move(reading.last_words);
     death.backtrace = std::move(reading.backtrace);
@@ -478,7 +473,7 @@ class SupervisedExecutor final : public CaseExecutor {
       std::scoped_lock lock(active_worker().lock);
       active_worker().pid = 0;
     }
-    journal_dir_.reset();
+    worker_.reset();
     results_pending_.clear();
   }
 
@@ -489,10 +484,8 @@ class SupervisedExecutor final : public CaseExecutor {
   ReportOutput& output_;
   std::optional<std::chrono::nanoseconds> case_timeout_;
 
-  std::optional<platform::WorkerProcess> worker_;
-  std::optional<platform::TempDir> journal_dir_;
-  std::filesystem::path journal_;
-  std::optional<Spawned> spare_;
+  std::optional<Worker> worker_;
+  std::optional<Worker> spare_;
   bool started_before_ = false;
   std::string results_pending_;
 
