@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "bridle/harness/case_runner.hpp"
 #include "bridle/harness/environment.hpp"
@@ -23,7 +24,7 @@ namespace harness {
 namespace {
 
 /// A case started here and not yet sent back.
-struct Started {
+struct RunningCase {
   std::size_t sequence = 0;
   std::optional<platform::Thread> thread;
 };
@@ -164,26 +165,33 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
   });
   reader.detach();
 
-  std::unordered_map<std::string_view, Started> running;
+  std::unordered_map<std::string_view, RunningCase> running;
   // Lives as long as the process: its thread is never stopped.
   auto& reports = *new ReportBatch(pipes);
+  std::vector<std::size_t> to_start;
   for (;;) {
     // Cases start here, as soon as a place is free: the supervisor hands
-    // them over ahead, so that no case waits for a message.
+    // them over ahead, so that no case waits for a message. Taken under the
+    // lock, started outside it: the reader need not wait for a thread.
+    to_start.clear();
+    bool no_more;
     {
       std::scoped_lock lock(commands_lock);
-      while (!waiting.empty() && running.size() < waiting.front().workers) {
-        std::size_t sequence = waiting.front().sequence;
+      while (!waiting.empty() && running.size() + to_start.size() < waiting.front().workers) {
+        to_start.push_back(waiting.front().sequence);
         waiting.pop_front();
-        if (sequence >= by_sequence.size()) end_worker(101);
-        const CaseDescriptor& descriptor = *by_sequence[sequence];
-        reports.started(sequence);
-        Started& entry = running[descriptor.name];
-        entry.sequence = sequence;
-        entry.thread = start_case(shared_settings, descriptor, results);
       }
-      if (commands_ended && waiting.empty() && running.empty()) break;
+      no_more = commands_ended && waiting.empty();
     }
+    for (std::size_t sequence : to_start) {
+      if (sequence >= by_sequence.size()) end_worker(101);
+      const CaseDescriptor& descriptor = *by_sequence[sequence];
+      reports.started(sequence);
+      RunningCase& entry = running[descriptor.name];
+      entry.sequence = sequence;
+      entry.thread = start_case(shared_settings, descriptor, results);
+    }
+    if (no_more && running.empty()) break;
     std::optional<CompletedCase> completed = results->try_pop();
     if (!completed) {
       // The supervisor must send more cases soon: it hears now.
