@@ -19,10 +19,10 @@ std::mutex& direct_write_lock() {
   return lock;
 }
 
-void write_direct(platform::StdStream stream, std::string_view bytes) {
+std::expected<void, platform::PlatformError> write_direct(platform::StdStream stream,
+                                                          std::string_view bytes) {
   std::scoped_lock lock(direct_write_lock());
-  // Printing has nowhere to report a failure; a lost case line is not fatal.
-  (void)platform::write_all(stream, bytes);
+  return platform::write_all(stream, bytes);
 }
 
 /// An unbuffered stream buffer that sends every write to the writing thread's
@@ -50,7 +50,9 @@ class DispatchingBuffer final : public std::streambuf {
     if (thread_capture) {
       thread_capture->append(bytes);
     } else {
-      write_direct(target_, bytes);
+      // Printing has nowhere to report a failure; a lost case line is not
+      // fatal.
+      (void)write_direct(target_, bytes);
     }
   }
 
@@ -145,15 +147,14 @@ CaptureScope::~CaptureScope() { thread_capture.reset(); }
 std::shared_ptr<CaptureBuffer> stop_current_capture() { return std::exchange(thread_capture, {}); }
 
 std::expected<void, platform::PlatformError> write_report_bytes(std::string_view bytes) {
-  std::scoped_lock lock(direct_write_lock());
-  return platform::write_all(platform::StdStream::output, bytes);
+  return write_direct(platform::StdStream::output, bytes);
 }
 
 void write_captured_or_stderr(std::string_view bytes) {
   if (thread_capture) {
     thread_capture->append(bytes);
   } else {
-    write_direct(platform::StdStream::error, bytes);
+    (void)write_direct(platform::StdStream::error, bytes);
   }
 }
 

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <memory>
 #include <set>
 
 #include "bridle/harness/backtrace.hpp"
@@ -77,19 +75,19 @@ const platform::in_flight::Observer kObserver{
 
 void tell(std::string_view tag, long long number, std::string_view payload) {
   if (last_words_told.exchange(true)) return;
-  if (thread_case != nullptr) {
-    std::string_view name = thread_case->name;
-    write_record(tag, number, &name, payload);
-  } else {
-    write_record(tag, number, nullptr, payload);
-  }
+  std::string_view name = thread_case != nullptr ? thread_case->name : std::string_view();
+  write_record(tag, number, thread_case != nullptr ? &name : nullptr, payload);
+}
+
+/// What the calling thread's case has printed so far, for its last words.
+std::string_view output_so_far() {
+  CaptureBuffer* buffer = current_capture_buffer();
+  return buffer ? buffer->view_for_last_words() : std::string_view();
 }
 
 void on_fatal_signal(int signal) {
   if (last_words_told.load()) return;
-  std::string_view output;
-  if (CaptureBuffer* buffer = current_capture_buffer()) output = buffer->view_for_last_words();
-  tell("S", signal, output);
+  tell("S", signal, output_so_far());
   // Reading the stack may take locks the crash left held; it is worth the
   // risk only when asked for.
   if (backtraces_enabled()) {
@@ -99,9 +97,7 @@ void on_fatal_signal(int signal) {
 }
 
 void on_exit(std::optional<int> status) {
-  std::string_view output;
-  if (CaptureBuffer* buffer = current_capture_buffer()) output = buffer->view_for_last_words();
-  tell("X", status.value_or(-1), output);
+  tell("X", status.value_or(-1), output_so_far());
   if (status) {
     // The rest of an exit would destroy what cases still running use.
     std::fflush(nullptr);
@@ -109,11 +105,7 @@ void on_exit(std::optional<int> status) {
   }
 }
 
-void on_sanitizer_death() {
-  std::string_view output;
-  if (CaptureBuffer* buffer = current_capture_buffer()) output = buffer->view_for_last_words();
-  tell("Z", 0, output);
-}
+void on_sanitizer_death() { tell("Z", 0, output_so_far()); }
 
 struct Header {
   std::string tag;
