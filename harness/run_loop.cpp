@@ -57,7 +57,8 @@ class Run {
       const RunEntry* entry;
       Clock::time_point deadline;
     };
-    // The sequence number of each case started and not yet reported.
+    // The sequence number of each case started and not yet reported, for
+    // the warnings.
     std::map<std::string_view, std::size_t> running;
     std::size_t outstanding = 0;  // handed over and not yet reported
     // Cases still running when the loop ends early (--fail-fast, an output
@@ -90,8 +91,8 @@ class Run {
       auto event = executor_.next(wake);
       if (!event) return std::unexpected(event.error());
       // The warnings due at a wake-up come before what arrived with it.
-      auto now = Clock::now();
-      while (!warnings.empty() && warnings.front().deadline <= now) {
+      for (auto now = Clock::now();
+           wake && !warnings.empty() && warnings.front().deadline <= now;) {
         Warning due = warnings.front();
         warnings.pop_front();
         if (still_running(due)) {
@@ -104,8 +105,11 @@ class Run {
         const RunEntry& entry = *started->entry;
         auto deadline = Clock::now() + options_.long_running_after;
         if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
-        running[entry.descriptor.name] = entry.sequence;
-        if (warn) warnings.push_back({&entry, deadline});
+        // Only the warnings ask which cases still run.
+        if (warn) {
+          running[entry.descriptor.name] = entry.sequence;
+          warnings.push_back({&entry, deadline});
+        }
         continue;
       }
 
