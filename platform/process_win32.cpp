@@ -12,137 +12,11 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/output_collector.hpp"
 #include "bridle/platform/process.hpp"
-#include "bridle/platform/quoting_win32.hpp"
+#include "bridle/platform/spawn_win32.hpp"
 #include "bridle/platform/utf16_win32.hpp"
 
 namespace platform {
 namespace {
-
-struct Pipe {
-  Handle read_end;
-  Handle write_end;
-};
-
-// Neither end is inheritable; only the child's end is made so, and only that
-// child receives it, through the handle list.
-std::expected<Pipe, PlatformError> make_pipe() {
-  Pipe pipe;
-  if (!CreatePipe(pipe.read_end.out(), pipe.write_end.out(), nullptr, 0)) {
-    return std::unexpected(last_error("CreatePipe"));
-  }
-  return pipe;
-}
-
-bool same_name(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring_view name_of(std::wstring_view entry) {
-  // Entries such as "=C:=C:\dir" keep their leading "=" in the name.
-  auto equals = entry.find(L'=', 1);
-  return entry.substr(0, equals);
-}
-
-/// The inherited environment with the command's variables set over it, as a
-/// block of NUL-terminated entries ending with an empty one. Names compare
-/// without regard to case, as Windows does.
-std::wstring environment_block(const Command& command) {
-  std::vector<std::wstring> entries;
-  if (wchar_t* strings = GetEnvironmentStringsW()) {
-    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1)
-      entries.emplace_back(entry);
-    FreeEnvironmentStringsW(strings);
-  }
-  for (const auto& [name, value] : command.environment) {
-    std::wstring wide_name = win32::widen(name);
-    std::erase_if(entries,
-                  [&](const std::wstring& entry) { return same_name(name_of(entry), wide_name); });
-    entries.push_back(wide_name + L"=" + win32::widen(value));
-  }
-  std::ranges::stable_sort(entries, [](const std::wstring& a, const std::wstring& b) {
-    auto x = name_of(a), y = name_of(b);
-    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
-                                static_cast<int>(y.size()), TRUE) == CSTR_LESS_THAN;
-  });
-  std::wstring block;
-  for (const auto& entry : entries) {
-    block += entry;
-    block += L'\0';
-  }
-  block += L'\0';
-  return block;
-}
-
-/// Owns the attribute list that limits which handles a child inherits.
-class InheritedHandles {
- public:
-  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_.resize(size);
-    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-    ok_ = InitializeProcThreadAttributeList(list_, 1, 0, &size) &&
-          UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr);
-  }
-  ~InheritedHandles() {
-    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
-  }
-  InheritedHandles(const InheritedHandles&) = delete;
-  InheritedHandles& operator=(const InheritedHandles&) = delete;
-
-  bool ok() const { return ok_; }
-  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
-
- private:
-  std::vector<HANDLE> handles_;
-  std::vector<char> storage_;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-  bool ok_ = false;
-};
-
-/// Starts the command with the three given handles as its standard streams,
-/// inheriting those and nothing else.
-std::expected<PROCESS_INFORMATION, PlatformError> start(const Command& command, HANDLE input,
-                                                        HANDLE output, HANDLE error) {
-  std::vector<HANDLE> inherited;
-  for (HANDLE handle : {input, output, error}) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
-    if (std::ranges::find(inherited, handle) == inherited.end()) inherited.push_back(handle);
-  }
-  InheritedHandles handles(inherited);
-  if (!handles.ok()) return std::unexpected(last_error("UpdateProcThreadAttribute"));
-
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = input;
-  startup.StartupInfo.hStdOutput = output;
-  startup.StartupInfo.hStdError = error;
-  startup.lpAttributeList = handles.list();
-
-  std::wstring program = command.program.wstring();
-  std::vector<std::wstring> arguments{program};
-  for (const auto& argument : command.arguments) arguments.push_back(win32::widen(argument));
-  std::wstring command_line = win32::build_command_line(arguments);
-  std::wstring environment = environment_block(command);
-
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
-                      nullptr, &startup.StartupInfo, &process)) {
-    return std::unexpected(last_error("CreateProcessW"));
-  }
-  return process;
-}
-
-std::expected<void, PlatformError> make_inheritable(HANDLE handle) {
-  if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
-    return std::unexpected(last_error("SetHandleInformation"));
-  }
-  return {};
-}
 
 /// Reads a pipe to its end on a thread of its own.
 class PipeReader {
@@ -258,7 +132,11 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
     // the moment in which it could start something outside the job, but under
     // Wine that start now and then failed ("Internal error").
     auto process =
-        start(command, input.read_end.get(), output.write_end.get(), error.write_end.get());
+        start_child({command.program,
+                     command.arguments,
+                     command.environment,
+                     {input.read_end.get(), output.write_end.get(), error.write_end.get()},
+                     {}});
     if (!process) return std::unexpected(process.error());
     process_handle = Handle(process->hProcess);
     Handle thread_handle(process->hThread);
@@ -315,7 +193,11 @@ std::expected<int, PlatformError> run_in_place_of_this_process(const Command& co
       return std::unexpected(last_error("DuplicateHandle"));
     }
   }
-  auto process = start(command, copies[0].get(), copies[1].get(), copies[2].get());
+  auto process = start_child({command.program,
+                              command.arguments,
+                              command.environment,
+                              {copies[0].get(), copies[1].get(), copies[2].get()},
+                              {}});
   if (!process) return std::unexpected(process.error());
   Handle process_handle(process->hProcess);
   Handle thread_handle(process->hThread);
@@ -374,6 +256,10 @@ unsigned long current_process_id() { return GetCurrentProcessId(); }
 namespace in_flight {
 
 void kill_tree(ChildTree tree) noexcept { TerminateJobObject(reinterpret_cast<HANDLE>(tree), 1); }
+
+// The tree's job died with the last handle to it, which the ended process
+// held; the number is a handle of that process, meaningless here.
+void kill_tree_left_by_ended_process(ChildTree) noexcept {}
 
 }  // namespace in_flight
 
