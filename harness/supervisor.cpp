@@ -45,7 +45,8 @@ ActiveWorker& active_worker() {
 /// directories it held.
 void clean_up_after(const worker_journal::Reading& reading) {
   for (long long tree : reading.children) {
-    platform::in_flight::kill_tree(static_cast<platform::in_flight::ChildTree>(tree));
+    platform::in_flight::kill_tree_left_by_ended_process(
+        static_cast<platform::in_flight::ChildTree>(tree));
   }
   for (const auto& directory : reading.directories) platform::remove_tree(directory);
 }
@@ -77,11 +78,8 @@ std::string death_message(const WorkerDeath& death) {
     signal = 0;
     if (death.last_words->number) status = death.last_words->number;
   }
-  if (signal != 0) {
-    std::string name = platform::signal_name(signal);
-    return "the process was killed by signal " + std::to_string(signal) +
-           (name.empty() ? "" : " (" + name + ")") + " while this case ran";
-  }
+  if (signal != 0)
+    return "the process " + platform::fatal_signal_text(signal) + " while this case ran";
   if (!death.last_words && status.value_or(0) != 0 && platform::sanitizer_present()) {
     return "the process ended with exit status " + std::to_string(*status) +
            " while this case ran (a sanitizer's report may be on standard error)";

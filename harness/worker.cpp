@@ -99,10 +99,9 @@ class ReportBatch {
 }  // namespace
 
 std::optional<WorkerRole> take_worker_role() {
-  // As bytes: the journal's path is whatever the temporary folder's is.
-  const char* raw = std::getenv(kWorkerVariable);
-  if (raw == nullptr) return std::nullopt;
-  std::string value = raw;
+  std::optional<std::string> found = platform::environment_variable(kWorkerVariable);
+  if (!found) return std::nullopt;
+  std::string value = std::move(*found);
   platform::set_environment_variable(kWorkerVariable, std::nullopt);
   WorkerRole role;
   const std::size_t space = std::min(value.find(' '), value.size());

@@ -87,7 +87,8 @@ std::string_view output_so_far() {
 
 void on_fatal_signal(int signal) {
   if (last_words_told.load()) return;
-  tell("S", signal, output_so_far());
+  // As unsigned: a Windows exception code does not fit a positive int.
+  tell("S", static_cast<unsigned int>(signal), output_so_far());
   // Reading the stack may take locks the crash left held; it is worth the
   // risk only when asked for.
   if (backtraces_enabled()) {
@@ -184,7 +185,7 @@ Reading read(const std::filesystem::path& path) {
                                        : LastWords::Kind::failure;
       if (header.number >= 0 &&
           (words.kind == LastWords::Kind::signal || words.kind == LastWords::Kind::exit)) {
-        words.number = static_cast<int>(header.number);
+        words.number = static_cast<int>(static_cast<unsigned int>(header.number));
       }
       if (header.name_size >= 0) words.case_name = name;
       words.output = payload;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "bridle/platform/append_file.hpp"
@@ -24,9 +26,18 @@ AppendFile::~AppendFile() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+namespace {
+
+// The record is put together outside the stack: a thread whose stack has
+// overflowed has only a page or so left for its last words.
+char record[4096];
+std::atomic_flag record_taken = ATOMIC_FLAG_INIT;
+
+}  // namespace
+
 // One WriteFile per record: FILE_APPEND_DATA makes each land whole at the end.
 void AppendFile::append(std::initializer_list<std::string_view> pieces) const noexcept {
-  char record[4096];
+  while (record_taken.test_and_set(std::memory_order_acquire)) SwitchToThread();
   std::size_t used = 0;
   for (std::string_view piece : pieces) {
     std::size_t take = std::min(piece.size(), sizeof record - used);
@@ -36,6 +47,7 @@ void AppendFile::append(std::initializer_list<std::string_view> pieces) const no
   DWORD written = 0;
   (void)::WriteFile(reinterpret_cast<HANDLE>(handle_), record, static_cast<DWORD>(used), &written,
                     nullptr);
+  record_taken.clear(std::memory_order_release);
 }
 
 }  // namespace platform

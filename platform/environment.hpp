@@ -5,6 +5,10 @@
 
 namespace platform {
 
+/// A variable of this process's environment, in UTF-8 on Windows too; none
+/// when it is not set.
+std::optional<std::string> environment_variable(const std::string& name);
+
 /// Sets a variable of this process's environment, or removes it (nullopt).
 /// Where the environment cannot hold an empty value, setting one removes the
 /// variable.

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "bridle/platform/fatal_events.hpp"
 
@@ -54,6 +56,12 @@ void call_on_fatal_signal(FatalSignalHook hook) {
   for (int signal : kFatalSignals) {
     ::sigaction(signal, &action, &previous_actions[static_cast<std::size_t>(signal)]);
   }
+}
+
+std::string fatal_signal_text(int signal) {
+  const char* abbreviation = ::sigabbrev_np(signal);
+  return "was killed by signal " + std::to_string(signal) +
+         (abbreviation ? " (SIG" + std::string(abbreviation) + ")" : "");
 }
 
 void call_on_sanitizer_death(SanitizerDeathHook hook) {

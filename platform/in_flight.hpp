@@ -59,5 +59,9 @@ void end_directory(const std::filesystem::path& path);
 /// Kills a child's whole tree; provided by each platform's process source.
 void kill_tree(ChildTree tree) noexcept;
 
+/// Kills a tree that another process registered and left behind when it
+/// ended.
+void kill_tree_left_by_ended_process(ChildTree tree) noexcept;
+
 }  // namespace in_flight
 }  // namespace platform

@@ -245,6 +245,8 @@ void kill_tree(ChildTree tree) noexcept {
   if (tree > 1) ::kill(-static_cast<pid_t>(tree), SIGKILL);
 }
 
+void kill_tree_left_by_ended_process(ChildTree tree) noexcept { kill_tree(tree); }
+
 }  // namespace in_flight
 
 bool process_is_alive(unsigned long pid) {

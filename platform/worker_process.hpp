@@ -20,9 +20,6 @@ struct ProcessEnd {
   int signal = 0;
 };
 
-/// "SIGSEGV" for 11 and so on; empty for a number without a name here.
-std::string signal_name(int signal);
-
 /// A copy of this very program, started to run cases for the process that
 /// started it, which reports them. Commands go down one pipe, results come up
 /// another; with `relay_output` the worker's standard output comes up a third.

@@ -53,11 +53,6 @@ struct WorkerProcess::State {
   Fd output;
 };
 
-std::string signal_name(int signal) {
-  const char* abbreviation = ::sigabbrev_np(signal);
-  return abbreviation ? "SIG" + std::string(abbreviation) : std::string();
-}
-
 bool WorkerProcess::supported() { return true; }
 
 std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
