@@ -1,14 +1,10 @@
 // Cases that do what a case must not: end the process, crash, hang, fail on
-// threads of their own, print past the harness, spoil the shared streams.
-// Each sits among cases that behave, which must not pay for it.
-#include <signal.h>
-#include <unistd.h>
-
+// threads of their own, spoil the shared streams. Each sits among cases that
+// behave, which must not pay for it. Those that take POSIX calls are in a
+// source of their own.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <future>
 #include <iostream>
 #include <stdexcept>
@@ -17,8 +13,6 @@
 
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/registry.hpp"
-#include "bridle/platform/process.hpp"
-#include "bridle/platform/temp_dir.hpp"
 
 namespace {
 
@@ -52,11 +46,9 @@ BRIDLE_CASE(bad_exit_0) {
   std::exit(0);
 }
 
-BRIDLE_CASE(bad_quick_exit_0) { std::quick_exit(0); }
-
 BRIDLE_CASE(bad_exit_3) { std::exit(3); }
 
-BRIDLE_CASE(bad_underscore_exit_0) { ::_exit(0); }
+BRIDLE_CASE(bad_underscore_exit_0) { std::_Exit(0); }
 
 BRIDLE_CASE(bad_null_write) {
   std::cout << "before the crash\n";
@@ -85,35 +77,8 @@ BRIDLE_CASE(bad_null_write_on_thread) {
   helper.join();
 }
 
-BRIDLE_CASE(bad_killed_from_outside) { ::kill(::getpid(), SIGKILL); }
-
 BRIDLE_CASE(bad_endless_loop) {
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-// Holds a child process and a temporary directory when it crashes: the
-// supervisor must end and remove them. The child marks that it runs; the
-// crash waits for the mark.
-BRIDLE_CASE(bad_crash_holding_a_child) {
-  auto directory = platform::TempDir::create();
-  harness::check(directory.has_value(), "a temporary directory");
-  std::string mark = platform::path_argument(directory->path() / "child-runs");
-  std::thread child([mark] {
-    (void)platform::run_process(
-        {"/bin/sh", {"-c", "touch \"$0\"; exec sleep 30", mark}, {}, std::nullopt});
-  });
-  child.detach();
-  while (!std::filesystem::exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  *null_pointer = 3;
-}
-
-BRIDLE_CASE(bad_prints_past_the_harness) {
-  std::thread helper([] { std::cout << "{\"from\": \"a helper thread\"}\n"; });
-  helper.join();
-  std::printf("through printf\n");
-  std::fflush(stdout);
-  (void)::write(1, "straight to descriptor 1\n", 25);
 }
 
 BRIDLE_CASE(stream_a_spoils_the_streams) {

@@ -52,7 +52,7 @@ const Misbehaviour kMisbehaviours[] = {
     {"bad_null_write", kSegmentationFault},
     {"bad_stack_overflow", kSegmentationFault},
     {"bad_abort", "the process was killed by signal 6 (SIGABRT) while this case ran"},
-    {"bad_terminate", "misbehaving_suite.cpp:70:13:\nthe case called std::terminate()"},
+    {"bad_terminate", "misbehaving_suite.cpp:62:13:\nthe case called std::terminate()"},
     {"bad_check_on_thread", "checked on a helper thread"},
     {"bad_check_in_async", "assertion `left == right` failed: checked in an async task"},
     {"bad_null_write_on_thread", kSegmentationFault},
