@@ -185,6 +185,9 @@ std::expected<bool, platform::PlatformError> run_cases_console(
       supervision ? make_supervised_executor(settings, workers, supervision->arguments, output,
                                              supervision->case_timeout)
                   : make_in_process_executor(settings);
+  // No case writes to standard output past the supervisor: what the
+  // reports say can wait until it has to wait for the worker.
+  if (supervision) output.hold_writes();
   Run run(settings, *format, state, std::move(log_file), options, *executor);
   Status ran = run.run_entries(prepared.run_list, workers, workers > 1);
   if (!ran) return std::unexpected(ran.error());
@@ -193,6 +196,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     if (auto done = run.run_entries(prepared.benchmark_list, 1, false); !done)
       return std::unexpected(done.error());
   }
+  if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());
 
   state.run_time = Duration::from_chrono(Clock::now() - started);
   auto succeeded = format->on_run_finish(state);

@@ -149,6 +149,9 @@ class SupervisedExecutor final : public CaseExecutor {
           wake = flight.deadline;
         }
       }
+      // What the run loop wrote of the events so far goes out before the
+      // wait: a reader sees each line as soon as nothing else is to be done.
+      if (auto flushed = output_.flush_held(); !flushed) return std::unexpected(flushed.error());
       auto received = worker_->process.receive(wake);
       if (!received) return std::unexpected(received.error());
       if (auto relayed = relay(received->output); !relayed) return std::unexpected(relayed.error());

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -110,4 +112,19 @@ BRIDLE_CASE(odd_bytes_panic_text, .should_panic = harness::panics_with("wanted")
 // A program that a case starts is not a worker, whatever its parent was.
 BRIDLE_CASE(quiet_worker_mark_is_gone) {
   harness::check(std::getenv("HARNESS_WORKER") == nullptr, "the worker's mark is left");
+}
+
+// Reports reach standard output while the run goes on, not only at its end:
+// this case waits for the report of the case before it in the file that
+// standard output goes to, named by the test that runs it.
+BRIDLE_CASE(quiet_sees_earlier_reports) {
+  const char* report = std::getenv("MISBEHAVING_REPORT_FILE");
+  if (report == nullptr) return;
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream file(report, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.find("test good_1 ... ok\n") != std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  harness::check(false, "the report of good_1 is not out while the next case runs");
 }

@@ -52,7 +52,7 @@ const Misbehaviour kMisbehaviours[] = {
     {"bad_null_write", kSegmentationFault},
     {"bad_stack_overflow", kSegmentationFault},
     {"bad_abort", "the process was killed by signal 6 (SIGABRT) while this case ran"},
-    {"bad_terminate", "misbehaving_suite.cpp:62:13:\nthe case called std::terminate()"},
+    {"bad_terminate", "misbehaving_suite.cpp:64:13:\nthe case called std::terminate()"},
     {"bad_check_on_thread", "checked on a helper thread"},
     {"bad_check_in_async", "assertion `left == right` failed: checked in an async task"},
     {"bad_null_write_on_thread", kSegmentationFault},
@@ -94,6 +94,8 @@ class Leftovers {
     }
     return found;
   }
+
+  const std::filesystem::path& folder() const { return folder_; }
 
   std::size_t files() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_),
@@ -315,6 +317,24 @@ TEST(MisbehavingOutput, TextsThatAreNotUtf8KeepTheDocumentsValid) {
 TEST(Supervision, CasesDoNotSeeTheWorkersMark) {
   auto run = run_program(kSuite, {"--exact", "quiet_worker_mark_is_gone"});
   EXPECT_EQ(run.exit_code, 0) << run.out;
+}
+
+// A supervisor writes what its worker's reports say in batches, yet each
+// batch goes out before it waits again: a case sees the report of the case
+// before it on standard output while it runs.
+TEST(Supervision, ReportsAreOutWhileLaterCasesRun) {
+  Leftovers leftovers;
+  const std::string report = leftovers.folder() / "report.txt";
+  auto environment = leftovers.environment();
+  environment.emplace_back("MISBEHAVING_REPORT_FILE", report);
+  auto run = run_program(
+      "/bin/sh",
+      {"-c", "exec \"$0\" --test-threads 1 --exact good_1 quiet_sees_earlier_reports >\"$1\"",
+       kSuite, report},
+      environment);
+  EXPECT_EQ(run.exit_code, 0) << end_to_end::file_text(report);
+  EXPECT_NE(end_to_end::file_text(report).find("test quiet_sees_earlier_reports ... ok\n"),
+            std::string::npos);
 }
 
 // A process that finds the worker's mark but was not started by the harness

@@ -1,5 +1,7 @@
 #include "bridle/harness/formats/report_output.hpp"
 
+#include <utility>
+
 #include "bridle/harness/capture.hpp"
 
 namespace harness {
@@ -7,21 +9,50 @@ namespace harness {
 ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
     : terminal_(std::move(terminal)) {}
 
+namespace {
+
+/// Held bytes past this go out without waiting for the flush.
+constexpr std::size_t kMostHeld = 64 * 1024;
+
+}  // namespace
+
 Status ReportOutput::write(std::string_view text) {
   if (auto done = end_case_line(); !done) return done;
-  return write_report_bytes(text);
+  return put(text);
 }
 
 Status ReportOutput::write_case_output(std::string_view bytes) {
   if (bytes.empty()) return {};
   case_line_open_ = bytes.back() != '\n';
-  return write_report_bytes(bytes);
+  return put(bytes);
 }
 
 Status ReportOutput::end_case_line() {
   if (!case_line_open_) return {};
   case_line_open_ = false;
-  return write_report_bytes("\n");
+  return put("\n");
+}
+
+Status ReportOutput::put(std::string_view bytes) {
+  if (!held_) return write_report_bytes(bytes);
+  held_->append(bytes);
+  return held_->size() > kMostHeld ? flush_held() : Status();
+}
+
+void ReportOutput::hold_writes() {
+  if (!terminal_ && !held_) held_.emplace();
+}
+
+Status ReportOutput::flush_held() {
+  if (!held_ || held_->empty()) return {};
+  std::string bytes = std::exchange(*held_, {});
+  return write_report_bytes(bytes);
+}
+
+Status ReportOutput::stop_holding() {
+  Status flushed = flush_held();
+  held_.reset();
+  return flushed;
 }
 
 Status ReportOutput::write_coloured(std::string_view text, platform::Colour colour) {

@@ -36,11 +36,24 @@ class ReportOutput {
   /// starts on a line of its own, so that no report line is broken.
   Status write_case_output(std::string_view bytes);
 
+  /// From now on writes wait in memory until `flush_held`: a supervising
+  /// process writes what a batch of its worker's reports says at once, not
+  /// a system call per line. With colour on nothing waits, since colour
+  /// changes go to the terminal as they come.
+  void hold_writes();
+  /// Writes what waits.
+  Status flush_held();
+  /// Writes what waits, and holds nothing from now on.
+  Status stop_holding();
+
  private:
   Status end_case_line();
+  /// Every write of report and case output goes through here.
+  Status put(std::string_view bytes);
 
   std::unique_ptr<platform::ColourTerminal> terminal_;
   bool case_line_open_ = false;
+  std::optional<std::string> held_;
 };
 
 /// The colour terminal of standard output when the choice and the settings
