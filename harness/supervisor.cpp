@@ -1,6 +1,7 @@
 #include "bridle/harness/supervisor.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -62,6 +63,15 @@ struct WorkerDeath {
   std::string backtrace;
 };
 
+/// An exit code as it is written where it comes from: status codes such as
+/// 0xC0000005 in hexadecimal.
+std::string exit_code_text(int code) {
+  if (code >= 0) return std::to_string(code);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned int>(code));
+  return text;
+}
+
 /// The text that says what a case did to the process.
 std::string death_message(const WorkerDeath& death) {
   using Kind = worker_journal::LastWords::Kind;
@@ -80,6 +90,11 @@ std::string death_message(const WorkerDeath& death) {
   }
   if (signal != 0)
     return "the process " + platform::fatal_signal_text(signal) + " while this case ran";
+  if (!death.last_words && !death.end.status_means_an_exit) {
+    return "the process ended with exit code " + exit_code_text(status.value_or(-1)) +
+           " while this case ran, and did not say how (it may have called _exit, been killed "
+           "from outside, or overflowed its stack)";
+  }
   if (!death.last_words && status.value_or(0) != 0 && platform::sanitizer_present()) {
     return "the process ended with exit status " + std::to_string(*status) +
            " while this case ran (a sanitizer's report may be on standard error)";

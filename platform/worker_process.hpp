@@ -18,6 +18,10 @@ struct ProcessEnd {
   std::optional<int> exit_status;
   /// The signal that ended it (POSIX); 0 when it exited.
   int signal = 0;
+  /// Whether an exit status means that the process exited: so on POSIX. On
+  /// Windows a crash or a kill also leaves an exit code, and only what the
+  /// process said before it ended tells how.
+  bool status_means_an_exit = true;
 };
 
 /// A copy of this very program, started to run cases for the process that

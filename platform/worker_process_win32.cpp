@@ -261,7 +261,7 @@ ProcessEnd WorkerProcess::wait() {
   state_->reaped = true;
   // An exit code says nothing sure of how it ended: abort and exit(3) both
   // give 3. The worker's journal tells.
-  return {static_cast<int>(code), 0};
+  return {static_cast<int>(code), 0, false};
 }
 
 WorkerPipes WorkerPipes::adopt() {

@@ -28,6 +28,9 @@ ROWS = [
      "the process ended with exception 0xC0000005 (access violation) while this case ran", False),
     ("bad_abort", "the process was ended by abort() while this case ran", False),
     ("bad_exit_3", "the case ended the process with exit status 3", False),
+    # Nothing in the worker hears _exit: the case is found by running it alone.
+    ("bad_underscore_exit_0",
+     "the process ended with exit code 0 while this case ran, and did not say how", False),
     ("bad_check_on_thread", "assertion failed: checked on a helper thread", False),
     ("bad_endless_loop",
      "the case ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed", True),
