@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kCases = 10'000;
 
-harness::Outcome trivial() { return {}; }
+bridle::Outcome trivial() { return {}; }
 
 const std::vector<std::string>& case_names() {
   static const std::vector<std::string> names = [] {
@@ -26,13 +26,13 @@ const std::vector<std::string>& case_names() {
   return names;
 }
 
-const std::vector<harness::CaseDescriptor>& trivial_table() {
-  static const std::vector<harness::CaseDescriptor> table = [] {
-    std::vector<harness::CaseDescriptor> made;
+const std::vector<bridle::CaseDescriptor>& trivial_table() {
+  static const std::vector<bridle::CaseDescriptor> table = [] {
+    std::vector<bridle::CaseDescriptor> made;
     for (const auto& name : case_names()) {
-      harness::CaseDescriptor descriptor;
+      bridle::CaseDescriptor descriptor;
       descriptor.name = name;
-      descriptor.kind = harness::CaseKind::unit;
+      descriptor.kind = bridle::CaseKind::unit;
       descriptor.run = trivial;
       made.push_back(descriptor);
     }
@@ -62,7 +62,7 @@ void run_harness(benchmark::State& state, const char* threads) {
   std::vector<std::string> arguments = {"bench", "--test-threads", threads};
   for (auto _ : state) {
     QuietStdout quiet;
-    int status = harness::harness_main(arguments, trivial_table());
+    int status = bridle::harness_main(arguments, trivial_table());
     if (status != 0) state.SkipWithError("the run failed");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCases));
@@ -77,7 +77,7 @@ void BM_HarnessParallel8(benchmark::State& state) { run_harness(state, "8"); }
 
 void BM_ThreadCreateJoin2MiB(benchmark::State& state) {
   for (auto _ : state) {
-    auto thread = platform::start_thread("bench", 2 * 1024 * 1024, [] {});
+    auto thread = bridle::platform::start_thread("bench", 2 * 1024 * 1024, [] {});
     if (!thread) state.SkipWithError("thread refused");
     thread->join();
   }

@@ -11,11 +11,11 @@
 int main() {
   const char* bytes = std::getenv("BENCH_READ_BYTES");
   std::string count = bytes != nullptr ? bytes : "1073741824";
-  auto ran = platform::run_process({"/usr/bin/head", {"-c", count, "/dev/zero"}, {}});
+  auto ran = bridle::platform::run_process({"/usr/bin/head", {"-c", count, "/dev/zero"}, {}});
   if (!ran) {
     std::fprintf(stderr, "%s\n", ran.error().message().c_str());
     return 1;
   }
-  std::string text = harness::decode_utf8_lossy(std::move(ran->standard_output));
+  std::string text = bridle::decode_utf8_lossy(std::move(ran->standard_output));
   return text.size() == std::stoull(count) ? 0 : 2;
 }

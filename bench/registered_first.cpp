@@ -24,5 +24,5 @@ BRIDLE_CASE(case_000000_first) {
 
 int main(int argc, char** argv) {
   main_started = std::chrono::steady_clock::now();
-  return harness::registered_main(argc, argv);
+  return bridle::registered_main(argc, argv);
 }

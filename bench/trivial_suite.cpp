@@ -20,31 +20,31 @@ namespace {
 
 std::chrono::milliseconds spin_time{0};
 
-harness::Outcome trivial() { return {}; }
+bridle::Outcome trivial() { return {}; }
 
 volatile int* volatile null_pointer = nullptr;
 
-harness::Outcome null_write() {
+bridle::Outcome null_write() {
   *null_pointer = 1;
   return {};
 }
 
-harness::Outcome abort_now() { std::abort(); }
+bridle::Outcome abort_now() { std::abort(); }
 
-harness::Outcome terminate_now() { std::terminate(); }
+bridle::Outcome terminate_now() { std::terminate(); }
 
-harness::Outcome endless() {
+bridle::Outcome endless() {
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 /// Cases inserted among the trivial ones, at a place in sorted order.
 struct Misbehaviour {
   std::string name;
-  harness::RunOperation run;
+  bridle::RunOperation run;
 };
 
 std::vector<Misbehaviour> misbehaviours() {
-  auto which = harness::environment_text("BENCH_MISBEHAVE");
+  auto which = bridle::environment_text("BENCH_MISBEHAVE");
   if (which == "crash") {
     return {{"case_102500_null_write", null_write},
             {"case_105000_abort", abort_now},
@@ -54,7 +54,7 @@ std::vector<Misbehaviour> misbehaviours() {
   return {};
 }
 
-harness::Outcome spin() {
+bridle::Outcome spin() {
   const auto until = std::chrono::steady_clock::now() + spin_time;
   volatile unsigned long long work = 0;
   while (std::chrono::steady_clock::now() < until) work = work + 1;
@@ -64,8 +64,8 @@ harness::Outcome spin() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t count = harness::environment_count("BENCH_CASES").value_or(10'000);
-  spin_time = std::chrono::milliseconds(harness::environment_count("BENCH_SPIN_MS").value_or(0));
+  const std::size_t count = bridle::environment_count("BENCH_CASES").value_or(10'000);
+  spin_time = std::chrono::milliseconds(bridle::environment_count("BENCH_SPIN_MS").value_or(0));
 
   std::vector<Misbehaviour> cases;
   cases.reserve(count + 3);
@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
   }
   for (auto& misbehaviour : misbehaviours()) cases.push_back(std::move(misbehaviour));
   std::ranges::sort(cases, {}, &Misbehaviour::name);
-  std::vector<harness::CaseDescriptor> table(cases.size());
+  std::vector<bridle::CaseDescriptor> table(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     table[i].name = cases[i].name;
-    table[i].kind = harness::CaseKind::unit;
+    table[i].kind = bridle::CaseKind::unit;
     table[i].run = cases[i].run;
   }
-  return harness::harness_main(platform::process_arguments(argc, argv), table);
+  return bridle::harness_main(bridle::platform::process_arguments(argc, argv), table);
 }

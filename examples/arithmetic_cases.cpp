@@ -14,13 +14,13 @@ int divide(int dividend, int divisor) {
 }  // namespace
 
 BRIDLE_CASE(addition_adds) {
-  harness::check_eq(2 + 2, 4);
-  harness::check_lt(divide(7, 2), 4);
-  harness::check_throws<std::domain_error>([] { divide(1, 0); });
+  bridle::check_eq(2 + 2, 4);
+  bridle::check_lt(divide(7, 2), 4);
+  bridle::check_throws<std::domain_error>([] { divide(1, 0); });
 }
 
 // A case that must abort, with a failure text that holds the fragment.
-BRIDLE_CASE(reading_past_the_end_aborts, .should_panic = harness::panics_with("past the end")) {
+BRIDLE_CASE(reading_past_the_end_aborts, .should_panic = bridle::panics_with("past the end")) {
   std::vector<int> values{1, 2, 3};
-  harness::check_lt(std::size_t{3}, values.size(), "past the end");
+  bridle::check_lt(std::size_t{3}, values.size(), "past the end");
 }

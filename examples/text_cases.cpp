@@ -16,9 +16,9 @@ std::string upper(std::string text) {
 // Fails on purpose: its report shows both values and what it printed.
 BRIDLE_CASE(upper_case_of_a_word) {
   std::cout << "upper(\"bridle\") is " << upper("bridle") << "\n";
-  harness::check_eq(upper("bridle"), std::string("BRIDLe"));
+  bridle::check_eq(upper("bridle"), std::string("BRIDLe"));
 }
 
 BRIDLE_CASE(fetches_the_word_list, .ignore = true, .ignore_reason = "needs the network") {
-  harness::fail("not run unless asked for with --ignored");
+  bridle::fail("not run unless asked for with --ignored");
 }

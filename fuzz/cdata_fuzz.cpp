@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes = fuzz::bytes_of(data, size);
-  std::string document = "<a>" + harness::cdata_wrap(bytes) + "</a>";
+  std::string document = "<a>" + bridle::cdata_wrap(bytes) + "</a>";
   xmlDocPtr parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr,
                                    "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE);
   if (parsed == nullptr) std::abort();
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   xmlFree(content);
   xmlFreeDoc(parsed);
 
-  std::string expected = harness::replace_xml_forbidden(harness::decode_utf8_lossy(bytes));
+  std::string expected = bridle::replace_xml_forbidden(bridle::decode_utf8_lossy(bytes));
   std::ranges::replace(expected, '\r', '\n');
   if (read_back != expected) std::abort();
   return 0;

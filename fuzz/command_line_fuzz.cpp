@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto arguments = fuzz::argument_vector(fuzz::bytes_of(data, size));
-  auto outcome = harness::parse_command_line(arguments);
-  if (auto* error = std::get_if<harness::CommandLineError>(&outcome)) {
+  auto outcome = bridle::parse_command_line(arguments);
+  if (auto* error = std::get_if<bridle::CommandLineError>(&outcome)) {
     if (error->message.empty()) std::abort();
   }
   return 0;

@@ -8,13 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes = fuzz::bytes_of(data, size);
-  std::string text = harness::decode_utf8_lossy(bytes);
-  if (!harness::is_valid_utf8(text)) std::abort();
-  if (harness::is_valid_utf8(bytes) && text != bytes) std::abort();
+  std::string text = bridle::decode_utf8_lossy(bytes);
+  if (!bridle::is_valid_utf8(text)) std::abort();
+  if (bridle::is_valid_utf8(bytes) && text != bytes) std::abort();
 
-  if (harness::decode_utf8_lossy(std::string(bytes)) != text) std::abort();
+  if (bridle::decode_utf8_lossy(std::string(bytes)) != text) std::abort();
   std::string appended = "prefix";
-  harness::append_utf8_lossy(appended, bytes);
+  bridle::append_utf8_lossy(appended, bytes);
   if (appended != "prefix" + text) std::abort();
   return 0;
 }

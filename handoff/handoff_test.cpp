@@ -58,7 +58,7 @@ TEST(ExtractInstallPath, RefersIntoTheManifestValue) {
 // paths are the same file when both exist and resolve to one file. Rows
 // relative to the working directory run inside the temporary directory.
 TEST(IsSameFile, PairsOfPaths) {
-  auto dir = platform::TempDir::create();
+  auto dir = bridle::platform::TempDir::create();
   ASSERT_TRUE(dir);
   const fs::path base = dir->path();
   std::ofstream(base / "zem.exe") << "x";

@@ -8,6 +8,6 @@ namespace handoff_integration {
 inline constexpr std::string_view kCheckSourcePath = "tests\\handoff_integration.cpp";
 
 /// The fixed table of check cases, in ascending byte order of their names.
-harness::CaseTable case_table();
+bridle::CaseTable case_table();
 
 }  // namespace handoff_integration

@@ -27,7 +27,7 @@ TEST(CaseTable, PositionsAreThoseOfTheCheckSource) {
     EXPECT_EQ(descriptor.end_line, descriptor.start_line);
     EXPECT_EQ(descriptor.end_column, descriptor.start_column + descriptor.name.size());
     EXPECT_EQ(descriptor.source_path, "tests\\handoff_integration.cpp");
-    EXPECT_EQ(descriptor.kind, harness::CaseKind::integration);
+    EXPECT_EQ(descriptor.kind, bridle::CaseKind::integration);
     EXPECT_FALSE(descriptor.ignore);
   }
 }

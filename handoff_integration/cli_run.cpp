@@ -13,19 +13,19 @@ namespace {
 constexpr std::chrono::seconds kDefaultTimeLimit{120};
 
 std::chrono::seconds time_limit(std::string_view context, std::source_location where) {
-  auto text = harness::environment_text(kCliTimeLimitVariable);
+  auto text = bridle::environment_text(kCliTimeLimitVariable);
   if (!text) return kDefaultTimeLimit;
-  auto seconds = harness::parse_number(*text);
+  auto seconds = bridle::parse_number(*text);
   if (!seconds || *seconds == 0 || *seconds > 1'000'000) {
-    harness::fail(std::string(context) + ": " + kCliTimeLimitVariable + " is `" + *text +
-                      "`, should be a positive number of seconds",
-                  where);
+    bridle::fail(std::string(context) + ": " + kCliTimeLimitVariable + " is `" + *text +
+                     "`, should be a positive number of seconds",
+                 where);
   }
   return std::chrono::seconds(*seconds);
 }
 
-std::string command_line_text(const platform::Command& command) {
-  std::string text = harness::decode_utf8_lossy(platform::path_argument(command.program));
+std::string command_line_text(const bridle::platform::Command& command) {
+  std::string text = bridle::decode_utf8_lossy(bridle::platform::path_argument(command.program));
   for (const auto& argument : command.arguments) text += " " + argument;
   return text;
 }
@@ -36,11 +36,11 @@ CliCommand::CliCommand(const std::filesystem::path& sandbox_home) {
   command_.program = cli_under_check_path();
   // The very bytes of the paths: a sandbox whose name is not valid text must
   // still be the one the CLI sees.
-  const std::string home = platform::path_argument(sandbox_home);
+  const std::string home = bridle::platform::path_argument(sandbox_home);
   command_.environment = {
       {"HOME", home},
       {"USERPROFILE", home},
-      {"PEXA_HOME", platform::path_argument(sandbox_home / ".pexa")},
+      {"PEXA_HOME", bridle::platform::path_argument(sandbox_home / ".pexa")},
   };
 }
 
@@ -55,17 +55,17 @@ CliCommand& CliCommand::flag_variable(std::string name) {
 }
 
 RawRun run_cli(const CliCommand& command, std::string_view context, std::source_location where) {
-  platform::Command limited = command.command();
+  bridle::platform::Command limited = command.command();
   const auto limit = time_limit(context, where);
   limited.time_limit = limit;
-  auto output = harness::expect_ok(platform::run_process(limited), context, where);
+  auto output = bridle::expect_ok(bridle::platform::run_process(limited), context, where);
   if (output.timed_out) {
-    harness::fail(std::string(context) + ": `" + command_line_text(limited) +
-                      "` did not finish within " + std::to_string(limit.count()) +
-                      " s and was killed; got stderr='" +
-                      harness::decode_utf8_lossy(output.standard_error) + "' stdout='" +
-                      harness::decode_utf8_lossy(output.standard_output) + "'",
-                  where);
+    bridle::fail(std::string(context) + ": `" + command_line_text(limited) +
+                     "` did not finish within " + std::to_string(limit.count()) +
+                     " s and was killed; got stderr='" +
+                     bridle::decode_utf8_lossy(output.standard_error) + "' stdout='" +
+                     bridle::decode_utf8_lossy(output.standard_output) + "'",
+                 where);
   }
   return {output.exit_code, std::move(output.standard_output), std::move(output.standard_error)};
 }

@@ -19,10 +19,10 @@ class CliCommand {
   /// Sets a variable to "1" for the CLI only, never for this process.
   CliCommand& flag_variable(std::string name);
 
-  const platform::Command& command() const { return command_; }
+  const bridle::platform::Command& command() const { return command_; }
 
  private:
-  platform::Command command_;
+  bridle::platform::Command command_;
 };
 
 /// What a finished run gave, as raw bytes.

@@ -21,8 +21,9 @@ std::string path_text(const std::filesystem::path& path);
 /// A new temporary directory laid out as a sandbox home: `.zozadi/plugins`
 /// (holding the manifest text when one is given), the host's settings and an
 /// empty agent-id registry. Aborts the case on failure.
-platform::TempDir make_sandbox_home(std::optional<std::string_view> manifest_text,
-                                    std::source_location where = std::source_location::current());
+bridle::platform::TempDir make_sandbox_home(
+    std::optional<std::string_view> manifest_text,
+    std::source_location where = std::source_location::current());
 
 /// The manifest text whose "pexa@dorlin" entry names `install_dir`.
 std::string manifest_with_install_path(const std::filesystem::path& install_dir);
@@ -41,7 +42,8 @@ std::filesystem::path write_listener_record(
     std::source_location where = std::source_location::current());
 
 /// A new temporary directory; aborts the case on failure.
-platform::TempDir make_temp_dir(std::source_location where = std::source_location::current());
+bridle::platform::TempDir make_temp_dir(
+    std::source_location where = std::source_location::current());
 
 /// Writes a whole file, creating or truncating it; aborts the case on failure.
 void write_file(const std::filesystem::path& path, std::string_view text,

@@ -96,12 +96,12 @@ TEST(ListenerRecord, NamesThisProcessInItsOwnHome) {
   auto info = nlohmann::json::parse(read_file(listener / "info.json"));
   EXPECT_EQ(info, nlohmann::json::parse(R"({"zem_id":"dup-bypass-test",
       "started":"2026-04-19T00:00:00Z", "mode":"listen", "pid":)" +
-                                        std::to_string(platform::current_process_id()) +
+                                        std::to_string(bridle::platform::current_process_id()) +
                                         R"(, "session_id":"test", "state":"listener"})"));
 }
 
 TEST(CopyCliBinary, CopiesAndReplaces) {
-  auto dir = platform::TempDir::create();
+  auto dir = bridle::platform::TempDir::create();
   ASSERT_TRUE(dir);
   fs::path copy = copy_cli_binary(dir->path());
   EXPECT_EQ(copy, dir->path() / "zem.exe");

@@ -16,15 +16,15 @@
 
 // A case's name stands in column 6, as it did when each case was a plain
 // `void name()`.
-#define CASE(name) HARNESS_DEFINE_CASE(name, "CASE(")
+#define CASE(name) BRIDLE_DEFINE_TABLE_CASE(name, "CASE(")
 
 namespace handoff_integration {
 
-using harness::check;
-using harness::check_eq;
-using harness::check_ne;
-using harness::decode_utf8_lossy;
-using harness::fail;
+using bridle::check;
+using bridle::check_eq;
+using bridle::check_ne;
+using bridle::decode_utf8_lossy;
+using bridle::fail;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,7 +46,7 @@ nlohmann::json parse_manifest(std::string_view text) {
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& error) {
-    harness::fail(std::string(harness::kUnexpectedError) + error.what());
+    bridle::fail(std::string(bridle::kUnexpectedError) + error.what());
   }
 }
 
@@ -128,7 +128,7 @@ CASE(handoff_none_when_installpath_has_no_binary) {
 CASE(handoff_none_when_installpath_points_to_same_binary) {
   auto home = make_sandbox_home(std::nullopt);
   fs::path cli = cli_under_check_path();
-  if (!cli.has_parent_path()) fail(std::string(harness::kMissingValue));
+  if (!cli.has_parent_path()) fail(std::string(bridle::kMissingValue));
   fs::path install_dir = cli.parent_path();
   std::error_code failure;
   if (!fs::exists(install_dir / "zem.exe", failure))
@@ -149,8 +149,8 @@ namespace {
 /// directory of its own. Members are released in reverse order: the install
 /// directory before the home.
 struct InstalledCopy {
-  platform::TempDir home = make_sandbox_home(std::nullopt);
-  platform::TempDir install_dir = make_temp_dir();
+  bridle::platform::TempDir home = make_sandbox_home(std::nullopt);
+  bridle::platform::TempDir install_dir = make_temp_dir();
   fs::path copy = copy_cli_binary(install_dir.path());
 
   InstalledCopy() {
@@ -170,7 +170,7 @@ CASE(trampoline_forwards_to_new_binary) {
          stderr_text + "' stdout='" + stdout_text + "'");
   }
   if (!installed.copy.has_parent_path() || !installed.copy.has_filename())
-    fail(std::string(harness::kMissingValue));
+    fail(std::string(bridle::kMissingValue));
   auto directory_text = path_text(installed.copy.parent_path());
   auto file_name_text = path_text(installed.copy.filename());
   if (!contains(stderr_text, file_name_text) && !contains(stderr_text, directory_text)) {
@@ -294,10 +294,9 @@ CASE(under_wrapper_env_without_handoff_polls_normally) {
 namespace {
 
 /// A case of this program: an integration case in the check source.
-constexpr harness::CaseDescriptor integration_case(const harness::CaseDefinition& definition) {
-  return harness::Registration(definition.name, kCheckSourcePath, definition.line,
-                               definition.column, definition.run,
-                               {.kind = harness::CaseKind::integration})
+constexpr bridle::CaseDescriptor integration_case(const bridle::CaseDefinition& definition) {
+  return bridle::Registration(definition.name, kCheckSourcePath, definition.line, definition.column,
+                              definition.run, {.kind = bridle::CaseKind::integration})
       .descriptor;
 }
 
@@ -319,14 +318,13 @@ constexpr std::array kCases = {
     integration_case(under_wrapper_env_without_handoff_polls_normally_case),
 };
 
-static_assert(std::ranges::is_sorted(kCases, {}, &harness::CaseDescriptor::name),
+static_assert(std::ranges::is_sorted(kCases, {}, &bridle::CaseDescriptor::name),
               "the case table must stay in ascending byte order of the names");
-static_assert(std::ranges::adjacent_find(kCases, {}, &harness::CaseDescriptor::name) ==
-                  kCases.end(),
+static_assert(std::ranges::adjacent_find(kCases, {}, &bridle::CaseDescriptor::name) == kCases.end(),
               "case names must be unique");
 
 }  // namespace
 
-harness::CaseTable case_table() { return kCases; }
+bridle::CaseTable case_table() { return kCases; }
 
 }  // namespace handoff_integration

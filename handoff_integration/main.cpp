@@ -4,5 +4,6 @@
 #include "handoff_integration/case_table.hpp"
 
 int main(int argc, char** argv) {
-  platform::end_this_process(harness::harness_main(argc, argv, handoff_integration::case_table()));
+  bridle::platform::end_this_process(
+      bridle::harness_main(argc, argv, handoff_integration::case_table()));
 }

@@ -7,7 +7,7 @@
 #include "bridle/harness/thread_name.hpp"
 #include "bridle/platform/thread.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 std::atomic<bool> first_abort_reported{false};
@@ -35,4 +35,4 @@ void write_abort_report(std::string_view text, AbortSite site, std::string_view 
   write_captured_or_stderr(abort_report(text, site, backtrace));
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 /// Where an abort happened.
 struct AbortSite {
@@ -20,4 +20,4 @@ std::string abort_report(std::string_view text, AbortSite site, std::string_view
 /// Writes an abort report to the thread's capture buffer, or to standard error.
 void write_abort_report(std::string_view text, AbortSite site, std::string_view backtrace);
 
-}  // namespace harness
+}  // namespace bridle

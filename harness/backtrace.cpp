@@ -5,7 +5,7 @@
 #include "bridle/harness/environment.hpp"
 #include "bridle/platform/backtrace.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 /// Whether the frame's function is the harness's or the platform's own: its
@@ -14,7 +14,7 @@ bool is_harness_frame(const platform::StackFrame& frame) {
   std::string_view name = frame.function;
   name = name.substr(0, name.find_first_of("(<"));
   if (auto space = name.rfind(' '); space != std::string_view::npos) name.remove_prefix(space + 1);
-  return name.starts_with("harness::") || name.starts_with("platform::");
+  return name.starts_with("bridle::") || name.starts_with("platform::");
 }
 
 std::string address_text(std::uintptr_t address) {
@@ -47,4 +47,4 @@ std::string backtrace_text() {
   return text;
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace harness {
+namespace bridle {
 
 /// Whether HARNESS_BACKTRACE asks for backtraces (set, and not "0").
 bool backtraces_enabled();
@@ -13,4 +13,4 @@ bool backtraces_enabled();
 /// stack) are left out, so the first frame is the case's own code.
 std::string backtrace_text();
 
-}  // namespace harness
+}  // namespace bridle

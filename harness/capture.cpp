@@ -7,7 +7,7 @@
 
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 thread_local std::shared_ptr<CaptureBuffer> thread_capture;
@@ -163,4 +163,4 @@ void freeze_standard_streams() {
   direct_write_lock().lock();
 }
 
-}  // namespace harness
+}  // namespace bridle

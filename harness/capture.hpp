@@ -8,7 +8,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// The bytes one case printed, behind a lock: the case's thread appends, its
 /// runner takes them once capture has stopped.
@@ -64,4 +64,4 @@ void write_captured_or_stderr(std::string_view bytes);
 /// when the process is about to end abnormally.
 void freeze_standard_streams();
 
-}  // namespace harness
+}  // namespace bridle

@@ -1,6 +1,6 @@
 #include "bridle/harness/case.hpp"
 
-namespace harness {
+namespace bridle {
 
 std::string_view kind_text(CaseKind kind) {
   switch (kind) {
@@ -22,4 +22,4 @@ Outcome termination_result(Termination termination) {
                          std::to_string(termination.status) + ") which indicates a failure");
 }
 
-}  // namespace harness
+}  // namespace bridle

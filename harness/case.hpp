@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 /// Where a case comes from; report formats and time limits depend on it.
 enum class CaseKind { unit, integration, doc, unknown };
@@ -62,4 +62,4 @@ Outcome run_body() {
   return termination_result(Termination{0});
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -4,7 +4,7 @@
 
 #include "bridle/harness/case.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// A case body as its definition gives it: its name, where the name stands
 /// in its source file, and its run operation. A table adds the rest.
@@ -15,19 +15,19 @@ struct CaseDefinition {
   RunOperation run = nullptr;
 };
 
-}  // namespace harness
+}  // namespace bridle
 
 /// Defines the case body `void NAME()` and beside it `NAME_case`, its
-/// `harness::CaseDefinition`: the line comes from the compiler, so a table
+/// `bridle::CaseDefinition`: the line comes from the compiler, so a table
 /// built from definitions cannot fall out of step with the source. Write it at
-/// the start of a line, `HARNESS_CASE(name) {`, so that the name stands right
+/// the start of a line, `BRIDLE_TABLE_CASE(name) {`, so that the name stands right
 /// after the parenthesis, in the column the definition records.
-#define HARNESS_CASE(name) HARNESS_DEFINE_CASE(name, "HARNESS_CASE(")
+#define BRIDLE_TABLE_CASE(name) BRIDLE_DEFINE_TABLE_CASE(name, "BRIDLE_TABLE_CASE(")
 
 /// The same for a program's own shorter spelling: `SPELLING` is the text
-/// before the name, as in `#define CASE(name) HARNESS_DEFINE_CASE(name, "CASE(")`.
-#define HARNESS_DEFINE_CASE(name, spelling)                                                  \
-  void name();                                                                               \
-  inline constexpr ::harness::CaseDefinition name##_case{                                    \
-      #name, __LINE__, static_cast<unsigned>(sizeof(spelling)), &::harness::run_body<name>}; \
+/// before the name, as in `#define CASE(name) BRIDLE_DEFINE_TABLE_CASE(name, "CASE(")`.
+#define BRIDLE_DEFINE_TABLE_CASE(name, spelling)                                            \
+  void name();                                                                              \
+  inline constexpr ::bridle::CaseDefinition name##_case{                                    \
+      #name, __LINE__, static_cast<unsigned>(sizeof(spelling)), &::bridle::run_body<name>}; \
   void name()

@@ -6,7 +6,7 @@
 #include "bridle/harness/case_runner.hpp"
 #include "bridle/platform/in_flight.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 // A case starts on the call of `next` after the one that announced it, so
@@ -67,4 +67,4 @@ std::unique_ptr<CaseExecutor> make_in_process_executor(const Settings& settings)
   return std::make_unique<InProcessExecutor>(settings);
 }
 
-}  // namespace harness
+}  // namespace bridle

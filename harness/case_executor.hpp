@@ -11,7 +11,7 @@
 #include "bridle/harness/settings.hpp"
 #include "bridle/platform/platform_error.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// Where the run loop's cases run: threads of this process, or a worker
 /// process that a supervisor watches. The run loop hands cases over in start
@@ -53,4 +53,4 @@ class CaseExecutor {
 /// Runs each case on a thread of this process.
 std::unique_ptr<CaseExecutor> make_in_process_executor(const Settings& settings);
 
-}  // namespace harness
+}  // namespace bridle

@@ -14,7 +14,7 @@
 #include "bridle/harness/worker_journal.hpp"
 #include "bridle/platform/exception_type.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 constexpr std::size_t kDefaultStackSize = 2 * 1024 * 1024;
@@ -69,7 +69,7 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor)
     write_abort_report(failure.text,
                        {failure.where.file_name(), failure.where.line(), failure.where.column()},
                        failure.backtrace);
-    return AbortPayload{failure.text, "harness::CaseFailure"};
+    return AbortPayload{failure.text, "bridle::CaseFailure"};
   } catch (const std::exception& error) {
     write_abort_report(
         error.what(), {descriptor.source_path, descriptor.start_line, descriptor.start_column}, {});
@@ -156,4 +156,4 @@ void finish_case(std::optional<platform::Thread>& thread, CompletedCase& complet
   }
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -8,7 +8,7 @@
 #include "bridle/harness/settings.hpp"
 #include "bridle/platform/thread.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// The stack size of a worker thread: 2 MiB unless HARNESS_STACK_SIZE gives
 /// another number of bytes, and never below 512 KiB. Read once per process.
@@ -32,4 +32,4 @@ void finish_case(std::optional<platform::Thread>& thread, CompletedCase& complet
 /// worker thread does.
 CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor);
 
-}  // namespace harness
+}  // namespace bridle

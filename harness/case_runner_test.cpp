@@ -13,24 +13,24 @@
 
 namespace {
 
-using harness::CaseDescriptor;
-using harness::ResultKind;
-using harness::ShouldPanic;
+using bridle::CaseDescriptor;
+using bridle::ResultKind;
+using bridle::ShouldPanic;
 
-harness::Outcome passes() {
+bridle::Outcome passes() {
   std::cout << "out line\n";
   std::cerr << "err line\n";
   return {};
 }
-harness::Outcome fails() {
-  harness::check_eq(1, 0);
+bridle::Outcome fails() {
+  bridle::check_eq(1, 0);
   return {};
 }
-harness::Outcome returns_failure() { return harness::termination_result({3}); }
-harness::Outcome throws_text() { throw std::runtime_error("boom happened"); }
-harness::Outcome throws_number() { throw 42; }
+bridle::Outcome returns_failure() { return bridle::termination_result({3}); }
+bridle::Outcome throws_text() { throw std::runtime_error("boom happened"); }
+bridle::Outcome throws_number() { throw 42; }
 
-CaseDescriptor case_of(std::string_view name, harness::RunOperation run,
+CaseDescriptor case_of(std::string_view name, bridle::RunOperation run,
                        ShouldPanic expectation = {}) {
   CaseDescriptor descriptor;
   descriptor.name = name;
@@ -44,20 +44,20 @@ CaseDescriptor case_of(std::string_view name, harness::RunOperation run,
 
 class CaseRunner : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { harness::install_capturing_streams(); }
-  harness::Settings settings_;
+  static void SetUpTestSuite() { bridle::install_capturing_streams(); }
+  bridle::Settings settings_;
 };
 
 TEST_F(CaseRunner, CapturesWhatAPassingCasePrints) {
-  auto completed = harness::run_case_body(settings_, case_of("p", passes));
+  auto completed = bridle::run_case_body(settings_, case_of("p", passes));
   EXPECT_EQ(completed.result.kind, ResultKind::ok);
   EXPECT_EQ(completed.captured, "out line\nerr line\n");
   EXPECT_FALSE(completed.exec_time);
 }
 
 TEST_F(CaseRunner, AbortReportLandsInTheCapturedOutput) {
-  harness::set_thread_name("failing_case");
-  auto completed = harness::run_case_body(settings_, case_of("f", fails));
+  bridle::set_thread_name("failing_case");
+  auto completed = bridle::run_case_body(settings_, case_of("f", fails));
   EXPECT_EQ(completed.result.kind, ResultKind::failed);
   std::regex report(
       "\nthread 'failing_case' \\([0-9]+\\) panicked at "
@@ -69,13 +69,13 @@ TEST_F(CaseRunner, AbortReportLandsInTheCapturedOutput) {
 
 // Only the first abort of the process carries the backtrace note.
 TEST_F(CaseRunner, BacktraceNoteOnlyOnce) {
-  harness::run_case_body(settings_, case_of("f", fails));
-  auto second = harness::run_case_body(settings_, case_of("f", fails));
+  bridle::run_case_body(settings_, case_of("f", fails));
+  auto second = bridle::run_case_body(settings_, case_of("f", fails));
   EXPECT_EQ(second.captured.find("note:"), std::string::npos);
 }
 
 TEST_F(CaseRunner, ReturnedFailureFailsWithoutAnAbortReport) {
-  auto completed = harness::run_case_body(settings_, case_of("r", returns_failure));
+  auto completed = bridle::run_case_body(settings_, case_of("r", returns_failure));
   EXPECT_EQ(completed.result.kind, ResultKind::failed);
   EXPECT_EQ(completed.captured, "");
 }
@@ -83,7 +83,7 @@ TEST_F(CaseRunner, ReturnedFailureFailsWithoutAnAbortReport) {
 TEST_F(CaseRunner, JudgesShouldPanicExpectations) {
   using Mode = ShouldPanic::Mode;
   struct Case {
-    harness::RunOperation run;
+    bridle::RunOperation run;
     ShouldPanic expectation;
     ResultKind kind;
     std::string message;
@@ -108,73 +108,73 @@ TEST_F(CaseRunner, JudgesShouldPanicExpectations) {
        "     expected substring: \"bang\""},
   };
   for (const auto& c : cases) {
-    auto completed = harness::run_case_body(settings_, case_of("s", c.run, c.expectation));
+    auto completed = bridle::run_case_body(settings_, case_of("s", c.run, c.expectation));
     EXPECT_EQ(completed.result.kind, c.kind) << c.message;
     EXPECT_EQ(completed.result.message, c.message);
   }
 }
 
 TEST_F(CaseRunner, CriticalTimeTurnsOnlyPassingCasesIntoTimeLimitFailures) {
-  harness::TimeThresholds thresholds;
+  bridle::TimeThresholds thresholds;
   thresholds.fail_on_critical = true;
-  thresholds.unit_threshold = {harness::Duration{}, harness::Duration{}};
+  thresholds.unit_threshold = {bridle::Duration{}, bridle::Duration{}};
   thresholds.integration_threshold = thresholds.unit_threshold;
   settings_.time_thresholds = thresholds;
   auto passing = case_of("p", passes);
-  passing.kind = harness::CaseKind::integration;
-  auto completed = harness::run_case_body(settings_, passing);
+  passing.kind = bridle::CaseKind::integration;
+  auto completed = bridle::run_case_body(settings_, passing);
   EXPECT_EQ(completed.result.kind, ResultKind::time_limit_exceeded);
   EXPECT_TRUE(completed.exec_time);
   auto failing = case_of("f", fails);
-  failing.kind = harness::CaseKind::integration;
-  EXPECT_EQ(harness::run_case_body(settings_, failing).result.kind, ResultKind::failed);
+  failing.kind = bridle::CaseKind::integration;
+  EXPECT_EQ(bridle::run_case_body(settings_, failing).result.kind, ResultKind::failed);
   settings_.time_thresholds->fail_on_critical = false;
-  EXPECT_EQ(harness::run_case_body(settings_, passing).result.kind, ResultKind::ok);
+  EXPECT_EQ(bridle::run_case_body(settings_, passing).result.kind, ResultKind::ok);
 }
 
 TEST_F(CaseRunner, IgnoredCasesCompleteWithoutAThread) {
-  auto settings = std::make_shared<harness::Settings>();
-  auto queue = std::make_shared<harness::ResultQueue>();
+  auto settings = std::make_shared<bridle::Settings>();
+  auto queue = std::make_shared<bridle::ResultQueue>();
   auto ignored = case_of("i", passes);
   ignored.ignore = true;
-  EXPECT_FALSE(harness::start_case(settings, ignored, queue));
+  EXPECT_FALSE(bridle::start_case(settings, ignored, queue));
   auto completed = queue->pop();
   EXPECT_EQ(completed.result.kind, ResultKind::ignored);
   EXPECT_EQ(completed.captured, "");
 
   settings->run_cases = false;
-  EXPECT_FALSE(harness::start_case(settings, case_of("p", passes), queue));
+  EXPECT_FALSE(bridle::start_case(settings, case_of("p", passes), queue));
   EXPECT_EQ(queue->pop().result.kind, ResultKind::ignored);
 }
 
 // A worker that aborts after it handed back a passing case fails that case.
 TEST_F(CaseRunner, AbortAfterReportingSuccess) {
-  auto thread =
-      platform::start_thread("late", 1 << 20, [] { throw std::runtime_error("during cleanup"); });
+  auto thread = bridle::platform::start_thread("late", 1 << 20,
+                                               [] { throw std::runtime_error("during cleanup"); });
   ASSERT_TRUE(thread);
-  std::optional<platform::Thread> handle = std::move(*thread);
-  harness::CompletedCase completed{case_of("late", passes), {}, std::nullopt, {}};
-  harness::finish_case(handle, completed);
+  std::optional<bridle::platform::Thread> handle = std::move(*thread);
+  bridle::CompletedCase completed{case_of("late", passes), {}, std::nullopt, {}};
+  bridle::finish_case(handle, completed);
   EXPECT_EQ(completed.result.kind, ResultKind::failed_with_message);
   EXPECT_EQ(completed.result.message, "panicked after reporting success");
   EXPECT_FALSE(handle);
 }
 
-harness::Outcome prints_its_name_many_times() {
+bridle::Outcome prints_its_name_many_times() {
   // Every line names the thread's case; a line in another case's buffer
   // would show capture leaking between threads.
-  for (int i = 0; i < 500; ++i) std::cout << "line of " << harness::thread_name() << "\n";
+  for (int i = 0; i < 500; ++i) std::cout << "line of " << bridle::thread_name() << "\n";
   return {};
 }
 
 TEST_F(CaseRunner, CapturePerThreadUnderConcurrency) {
-  auto settings = std::make_shared<harness::Settings>();
-  auto queue = std::make_shared<harness::ResultQueue>();
+  auto settings = std::make_shared<bridle::Settings>();
+  auto queue = std::make_shared<bridle::ResultQueue>();
   static const std::array<std::string, 8> names = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};
-  std::vector<std::optional<platform::Thread>> threads;
+  std::vector<std::optional<bridle::platform::Thread>> threads;
   for (const auto& name : names) {
     threads.push_back(
-        harness::start_case(settings, case_of(name, prints_its_name_many_times), queue));
+        bridle::start_case(settings, case_of(name, prints_its_name_many_times), queue));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto completed = queue->pop();
@@ -184,8 +184,8 @@ TEST_F(CaseRunner, CapturePerThreadUnderConcurrency) {
     EXPECT_EQ(completed.captured, expected);
   }
   for (auto& thread : threads) {
-    harness::CompletedCase done{case_of("x", passes), {}, std::nullopt, {}};
-    harness::finish_case(thread, done);
+    bridle::CompletedCase done{case_of("x", passes), {}, std::nullopt, {}};
+    bridle::finish_case(thread, done);
     EXPECT_EQ(done.result.kind, ResultKind::ok);
   }
 }

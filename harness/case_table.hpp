@@ -8,7 +8,7 @@
 
 #include "bridle/harness/case.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// A contiguous range of descriptors, such as an array or a vector of them.
 /// The table type is ruled out before any range concept is asked of it: its
@@ -84,4 +84,4 @@ class CaseTable::Iterator {
 constexpr CaseTable::Iterator CaseTable::begin() const { return {*this, 0}; }
 constexpr CaseTable::Iterator CaseTable::end() const { return {*this, size_}; }
 
-}  // namespace harness
+}  // namespace bridle

@@ -9,8 +9,8 @@
 
 namespace {
 
-using harness::CaseDescriptor;
-using harness::CaseTable;
+using bridle::CaseDescriptor;
+using bridle::CaseTable;
 
 // So that the standard range algorithms take a table.
 static_assert(std::ranges::forward_range<CaseTable>);

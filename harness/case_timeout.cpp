@@ -5,7 +5,7 @@
 
 #include "bridle/harness/environment.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 constexpr const char* kVariable = "HARNESS_CASE_TIMEOUT";
@@ -38,4 +38,4 @@ case_timeout_from_environment() {
   return std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9));
 }
 
-}  // namespace harness
+}  // namespace bridle

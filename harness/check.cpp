@@ -4,7 +4,7 @@
 
 #include "bridle/harness/backtrace.hpp"
 
-namespace harness {
+namespace bridle {
 
 void fail(std::string text, std::source_location where) {
   CaseFailure failure{std::move(text), where, {}};
@@ -36,4 +36,4 @@ std::string comparison_failure(std::string_view op, std::string_view left, std::
   return text + "\n  left: " + std::string(left) + "\n right: " + std::string(right);
 }
 
-}  // namespace harness
+}  // namespace bridle

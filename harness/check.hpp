@@ -13,7 +13,7 @@
 #include "bridle/harness/debug_text.hpp"
 #include "bridle/platform/exception_type.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// How a case aborts: the failure text and the position of the failing check.
 /// The harness catches it, reports it and records the case as failed.
@@ -184,4 +184,4 @@ T expect_some(std::optional<T> value,
   return std::move(*value);
 }
 
-}  // namespace harness
+}  // namespace bridle

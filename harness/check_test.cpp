@@ -12,7 +12,7 @@ template <class Check>
 std::string failure_of(Check check) {
   try {
     check();
-  } catch (const harness::CaseFailure& failure) {
+  } catch (const bridle::CaseFailure& failure) {
     return failure.text;
   }
   return "<passed>";
@@ -33,23 +33,23 @@ std::ostream& operator<<(std::ostream& out, const Point& point) {
 
 TEST(OrderedChecks, QuoteBothValues) {
   const std::pair<std::string, std::string> cases[] = {
-      {failure_of([] { harness::check_lt(3, 2); }),
+      {failure_of([] { bridle::check_lt(3, 2); }),
        "assertion `left < right` failed\n  left: 3\n right: 2"},
-      {failure_of([] { harness::check_le(std::string("b"), std::string("a"), "sorted"); }),
+      {failure_of([] { bridle::check_le(std::string("b"), std::string("a"), "sorted"); }),
        "assertion `left <= right` failed: sorted\n  left: \"b\"\n right: \"a\""},
-      {failure_of([] { harness::check_gt(1, 1); }),
+      {failure_of([] { bridle::check_gt(1, 1); }),
        "assertion `left > right` failed\n  left: 1\n right: 1"},
-      {failure_of([] { harness::check_ge(-1, 0); }),
+      {failure_of([] { bridle::check_ge(-1, 0); }),
        "assertion `left >= right` failed\n  left: -1\n right: 0"},
       {failure_of([] {
-         harness::check_le(Point{1, 5}, Point{2, 3});
+         bridle::check_le(Point{1, 5}, Point{2, 3});
        }),
        "assertion `left <= right` failed\n  left: (1, 5)\n right: (2, 3)"},
-      {failure_of([] { harness::check_lt(Opaque{2}, Opaque{1}); }),
+      {failure_of([] { bridle::check_lt(Opaque{2}, Opaque{1}); }),
        "assertion `left < right` failed\n  left: <unprintable (anonymous namespace)::Opaque>\n "
        "right: <unprintable (anonymous namespace)::Opaque>"},
-      {failure_of([] { harness::check_lt(1, 2); }), "<passed>"},
-      {failure_of([] { harness::check_ge(2, 2); }), "<passed>"},
+      {failure_of([] { bridle::check_lt(1, 2); }), "<passed>"},
+      {failure_of([] { bridle::check_ge(2, 2); }), "<passed>"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
@@ -58,19 +58,19 @@ TEST(ThrowChecks, NameWhatWasThrown) {
   auto throws_logic = [] { throw std::logic_error("bad order"); };
   auto returns = [] {};
   const std::pair<std::string, std::string> cases[] = {
-      {failure_of([&] { harness::check_throws(throws_logic); }), "<passed>"},
-      {failure_of([&] { harness::check_throws<std::logic_error>(throws_logic); }), "<passed>"},
-      {failure_of([&] { harness::check_throws<std::exception>(throws_logic); }), "<passed>"},
-      {failure_of([&] { harness::check_throws(returns); }),
+      {failure_of([&] { bridle::check_throws(throws_logic); }), "<passed>"},
+      {failure_of([&] { bridle::check_throws<std::logic_error>(throws_logic); }), "<passed>"},
+      {failure_of([&] { bridle::check_throws<std::exception>(throws_logic); }), "<passed>"},
+      {failure_of([&] { bridle::check_throws(returns); }),
        "expected an exception, none was thrown"},
-      {failure_of([&] { harness::check_throws<std::runtime_error>(returns, "parse"); }),
+      {failure_of([&] { bridle::check_throws<std::runtime_error>(returns, "parse"); }),
        "expected an exception of type `std::runtime_error`, none was thrown: parse"},
-      {failure_of([&] { harness::check_throws<std::runtime_error>(throws_logic); }),
+      {failure_of([&] { bridle::check_throws<std::runtime_error>(throws_logic); }),
        "expected an exception of type `std::runtime_error`, got `std::logic_error`: bad order"},
-      {failure_of([&] { harness::check_nothrow(returns); }), "<passed>"},
-      {failure_of([&] { harness::check_nothrow(throws_logic); }),
+      {failure_of([&] { bridle::check_nothrow(returns); }), "<passed>"},
+      {failure_of([&] { bridle::check_nothrow(throws_logic); }),
        "expected no exception, got `std::logic_error`: bad order"},
-      {failure_of([&] { harness::check_nothrow([] { throw 7; }, "count"); }),
+      {failure_of([&] { bridle::check_nothrow([] { throw 7; }, "count"); }),
        "expected no exception, got `int`: count"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
@@ -78,10 +78,10 @@ TEST(ThrowChecks, NameWhatWasThrown) {
 
 // A failed check inside the action stays the case's own failure.
 TEST(ThrowChecks, FailedCheckInsideIsNotTheExpectedException) {
-  auto inner = [] { harness::check_eq(1, 2); };
+  auto inner = [] { bridle::check_eq(1, 2); };
   const std::string inner_text = "assertion `left == right` failed\n  left: 1\n right: 2";
-  EXPECT_EQ(failure_of([&] { harness::check_throws(inner); }), inner_text);
-  EXPECT_EQ(failure_of([&] { harness::check_nothrow(inner); }), inner_text);
+  EXPECT_EQ(failure_of([&] { bridle::check_throws(inner); }), inner_text);
+  EXPECT_EQ(failure_of([&] { bridle::check_nothrow(inner); }), inner_text);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "bridle/harness/options.hpp"
 #include "bridle/platform/thread.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 // The help lists the options in this order.
@@ -287,4 +287,4 @@ std::expected<std::size_t, HarnessAbort> resolve_worker_count(const Settings& se
   return platform::available_parallelism().value_or(1);
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -9,7 +9,7 @@
 
 #include "bridle/harness/settings.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// The help was asked for: its text is all there is to print.
 struct HelpRequested {
@@ -49,4 +49,4 @@ inline constexpr const char* kTestThreadsVariable = "HARNESS_TEST_THREADS";
 /// worker-count variable, else the available logical processors, else 1.
 std::expected<std::size_t, HarnessAbort> resolve_worker_count(const Settings& settings);
 
-}  // namespace harness
+}  // namespace bridle

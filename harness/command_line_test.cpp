@@ -9,13 +9,13 @@
 
 namespace {
 
-using harness::CommandLineError;
-using harness::Settings;
-using harness::testing::EnvironmentOverride;
+using bridle::CommandLineError;
+using bridle::Settings;
+using bridle::testing::EnvironmentOverride;
 
-harness::ParseOutcome parse(std::vector<std::string> arguments) {
+bridle::ParseOutcome parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "prog");
-  return harness::parse_command_line(arguments);
+  return bridle::parse_command_line(arguments);
 }
 
 Settings settings_of(std::vector<std::string> arguments) {
@@ -85,13 +85,13 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
 
 TEST_F(CommandLine, UnstableOptionsNeedTheDevelopmentBuildVariable) {
   EnvironmentOverride dev("HARNESS_DEV_BUILD",
-                          platform::environment_holds_empty_values() ? "" : "yes");
+                          bridle::platform::environment_holds_empty_values() ? "" : "yes");
   EXPECT_EQ(error_of({"-Z", "foo"}), "Unrecognized option to `Z`");
   EXPECT_EQ(error_of({"-Z", "unstable-options", "--shuffle-seed", "-3"}),
             "argument for --shuffle-seed must be a number (error: invalid digit found in string)");
   auto settings = settings_of({"-Zunstable-options", "--format=json", "-q", "--shuffle-seed", "+7",
                                "--fail-fast", "--exclude-should-panic", "--force-run-in-process"});
-  EXPECT_EQ(settings.format, harness::FormatKind::json);
+  EXPECT_EQ(settings.format, bridle::FormatKind::json);
   EXPECT_EQ(settings.shuffle_seed, 7u);
   EXPECT_FALSE(settings.shuffle);
   EXPECT_TRUE(settings.fail_fast && settings.exclude_should_panic && settings.force_run_in_process);
@@ -101,9 +101,9 @@ TEST_F(CommandLine, Defaults) {
   auto settings = settings_of({});
   EXPECT_FALSE(settings.list || settings.exact || settings.no_capture || settings.show_output);
   EXPECT_TRUE(settings.run_cases);
-  EXPECT_EQ(settings.format, harness::FormatKind::pretty);
-  EXPECT_EQ(settings.color, harness::ColorChoice::automatic);
-  EXPECT_EQ(settings.run_ignored, harness::RunIgnored::no);
+  EXPECT_EQ(settings.format, bridle::FormatKind::pretty);
+  EXPECT_EQ(settings.color, bridle::ColorChoice::automatic);
+  EXPECT_EQ(settings.run_ignored, bridle::RunIgnored::no);
   EXPECT_FALSE(settings.test_threads || settings.shuffle_seed || settings.time_thresholds ||
                settings.logfile);
 }
@@ -112,17 +112,17 @@ TEST_F(CommandLine, ReadsEveryStableOption) {
   auto settings = settings_of({"-q", "--format", "pretty", "--exact", "f1", "--skip", "s1",
                                "--skip=s2", "--test-threads", "+4", "--color", "never", "--bench",
                                "--ignored", "--show-output", "--nocapture", "--", "--list"});
-  EXPECT_EQ(settings.format, harness::FormatKind::pretty);
+  EXPECT_EQ(settings.format, bridle::FormatKind::pretty);
   EXPECT_EQ(settings.filters, (std::vector<std::string>{"f1", "--list"}));
   EXPECT_EQ(settings.skip, (std::vector<std::string>{"s1", "s2"}));
   EXPECT_EQ(settings.test_threads, 4u);
-  EXPECT_EQ(settings.color, harness::ColorChoice::never);
+  EXPECT_EQ(settings.color, bridle::ColorChoice::never);
   EXPECT_FALSE(settings.run_cases);
   EXPECT_FALSE(settings.list);
-  EXPECT_EQ(settings.run_ignored, harness::RunIgnored::only);
+  EXPECT_EQ(settings.run_ignored, bridle::RunIgnored::only);
   EXPECT_TRUE(settings.exact && settings.bench && settings.show_output && settings.no_capture);
   EXPECT_TRUE(settings_of({"--bench", "--test"}).run_cases);
-  EXPECT_EQ(settings_of({"-q"}).format, harness::FormatKind::terse);
+  EXPECT_EQ(settings_of({"-q"}).format, bridle::FormatKind::terse);
 }
 
 // The variable follows the flag rule (its table is in environment_test.cpp);
@@ -152,7 +152,7 @@ TEST_F(CommandLine, ShuffleVariables) {
 /// The message of the harness-level abort that parsing met, or "<none>".
 std::string abort_of(std::vector<std::string> arguments) {
   auto outcome = parse(std::move(arguments));
-  auto* abort = std::get_if<harness::HarnessAbort>(&outcome);
+  auto* abort = std::get_if<bridle::HarnessAbort>(&outcome);
   return abort ? abort->message : "<none>";
 }
 
@@ -172,17 +172,17 @@ TEST_F(CommandLine, BadEnvironmentValuesAreHarnessAborts) {
 TEST_F(CommandLine, WorkerCount) {
   EnvironmentOverride threads("HARNESS_TEST_THREADS", "3");
   Settings settings;
-  EXPECT_EQ(harness::resolve_worker_count(settings).value_or(0), 3u);
+  EXPECT_EQ(bridle::resolve_worker_count(settings).value_or(0), 3u);
   settings.test_threads = 5;
-  EXPECT_EQ(harness::resolve_worker_count(settings).value_or(0), 5u);
+  EXPECT_EQ(bridle::resolve_worker_count(settings).value_or(0), 5u);
   EnvironmentOverride unset("HARNESS_TEST_THREADS", std::nullopt);
-  EXPECT_GE(harness::resolve_worker_count(Settings{}).value_or(0), 1u);
+  EXPECT_GE(bridle::resolve_worker_count(Settings{}).value_or(0), 1u);
 }
 
 TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
   for (const char* value : {"0", "x", "-1"}) {
     EnvironmentOverride threads("HARNESS_TEST_THREADS", value);
-    auto count = harness::resolve_worker_count(Settings{});
+    auto count = bridle::resolve_worker_count(Settings{});
     ASSERT_FALSE(count.has_value());
     EXPECT_EQ(count.error().message, std::string("HARNESS_TEST_THREADS is `") + value +
                                          "`, should be a positive integer.");
@@ -190,7 +190,7 @@ TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
 }
 
 TEST(HelpMessage, StartsWithTheUsageLineAndListsEveryOptionButTheAlias) {
-  std::string help = harness::help_message("./handoff_integration");
+  std::string help = bridle::help_message("./handoff_integration");
   EXPECT_TRUE(
       help.starts_with("Usage: ./handoff_integration [OPTIONS] [FILTERS...]\n\nOptions:\n"));
   EXPECT_NE(help.find("        --logfile PATH  Write logs to the specified file (deprecated)\n"),

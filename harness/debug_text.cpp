@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace harness {
+namespace bridle {
 
 std::string quote_text(std::string_view text) {
   std::string result = "\"";
@@ -37,4 +37,4 @@ std::string quote_text(std::string_view text) {
   return result + "\"";
 }
 
-}  // namespace harness
+}  // namespace bridle

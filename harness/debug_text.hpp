@@ -9,7 +9,7 @@
 
 #include "bridle/platform/exception_type.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// The text in double quotes, with quotes, backslashes and control
 /// characters escaped.
@@ -46,4 +46,4 @@ requires(!std::integral<T> && !std::convertible_to<const T&, std::string_view>) 
   }
 }
 
-}  // namespace harness
+}  // namespace bridle

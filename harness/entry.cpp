@@ -15,7 +15,7 @@
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 constexpr int kSuccess = 0;
@@ -98,4 +98,4 @@ int harness_main(int argc, char** argv, CaseTable table) {
   return harness_main(platform::process_arguments(argc, argv), table);
 }
 
-}  // namespace harness
+}  // namespace bridle

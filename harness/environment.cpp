@@ -5,7 +5,7 @@
 #include "bridle/harness/number.hpp"
 #include "bridle/harness/utf8.hpp"
 
-namespace harness {
+namespace bridle {
 
 std::optional<std::string> environment_text(const char* name) {
   const char* value = std::getenv(name);
@@ -26,4 +26,4 @@ std::optional<std::uint64_t> environment_count(const char* name) {
   return *number;
 }
 
-}  // namespace harness
+}  // namespace bridle

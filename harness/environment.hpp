@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace harness {
+namespace bridle {
 
 /// The value of an environment variable, or nothing when it is unset or its
 /// value is not valid text (UTF-8).
@@ -18,4 +18,4 @@ bool environment_flag(const char* name);
 /// it is unset or not a number.
 std::optional<std::uint64_t> environment_count(const char* name);
 
-}  // namespace harness
+}  // namespace bridle

@@ -4,7 +4,7 @@
 
 #include "bridle/platform/environment.hpp"
 
-namespace harness::testing {
+namespace bridle::testing {
 
 EnvironmentOverride::EnvironmentOverride(std::string name, std::optional<std::string> value)
     : name_(std::move(name)) {
@@ -16,4 +16,4 @@ EnvironmentOverride::~EnvironmentOverride() {
   platform::set_environment_variable(name_, previous_);
 }
 
-}  // namespace harness::testing
+}  // namespace bridle::testing

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace harness::testing {
+namespace bridle::testing {
 
 /// Sets (or unsets) an environment variable for the object's life.
 class EnvironmentOverride {
@@ -18,4 +18,4 @@ class EnvironmentOverride {
   std::optional<std::string> previous_;
 };
 
-}  // namespace harness::testing
+}  // namespace bridle::testing

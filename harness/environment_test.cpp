@@ -26,8 +26,8 @@ TEST(EnvironmentCount, ReadsTheNumberSyntaxAndNothingElse) {
       {"99999999999999999999", std::nullopt},
   };
   for (const auto& [value, count] : cases) {
-    harness::testing::EnvironmentOverride set(kVariable, value);
-    EXPECT_EQ(harness::environment_count(kVariable), count) << value.value_or("<unset>");
+    bridle::testing::EnvironmentOverride set(kVariable, value);
+    EXPECT_EQ(bridle::environment_count(kVariable), count) << value.value_or("<unset>");
   }
 }
 
@@ -37,10 +37,10 @@ TEST(EnvironmentFlag, AnythingButZeroIsTrue) {
   std::vector<std::pair<std::optional<std::string>, bool>> cases = {
       {std::nullopt, false}, {"0", false}, {"1", true},
       {"no", true},          {"00", true}, {"\xFF", false}};
-  if (platform::environment_holds_empty_values()) cases.emplace_back("", true);
+  if (bridle::platform::environment_holds_empty_values()) cases.emplace_back("", true);
   for (const auto& [value, flag] : cases) {
-    harness::testing::EnvironmentOverride set(kVariable, value);
-    EXPECT_EQ(harness::environment_flag(kVariable), flag) << value.value_or("<unset>");
+    bridle::testing::EnvironmentOverride set(kVariable, value);
+    EXPECT_EQ(bridle::environment_flag(kVariable), flag) << value.value_or("<unset>");
   }
 }
 

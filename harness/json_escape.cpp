@@ -1,6 +1,6 @@
 #include "bridle/harness/json_escape.hpp"
 
-namespace harness {
+namespace bridle {
 
 std::string json_escape(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -43,4 +43,4 @@ std::string json_escape(std::string_view text) {
   return escaped;
 }
 
-}  // namespace harness
+}  // namespace bridle

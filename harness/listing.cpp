@@ -6,7 +6,7 @@
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 // One line per case, the name last so that it may hold spaces; no count.
@@ -48,4 +48,4 @@ Status list_cases(const Settings& settings, CaseTable table) {
   return format->on_discovery_finish(counts);
 }
 
-}  // namespace harness
+}  // namespace bridle

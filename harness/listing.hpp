@@ -4,7 +4,7 @@
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/harness/settings.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// Set, it turns a listing into the form build tools read to make a test of
 /// each case (the package's `bridle_discover_cases`): per selected case one
@@ -15,4 +15,4 @@ inline constexpr const char* kDiscoveryVariable = "HARNESS_DISCOVERY";
 /// format, never coloured, and writes their lines to the log file if asked.
 Status list_cases(const Settings& settings, CaseTable table);
 
-}  // namespace harness
+}  // namespace bridle

@@ -3,5 +3,5 @@
 #include "bridle/platform/this_process.hpp"
 
 int main(int argc, char** argv) {
-  platform::end_this_process(harness::registered_main(argc, argv));
+  bridle::platform::end_this_process(bridle::registered_main(argc, argv));
 }

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace harness {
+namespace bridle {
 
 std::string_view number_error_text(NumberError error) {
   switch (error) {
@@ -33,4 +33,4 @@ std::expected<std::uint64_t, NumberError> parse_number(std::string_view text) {
   return value;
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 enum class NumberError { empty, invalid_digit, too_large };
 
@@ -15,4 +15,4 @@ std::string_view number_error_text(NumberError error);
 /// as an unsigned 64-bit number. Problems are found left to right.
 std::expected<std::uint64_t, NumberError> parse_number(std::string_view text);
 
-}  // namespace harness
+}  // namespace bridle

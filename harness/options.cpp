@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-namespace harness {
+namespace bridle {
 namespace {
 
 constexpr std::size_t kDescriptionColumn = 24;
@@ -198,4 +198,4 @@ std::string help_text(std::string_view brief, std::span<const OptionSpec> table)
   return text + "\n";
 }
 
-}  // namespace harness
+}  // namespace bridle

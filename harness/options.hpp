@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace harness {
+namespace bridle {
 
 /// One option a command line may carry.
 struct OptionSpec {
@@ -59,4 +59,4 @@ std::expected<ReadResult, std::string> read_arguments(std::span<const OptionSpec
 /// The brief, an empty line, "Options:" and one block per option.
 std::string help_text(std::string_view brief, std::span<const OptionSpec> table);
 
-}  // namespace harness
+}  // namespace bridle

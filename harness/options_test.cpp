@@ -6,7 +6,7 @@
 
 namespace {
 
-using harness::OptionSpec;
+using bridle::OptionSpec;
 
 const std::array kTable = {
     OptionSpec{"", "exact", "", false, "Exactly match"},
@@ -20,8 +20,8 @@ const std::array kTable = {
                "Number of threads used for running tests in parallel"},
 };
 
-std::expected<harness::ReadResult, std::string> read(std::vector<std::string> arguments) {
-  return harness::read_arguments(kTable, arguments);
+std::expected<bridle::ReadResult, std::string> read(std::vector<std::string> arguments) {
+  return bridle::read_arguments(kTable, arguments);
 }
 
 // Each syntax error reports the first offending argument with its message.
@@ -89,7 +89,7 @@ TEST(HelpText, LaysOutOptionBlocks) {
                  "one two three four five six seven eight nine ten eleven twelve "
                  "an-extraordinarily-long-word-that-exceeds-fifty-four-characters-alone end"},
   };
-  EXPECT_EQ(harness::help_text("Usage: x", table),
+  EXPECT_EQ(bridle::help_text("Usage: x", table),
             "Usage: x\n\nOptions:\n"
             "        --logfile PATH  Write logs to the specified file (deprecated)\n"
             "        --test-threads n_threads\n"

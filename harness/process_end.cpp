@@ -10,7 +10,7 @@
 #include "bridle/harness/worker_journal.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 struct UncaughtAbort {
@@ -73,4 +73,4 @@ void harness_abort(std::string_view message, std::source_location where) {
 
 void install_terminate_handler() { std::set_terminate(on_terminate); }
 
-}  // namespace harness
+}  // namespace bridle

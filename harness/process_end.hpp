@@ -3,7 +3,7 @@
 #include <source_location>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 // The two ways the harness ends the process on an abort no case can hold.
 
@@ -16,4 +16,4 @@ namespace harness {
 /// the report to standard error, and the process ends abnormally.
 void install_terminate_handler();
 
-}  // namespace harness
+}  // namespace bridle

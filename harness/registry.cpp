@@ -10,7 +10,7 @@
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 struct Registry {
@@ -89,4 +89,4 @@ int registered_main(int argc, char** argv) {
   return harness_main(platform::process_arguments(argc, argv), *table);
 }
 
-}  // namespace harness
+}  // namespace bridle

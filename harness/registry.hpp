@@ -7,7 +7,7 @@
 
 #include "bridle/harness/case_table.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// What a case may be told where it is defined; each field is optional and
 /// given by name, in this order: `BRIDLE_CASE(slow, .ignore = true,
@@ -21,7 +21,7 @@ struct CaseOptions {
 };
 
 /// The case must abort, with any failure text or with one that contains
-/// `fragment`: `.should_panic = harness::panics()`.
+/// `fragment`: `.should_panic = bridle::panics()`.
 constexpr ShouldPanic panics() { return {ShouldPanic::Mode::yes, {}}; }
 constexpr ShouldPanic panics_with(std::string_view fragment) {
   return {ShouldPanic::Mode::yes_with_fragment, fragment};
@@ -67,22 +67,22 @@ std::expected<CaseTable, std::string> take_registered_cases();
 /// any case runs. The `Bridle::main` library's `main` calls only this.
 int registered_main(int argc, char** argv);
 
-}  // namespace harness
+}  // namespace bridle
 
 /// Defines and registers the case body `static void NAME()`: its name, source
 /// file and line come from the compiler, the options follow the name. Write
 /// it at the start of a line, so that the name stands in the column it
 /// records. The registration itself is constant data; starting the program
 /// only adds its address to the table.
-#define BRIDLE_CASE(name, ...)                                  \
-  static void name();                                           \
-  static constexpr ::harness::Registration name##_registration{ \
-      #name,                                                    \
-      __FILE__,                                                 \
-      __LINE__,                                                 \
-      static_cast<unsigned>(sizeof("BRIDLE_CASE(")),            \
-      &::harness::run_body<name>,                               \
-      ::harness::CaseOptions{__VA_ARGS__}};                     \
-  [[maybe_unused]] static const bool name##_registered =        \
-      ::harness::register_case(name##_registration);            \
+#define BRIDLE_CASE(name, ...)                                 \
+  static void name();                                          \
+  static constexpr ::bridle::Registration name##_registration{ \
+      #name,                                                   \
+      __FILE__,                                                \
+      __LINE__,                                                \
+      static_cast<unsigned>(sizeof("BRIDLE_CASE(")),           \
+      &::bridle::run_body<name>,                               \
+      ::bridle::CaseOptions{__VA_ARGS__}};                     \
+  [[maybe_unused]] static const bool name##_registered =       \
+      ::bridle::register_case(name##_registration);            \
   static void name()

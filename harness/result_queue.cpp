@@ -1,6 +1,6 @@
 #include "bridle/harness/result_queue.hpp"
 
-namespace harness {
+namespace bridle {
 
 void ResultQueue::push(CompletedCase completed) {
   {
@@ -35,4 +35,4 @@ std::optional<CompletedCase> ResultQueue::pop_until(
   return completed;
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -8,7 +8,7 @@
 
 #include "bridle/harness/run_state.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// Completed cases on their way from the worker threads to the run loop, in
 /// arrival order. Many threads push; only the run loop pops.
@@ -28,4 +28,4 @@ class ResultQueue {
   std::deque<CompletedCase> queue_;
 };
 
-}  // namespace harness
+}  // namespace bridle

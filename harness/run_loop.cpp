@@ -11,7 +11,7 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -204,4 +204,4 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   return succeeded;
 }
 
-}  // namespace harness
+}  // namespace bridle

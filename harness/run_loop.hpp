@@ -10,7 +10,7 @@
 #include "bridle/harness/settings.hpp"
 #include "bridle/platform/platform_error.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// Knobs of the run loop that the command line does not set.
 struct RunOptions {
@@ -35,4 +35,4 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options = {},
     std::optional<Supervision> supervision = std::nullopt);
 
-}  // namespace harness
+}  // namespace bridle

@@ -1,6 +1,6 @@
 #include "bridle/harness/run_state.hpp"
 
-namespace harness {
+namespace bridle {
 
 void account(RunState& state, CompletedCase completed, bool keep_successes) {
   CaseOutput entry{completed.descriptor, std::move(completed.captured)};
@@ -30,4 +30,4 @@ void account(RunState& state, CompletedCase completed, bool keep_successes) {
   }
 }
 
-}  // namespace harness
+}  // namespace bridle

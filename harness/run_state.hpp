@@ -8,7 +8,7 @@
 #include "bridle/harness/case.hpp"
 #include "bridle/harness/time/duration.hpp"
 
-namespace harness {
+namespace bridle {
 
 enum class ResultKind { ok, failed, failed_with_message, time_limit_exceeded, ignored };
 
@@ -61,4 +61,4 @@ struct RunState {
 /// and the message.
 void account(RunState& state, CompletedCase completed, bool keep_successes);
 
-}  // namespace harness
+}  // namespace bridle

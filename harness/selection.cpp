@@ -6,7 +6,7 @@
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/siphash.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 bool matches(const Settings& settings, std::string_view filter, std::string_view name) {
@@ -106,4 +106,4 @@ void shuffle_cases(std::uint64_t seed, std::vector<RunEntry>& run_list) {
   }
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -8,7 +8,7 @@
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// A selected case with its position in selection order.
 struct RunEntry {
@@ -37,4 +37,4 @@ PreparedRun prepare_run(const Settings& settings, CaseTable table);
 /// Reorders the run list reproducibly from the seed and the list's names.
 void shuffle_cases(std::uint64_t seed, std::vector<RunEntry>& run_list);
 
-}  // namespace harness
+}  // namespace bridle

@@ -6,8 +6,8 @@
 
 namespace {
 
-using harness::CaseDescriptor;
-using harness::Settings;
+using bridle::CaseDescriptor;
+using bridle::Settings;
 
 // The names of the check program's table, in its order.
 constexpr std::array<std::string_view, 15> kNames = {
@@ -44,7 +44,7 @@ std::vector<std::string_view> names_of(const std::vector<CaseDescriptor>& select
   return names;
 }
 
-std::vector<std::string_view> start_order(const harness::PreparedRun& run) {
+std::vector<std::string_view> start_order(const bridle::PreparedRun& run) {
   std::vector<std::string_view> names;
   for (const auto& entry : run.run_list) names.push_back(entry.descriptor.name);
   return names;
@@ -75,7 +75,7 @@ TEST(SelectCases, FiltersSkipsAndExactMatching) {
     settings.filters = c.filters;
     settings.skip = c.skip;
     settings.exact = c.exact;
-    EXPECT_EQ(harness::select_cases(settings, table).size(), c.selected)
+    EXPECT_EQ(bridle::select_cases(settings, table).size(), c.selected)
         << (c.filters.empty() ? "" : c.filters[0]) << (c.skip.empty() ? "" : " skip " + c.skip[0]);
   }
 }
@@ -83,27 +83,27 @@ TEST(SelectCases, FiltersSkipsAndExactMatching) {
 TEST(SelectCases, IgnoredModesAndShouldPanicExclusion) {
   auto table = table_of(std::array<std::string_view, 3>{"a", "b", "c"});
   table[1].ignore = true;
-  table[2].should_panic.mode = harness::ShouldPanic::Mode::yes;
+  table[2].should_panic.mode = bridle::ShouldPanic::Mode::yes;
 
   Settings settings;
-  auto kept = harness::select_cases(settings, table);
+  auto kept = bridle::select_cases(settings, table);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_TRUE(kept[1].ignore);
 
-  settings.run_ignored = harness::RunIgnored::include;
-  kept = harness::select_cases(settings, table);
+  settings.run_ignored = bridle::RunIgnored::include;
+  kept = bridle::select_cases(settings, table);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_FALSE(kept[1].ignore);
   EXPECT_TRUE(table[1].ignore);
 
-  settings.run_ignored = harness::RunIgnored::only;
-  kept = harness::select_cases(settings, table);
+  settings.run_ignored = bridle::RunIgnored::only;
+  kept = bridle::select_cases(settings, table);
   EXPECT_EQ(names_of(kept), (std::vector<std::string_view>{"b"}));
   EXPECT_FALSE(kept[0].ignore);
 
-  settings.run_ignored = harness::RunIgnored::no;
+  settings.run_ignored = bridle::RunIgnored::no;
   settings.exclude_should_panic = true;
-  EXPECT_EQ(names_of(harness::select_cases(settings, table)),
+  EXPECT_EQ(names_of(bridle::select_cases(settings, table)),
             (std::vector<std::string_view>{"a", "b"}));
 }
 
@@ -112,14 +112,14 @@ TEST(PrepareRun, CountsFilteredOutAndSplitsBenchmarks) {
   table[1].benchmark = true;
   Settings settings;
   settings.skip = {"d"};
-  auto run = harness::prepare_run(settings, table);
+  auto run = bridle::prepare_run(settings, table);
   EXPECT_EQ(run.filtered_out, 1u);
   EXPECT_EQ(run.run_list.size(), 3u);
   EXPECT_FALSE(run.run_list[1].descriptor.benchmark);
   EXPECT_FALSE(run.shuffle_seed);
 
   settings.bench = true;
-  run = harness::prepare_run(settings, table);
+  run = bridle::prepare_run(settings, table);
   EXPECT_EQ(start_order(run), (std::vector<std::string_view>{"a", "c"}));
   ASSERT_EQ(run.benchmark_list.size(), 1u);
   EXPECT_EQ(run.benchmark_list[0].sequence, 1u);
@@ -133,7 +133,7 @@ TEST(Shuffle, ThreeNamesAndFourSeeds) {
   for (const auto& [seed, expected] : cases) {
     Settings settings;
     settings.shuffle_seed = seed;
-    auto run = harness::prepare_run(settings, table);
+    auto run = bridle::prepare_run(settings, table);
     EXPECT_EQ(run.shuffle_seed, seed);
     EXPECT_EQ(start_order(run), expected) << "seed " << seed;
   }
@@ -145,7 +145,7 @@ TEST(Shuffle, DependsOnTheSelection) {
   settings.shuffle_seed = 1;
   settings.exact = true;
   settings.skip = {"handoff_none_when_pexa_dorlin_missing"};
-  EXPECT_EQ(start_order(harness::prepare_run(settings, table)),
+  EXPECT_EQ(start_order(bridle::prepare_run(settings, table)),
             (std::vector<std::string_view>{
                 "handoff_none_when_installpath_points_to_same_binary",
                 "extract_from_missing_plugin",
@@ -164,7 +164,7 @@ TEST(Shuffle, DependsOnTheSelection) {
             }));
 
   settings.skip.push_back("extract_from_missing_plugin");
-  auto thirteen = start_order(harness::prepare_run(settings, table));
+  auto thirteen = start_order(bridle::prepare_run(settings, table));
   ASSERT_EQ(thirteen.size(), 13u);
   EXPECT_EQ(std::vector(thirteen.begin(), thirteen.begin() + 3),
             (std::vector<std::string_view>{"handoff_none_when_installpath_has_no_binary",
@@ -176,11 +176,11 @@ TEST(Shuffle, WithoutASeedTheClockDrawsOne) {
   auto table = table_of(kNames);
   Settings settings;
   settings.shuffle = true;
-  auto run = harness::prepare_run(settings, table);
+  auto run = bridle::prepare_run(settings, table);
   ASSERT_TRUE(run.shuffle_seed);
   Settings replay;
   replay.shuffle_seed = run.shuffle_seed;
-  EXPECT_EQ(start_order(harness::prepare_run(replay, table)), start_order(run));
+  EXPECT_EQ(start_order(bridle::prepare_run(replay, table)), start_order(run));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "bridle/harness/time/time_thresholds.hpp"
 
-namespace harness {
+namespace bridle {
 
 enum class RunIgnored { no, include, only };
 enum class ColorChoice { automatic, always, never };
@@ -37,4 +37,4 @@ struct Settings {
   bool show_output = false;
 };
 
-}  // namespace harness
+}  // namespace bridle

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace harness {
+namespace bridle {
 namespace {
 
 struct State {
@@ -76,4 +76,4 @@ std::uint64_t SipHasher13::finish() const {
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 /// SipHash-1-3 (one compression round per block, three finalisation rounds)
 /// with a 128-bit key, over bytes fed in any number of pieces.
@@ -25,4 +25,4 @@ class SipHasher13 {
   std::uint64_t length_ = 0;
 };
 
-}  // namespace harness
+}  // namespace bridle

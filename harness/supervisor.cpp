@@ -19,7 +19,7 @@
 #include "bridle/platform/temp_dir.hpp"
 #include "bridle/platform/worker_process.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -543,4 +543,4 @@ void end_supervised_work() {
   if (active.spare_pid != 0) platform::end_and_await(active.spare_pid, kGraceToEnd);
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -8,7 +8,7 @@
 
 #include "bridle/harness/case_executor.hpp"
 
-namespace harness {
+namespace bridle {
 
 class ReportOutput;
 
@@ -30,4 +30,4 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
 /// supervising process. Any thread may call it.
 void end_supervised_work();
 
-}  // namespace harness
+}  // namespace bridle

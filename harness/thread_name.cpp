@@ -1,6 +1,6 @@
 #include "bridle/harness/thread_name.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 thread_local std::string current_thread_name = "<unnamed>";
@@ -11,4 +11,4 @@ void set_thread_name(std::string name) { current_thread_name = std::move(name); 
 
 const std::string& thread_name() { return current_thread_name; }
 
-}  // namespace harness
+}  // namespace bridle

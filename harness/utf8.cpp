@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace harness {
+namespace bridle {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -99,4 +99,4 @@ std::string decode_utf8_lossy(std::string&& bytes) {
   return decode_utf8_lossy(std::string_view(bytes));
 }
 
-}  // namespace harness
+}  // namespace bridle

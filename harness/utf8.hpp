@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 /// Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
@@ -19,4 +19,4 @@ std::string decode_utf8_lossy(std::string&& bytes);
 /// Appends the decoded bytes to `text`, without a temporary copy.
 void append_utf8_lossy(std::string& text, std::string_view bytes);
 
-}  // namespace harness
+}  // namespace bridle

@@ -35,8 +35,8 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalSubpart) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& [input, expected] : cases) {
-    EXPECT_EQ(harness::decode_utf8_lossy(input), expected);
-    EXPECT_EQ(harness::is_valid_utf8(input), input == expected);
+    EXPECT_EQ(bridle::decode_utf8_lossy(input), expected);
+    EXPECT_EQ(bridle::is_valid_utf8(input), input == expected);
   }
 }
 

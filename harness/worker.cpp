@@ -20,7 +20,7 @@
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/worker_process.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 /// A case started here and not yet sent back.
@@ -214,4 +214,4 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
   end_worker(0);
 }
 
-}  // namespace harness
+}  // namespace bridle

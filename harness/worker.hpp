@@ -6,7 +6,7 @@
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// The environment variable that makes a process a worker; its value is the
 /// supervisor's process id and the path of the worker's journal.
@@ -27,4 +27,4 @@ std::optional<WorkerRole> take_worker_role();
 /// results; ends the process once the supervisor has no more.
 [[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role);
 
-}  // namespace harness
+}  // namespace bridle

@@ -15,7 +15,7 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"
 
-namespace harness::worker_journal {
+namespace bridle::worker_journal {
 namespace {
 
 // A record is a header line, "<tag> <number> <name size> <payload size>",
@@ -197,4 +197,4 @@ Reading read(const std::filesystem::path& path) {
   return reading;
 }
 
-}  // namespace harness::worker_journal
+}  // namespace bridle::worker_journal

@@ -8,7 +8,7 @@
 
 #include "bridle/harness/case.hpp"
 
-namespace harness::worker_journal {
+namespace bridle::worker_journal {
 
 // A worker writes down, in a file its supervisor named, what the supervisor
 // must know should the worker die: the children and temporary directories it
@@ -65,4 +65,4 @@ struct Reading {
 
 Reading read(const std::filesystem::path& path);
 
-}  // namespace harness::worker_journal
+}  // namespace bridle::worker_journal

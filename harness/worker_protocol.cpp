@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace harness::worker_protocol {
+namespace bridle::worker_protocol {
 namespace {
 
 struct ReportHeader {
@@ -91,4 +91,4 @@ std::vector<Report> take_reports(std::string& bytes) {
   return results;
 }
 
-}  // namespace harness::worker_protocol
+}  // namespace bridle::worker_protocol

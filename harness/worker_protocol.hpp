@@ -9,7 +9,7 @@
 
 #include "bridle/harness/run_state.hpp"
 
-namespace harness::worker_protocol {
+namespace bridle::worker_protocol {
 
 // What a supervising process and its worker say to each other. Both are the
 // same program, so records are laid out as the machine lays them out.
@@ -41,4 +41,4 @@ void append_result(std::string& batch, std::size_t sequence, const CompletedCase
 /// The whole reports at the front of `bytes`, which loses them.
 std::vector<Report> take_reports(std::string& bytes);
 
-}  // namespace harness::worker_protocol
+}  // namespace bridle::worker_protocol

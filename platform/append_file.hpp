@@ -7,7 +7,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 /// A file that records are appended to, each with one system call, so that
 /// records written at once by several threads, or from a signal handler,
@@ -30,4 +30,4 @@ class AppendFile {
   long long handle_ = -1;
 };
 
-}  // namespace platform
+}  // namespace bridle::platform

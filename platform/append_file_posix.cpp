@@ -7,7 +7,7 @@
 
 #include "bridle/platform/append_file.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 std::expected<AppendFile, PlatformError> AppendFile::open(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -39,4 +39,4 @@ void AppendFile::append(std::initializer_list<std::string_view> pieces) const no
   (void)::writev(static_cast<int>(handle_), vectors, count);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -6,7 +6,7 @@
 
 #include "bridle/platform/append_file.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 std::expected<AppendFile, PlatformError> AppendFile::open(const std::filesystem::path& path) {
   HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -50,4 +50,4 @@ void AppendFile::append(std::initializer_list<std::string_view> pieces) const no
   record_taken.clear(std::memory_order_release);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace bridle::platform {
 
 /// One frame of a thread's stack.
 struct StackFrame {
@@ -23,4 +23,4 @@ struct StackFrame {
 /// elsewhere only addresses.
 std::vector<StackFrame> capture_stack();
 
-}  // namespace platform
+}  // namespace bridle::platform

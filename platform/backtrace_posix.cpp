@@ -12,7 +12,7 @@
 
 #include "bridle/platform/backtrace.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 std::string demangled(const char* name) {
@@ -128,4 +128,4 @@ std::vector<StackFrame> capture_stack() {
   return frames;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -2,7 +2,7 @@
 
 #include "bridle/platform/backtrace.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 // The MinGW build carries no reader for its debug information: addresses only.
 std::vector<StackFrame> capture_stack() {
@@ -15,4 +15,4 @@ std::vector<StackFrame> capture_stack() {
   return frames;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

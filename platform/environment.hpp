@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace bridle::platform {
 
 /// A variable of this process's environment, in UTF-8 on Windows too; none
 /// when it is not set.
@@ -18,4 +18,4 @@ void set_environment_variable(const std::string& name, const std::optional<std::
 /// runtime, where that removes it.
 bool environment_holds_empty_values();
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -2,7 +2,7 @@
 
 #include "bridle/platform/environment.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 std::optional<std::string> environment_variable(const std::string& name) {
   const char* value = ::getenv(name.c_str());
@@ -20,4 +20,4 @@ void set_environment_variable(const std::string& name, const std::optional<std::
 
 bool environment_holds_empty_values() { return true; }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -3,7 +3,7 @@
 #include "bridle/platform/environment.hpp"
 #include "bridle/platform/utf16_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 // The C runtime's narrow environment is in the ANSI code page.
 std::optional<std::string> environment_variable(const std::string& name) {
@@ -18,4 +18,4 @@ void set_environment_variable(const std::string& name, const std::optional<std::
 
 bool environment_holds_empty_values() { return false; }
 
-}  // namespace platform
+}  // namespace bridle::platform

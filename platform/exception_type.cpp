@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace platform {
+namespace bridle::platform {
 
 // Both toolchains the project builds with (GCC on Linux and MinGW-w64) keep
 // the Itanium C++ ABI, which names the exception in flight.
@@ -22,4 +22,4 @@ std::string readable_type_name(const std::type_info& type) {
   return status == 0 && name ? name.get() : type.name();
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

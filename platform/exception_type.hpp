@@ -3,7 +3,7 @@
 #include <string>
 #include <typeinfo>
 
-namespace platform {
+namespace bridle::platform {
 
 /// The readable type name of the exception being handled, for a catch-all
 /// handler that cannot name it otherwise; "unknown" where the compiler's
@@ -13,4 +13,4 @@ std::string current_exception_type_name();
 /// The readable (demangled) name of a type.
 std::string readable_type_name(const std::type_info& type);
 
-}  // namespace platform
+}  // namespace bridle::platform

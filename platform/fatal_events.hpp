@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace bridle::platform {
 
 /// Called on the thread that raised a fatal signal (SIGSEGV, SIGBUS, SIGFPE,
 /// SIGILL, SIGABRT, SIGTRAP, SIGSYS; on Windows a fatal exception, by its
@@ -36,4 +36,4 @@ bool sanitizer_present();
 using ExitHook = void (*)(std::optional<int> status);
 void call_on_exit(ExitHook hook);
 
-}  // namespace platform
+}  // namespace bridle::platform

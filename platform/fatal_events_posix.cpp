@@ -11,7 +11,7 @@
 // Defined by the sanitizer runtimes only; null in a build without them.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -76,4 +76,4 @@ void call_on_exit(ExitHook hook) {
   ::at_quick_exit(on_quick_exit);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -6,7 +6,7 @@
 
 #include "bridle/platform/fatal_events.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 FatalSignalHook fatal_hook = nullptr;
@@ -98,4 +98,4 @@ void call_on_exit(ExitHook hook) {
   std::atexit(on_exit_without_status);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

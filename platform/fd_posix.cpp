@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace bridle::platform {
 
 std::expected<void, PlatformError> write_every_byte(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -16,4 +16,4 @@ std::expected<void, PlatformError> write_every_byte(int fd, std::string_view byt
   return {};
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

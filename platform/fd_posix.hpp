@@ -8,7 +8,7 @@
 #include "bridle/platform/owned_handle.hpp"
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 struct FdTraits {
   using Native = int;
@@ -24,4 +24,4 @@ using Fd = OwnedHandle<FdTraits>;
 /// interruptions and partial writes.
 std::expected<void, PlatformError> write_every_byte(int fd, std::string_view bytes);
 
-}  // namespace platform
+}  // namespace bridle::platform

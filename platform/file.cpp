@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace bridle::platform {
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
@@ -18,4 +18,4 @@ OutputFile::~OutputFile() {
   if (handle_ != -1) close_native(handle_);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -7,7 +7,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 /// A file opened for writing: created, or emptied when it exists. It is not
 /// inherited by child processes.
@@ -38,4 +38,4 @@ class OutputFile {
 std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
                                              const std::filesystem::path& to);
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -9,7 +9,7 @@
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 std::expected<OutputFile, PlatformError> OutputFile::create(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -51,4 +51,4 @@ std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
   }
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -3,7 +3,7 @@
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/handle_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -32,4 +32,4 @@ std::expected<void, PlatformError> copy_file(const std::filesystem::path& from,
   return {};
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace bridle::platform {
 
 std::expected<void, PlatformError> write_every_byte(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -16,4 +16,4 @@ std::expected<void, PlatformError> write_every_byte(HANDLE handle, std::string_v
   return {};
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

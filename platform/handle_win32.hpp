@@ -8,7 +8,7 @@
 #include "bridle/platform/owned_handle.hpp"
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 struct HandleTraits {
   using Native = HANDLE;
@@ -27,4 +27,4 @@ using Handle = OwnedHandle<HandleTraits>;
 /// writes.
 std::expected<void, PlatformError> write_every_byte(HANDLE handle, std::string_view bytes);
 
-}  // namespace platform
+}  // namespace bridle::platform

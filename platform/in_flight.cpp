@@ -7,7 +7,7 @@
 
 #include "bridle/platform/temp_dir.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 /// How long an early end waits for the threads that started children and
@@ -103,4 +103,4 @@ void observe(const Observer* observer) {
 }
 
 }  // namespace in_flight
-}  // namespace platform
+}  // namespace bridle::platform

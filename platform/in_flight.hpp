@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
-namespace platform {
+namespace bridle::platform {
 
 /// Ends the work this process has in flight, for a process that is about to
 /// end while its worker threads may still be busy: from now on no child can
@@ -64,4 +64,4 @@ void kill_tree(ChildTree tree) noexcept;
 void kill_tree_left_by_ended_process(ChildTree tree) noexcept;
 
 }  // namespace in_flight
-}  // namespace platform
+}  // namespace bridle::platform

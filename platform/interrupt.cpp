@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 std::atomic<bool> handling_interrupt{false};
@@ -20,4 +20,4 @@ namespace interruption {
 void begin() { handling_interrupt.store(true); }
 
 }  // namespace interruption
-}  // namespace platform
+}  // namespace bridle::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace bridle::platform {
 
 /// Which requests to end the process are handled: an interrupt and a
 /// termination request (SIGINT, SIGTERM; on Windows Ctrl+C, Ctrl+Break and
@@ -28,4 +28,4 @@ namespace interruption {
 void begin();
 }  // namespace interruption
 
-}  // namespace platform
+}  // namespace bridle::platform

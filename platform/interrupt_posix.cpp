@@ -8,7 +8,7 @@
 
 #include "bridle/platform/interrupt.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 /// The signals that are to end the process, less those it was started to
@@ -62,4 +62,4 @@ void end_process_on_interrupt(void (*cleanup)(), InterruptSignals which) {
   });
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

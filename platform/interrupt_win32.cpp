@@ -5,7 +5,7 @@
 
 #include "bridle/platform/interrupt.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 std::atomic<void (*)()> registered_cleanup{nullptr};
@@ -35,4 +35,4 @@ void end_process_on_interrupt(void (*cleanup)(), InterruptSignals) {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace bridle::platform {
 
 /// Asks the system to back a freshly allocated range with memory now, in one
 /// call, instead of one page fault per page as the range is first written.
@@ -10,4 +10,4 @@ namespace platform {
 /// for ranges of megabytes that are about to be filled whole.
 void prefault_for_writing(char* begin, std::size_t size);
 
-}  // namespace platform
+}  // namespace bridle::platform

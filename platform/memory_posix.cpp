@@ -11,7 +11,7 @@
 #define MADV_POPULATE_WRITE 23
 #endif
 
-namespace platform {
+namespace bridle::platform {
 
 void prefault_for_writing(char* begin, std::size_t size) {
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -21,4 +21,4 @@ void prefault_for_writing(char* begin, std::size_t size) {
   (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -5,7 +5,7 @@
 
 #include "bridle/platform/memory.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 // Small outputs, the usual case, fit the first block; blocks then double up to
@@ -57,4 +57,4 @@ std::string OutputCollector::take() {
   return bytes;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace bridle::platform {
 
 /// Collects the bytes a child writes on one stream. Reads land directly in
 /// blocks that grow with the output and are never moved; at the end, one
@@ -33,4 +33,4 @@ class OutputCollector {
   std::size_t total_ = 0;
 };
 
-}  // namespace platform
+}  // namespace bridle::platform

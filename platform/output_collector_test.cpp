@@ -11,7 +11,7 @@ namespace {
 /// Feeds `bytes` through the collector in reads of at most `read_size` bytes,
 /// as a pipe hands them over.
 std::string collect(const std::string& bytes, std::size_t read_size) {
-  platform::OutputCollector collector;
+  bridle::platform::OutputCollector collector;
   std::size_t at = 0;
   while (at < bytes.size()) {
     auto space = collector.space();
@@ -38,7 +38,7 @@ TEST(OutputCollector, KeepsEveryByteInOrderAcrossBlocks) {
 }
 
 TEST(OutputCollector, TakeLeavesItEmpty) {
-  platform::OutputCollector collector;
+  bridle::platform::OutputCollector collector;
   auto space = collector.space();
   space[0] = 'x';
   collector.commit(1);

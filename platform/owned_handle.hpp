@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace bridle::platform {
 
 /// A system handle that closes itself. `Traits` gives its type, the value
 /// that means none (`invalid`), and how to close one (`close`).
@@ -39,4 +39,4 @@ class OwnedHandle {
   Native handle_ = Traits::invalid;
 };
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -1,6 +1,6 @@
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 std::string without_trailing_period(std::string text) {
@@ -31,4 +31,4 @@ std::string describe(const std::error_code& code) {
          "): " + without_trailing_period(code.message());
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-namespace platform {
+namespace bridle::platform {
 
 /// A failed operating-system call: the call's name and the error it gave.
 struct PlatformError {
@@ -26,4 +26,4 @@ PlatformError make_errno_error(std::string call, int errno_value);
 /// A diagnostic form of an error: its code, its kind and its message.
 std::string describe(const std::error_code& code);
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -2,7 +2,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 PlatformError last_error(std::string call) { return make_error(std::move(call), errno); }
 
@@ -10,4 +10,4 @@ PlatformError make_error(std::string call, int system_code) {
   return {std::move(call), std::error_code(system_code, std::system_category())};
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

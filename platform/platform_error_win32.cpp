@@ -3,7 +3,7 @@
 #include "bridle/platform/platform_error.hpp"
 #include "bridle/platform/utf16_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 /// Win32 error codes with the system's own texts, in UTF-8.
@@ -59,4 +59,4 @@ PlatformError make_error(std::string call, int system_code) {
   return {std::move(call), std::error_code(system_code, win32_category())};
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

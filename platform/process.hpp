@@ -10,7 +10,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 /// What to start: a program, its arguments (without the program itself) and the
 /// variables to set on top of the inherited environment. A variable given here
@@ -78,4 +78,4 @@ unsigned long current_process_id();
 /// Whether a process with this id is alive.
 bool process_is_alive(unsigned long pid);
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -16,7 +16,7 @@
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/spawn_posix.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -254,4 +254,4 @@ bool process_is_alive(unsigned long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

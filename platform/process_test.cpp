@@ -13,11 +13,12 @@
 
 namespace {
 
-platform::ProcessOutput run_child(std::vector<std::string> arguments,
-                                  std::vector<std::pair<std::string, std::string>> env = {}) {
-  auto result = platform::run_process({TEST_CHILD_PATH, std::move(arguments), std::move(env)});
+bridle::platform::ProcessOutput run_child(
+    std::vector<std::string> arguments, std::vector<std::pair<std::string, std::string>> env = {}) {
+  auto result =
+      bridle::platform::run_process({TEST_CHILD_PATH, std::move(arguments), std::move(env)});
   EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message());
-  return result.value_or(platform::ProcessOutput{});
+  return result.value_or(bridle::platform::ProcessOutput{});
 }
 
 // Invalid UTF-8 arrives unchanged: decoding is the caller's business.
@@ -93,7 +94,7 @@ TEST(RunProcess, ChildrenInheritOnlyTheStandardDescriptors) {
 // Once the child has exited, a process it left holding the pipes holds the
 // run no longer than the grace period, and is killed with the child's group.
 TEST(RunProcess, LeftoverProcessHoldingThePipes) {
-  auto result = platform::run_process({"/bin/sh", {"-c", "sleep 1000 & echo $!"}, {}});
+  auto result = bridle::platform::run_process({"/bin/sh", {"-c", "sleep 1000 & echo $!"}, {}});
   ASSERT_TRUE(result) << result.error().message();
   EXPECT_EQ(result->exit_code, 0);
   ASSERT_FALSE(result->standard_output.empty());
@@ -114,9 +115,9 @@ TEST(RunProcess, LeftoverProcessHoldingThePipes) {
 
 // Past its time limit the child is killed; what it wrote until then is kept.
 TEST(RunProcess, TimeLimit) {
-  platform::Command command{TEST_CHILD_PATH, {"hang"}, {}};
+  bridle::platform::Command command{TEST_CHILD_PATH, {"hang"}, {}};
   command.time_limit = std::chrono::milliseconds(300);
-  auto result = platform::run_process(command);
+  auto result = bridle::platform::run_process(command);
   ASSERT_TRUE(result) << result.error().message();
   EXPECT_TRUE(result->timed_out);
   EXPECT_EQ(result->exit_code, -1);
@@ -124,7 +125,7 @@ TEST(RunProcess, TimeLimit) {
 
   command.arguments = {"exit", "3"};
   command.time_limit = std::chrono::seconds(60);
-  result = platform::run_process(command);
+  result = bridle::platform::run_process(command);
   ASSERT_TRUE(result) << result.error().message();
   EXPECT_FALSE(result->timed_out);
   EXPECT_EQ(result->exit_code, 3);
@@ -135,13 +136,13 @@ TEST(RunProcess, TimeLimit) {
 TEST(PathArgument, KeepsEveryByte) {
   std::filesystem::path path = "/tmp/bad\xFF\xFE";
   auto result = run_child({"env", "PLATFORM_TEST_PATH"},
-                          {{"PLATFORM_TEST_PATH", platform::path_argument(path)}});
+                          {{"PLATFORM_TEST_PATH", bridle::platform::path_argument(path)}});
   EXPECT_EQ(result.standard_output, "/tmp/bad\xFF\xFE");
 }
 #endif
 
 TEST(RunProcess, MissingProgramIsAnError) {
-  auto result = platform::run_process({"/nonexistent/zem.exe", {}, {}});
+  auto result = bridle::platform::run_process({"/nonexistent/zem.exe", {}, {}});
   ASSERT_FALSE(result.has_value());
 #ifdef _WIN32
   EXPECT_TRUE(result.error().message().starts_with("CreateProcessW: ")) << result.error().message();
@@ -151,11 +152,11 @@ TEST(RunProcess, MissingProgramIsAnError) {
 }
 
 TEST(ProcessIsAlive, SeesItselfAndNotAnEndedChild) {
-  EXPECT_TRUE(platform::process_is_alive(platform::current_process_id()));
-  EXPECT_FALSE(platform::process_is_alive(0));
+  EXPECT_TRUE(bridle::platform::process_is_alive(bridle::platform::current_process_id()));
+  EXPECT_FALSE(bridle::platform::process_is_alive(0));
   auto ended = run_child({"pid"}).standard_output;
   ASSERT_FALSE(ended.empty());
-  EXPECT_FALSE(platform::process_is_alive(std::stoul(ended)));
+  EXPECT_FALSE(bridle::platform::process_is_alive(std::stoul(ended)));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "bridle/platform/spawn_win32.hpp"
 #include "bridle/platform/utf16_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 /// Reads a pipe to its end on a thread of its own.
@@ -271,4 +271,4 @@ bool process_is_alive(unsigned long pid) {
   return GetExitCodeProcess(process.get(), &exit_code) && exit_code == STILL_ACTIVE;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

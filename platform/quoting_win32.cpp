@@ -1,6 +1,6 @@
 #include "bridle/platform/quoting_win32.hpp"
 
-namespace platform::win32 {
+namespace bridle::platform::win32 {
 
 std::wstring quote_argument(std::wstring_view argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
@@ -41,4 +41,4 @@ std::wstring build_command_line(const std::vector<std::wstring>& arguments) {
   return line;
 }
 
-}  // namespace platform::win32
+}  // namespace bridle::platform::win32

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::win32 {
+namespace bridle::platform::win32 {
 
 /// One argument quoted so that it reads back unchanged: plain when it has no
 /// blank or quote, otherwise in quotes, with backslashes doubled before a
@@ -17,4 +17,4 @@ std::wstring quote_argument(std::wstring_view argument);
 /// The program in plain quotes (a path holds no quote), then every argument.
 std::wstring build_command_line(const std::vector<std::wstring>& arguments);
 
-}  // namespace platform::win32
+}  // namespace bridle::platform::win32

@@ -70,7 +70,7 @@ TEST(Win32Quoting, ArgumentsRoundTrip) {
                                                L"x\"y z\"",
                                                L"\u00fc\u20ac\u4e2d",
                                                L"--pulse-interval"};
-  std::wstring line = platform::win32::build_command_line(arguments);
+  std::wstring line = bridle::platform::win32::build_command_line(arguments);
   EXPECT_EQ(split(line), arguments);
 #ifdef _WIN32
   // The system's own splitter agrees.
@@ -89,9 +89,9 @@ TEST(Win32Quoting, ArgumentsRoundTrip) {
 }
 
 TEST(Win32Quoting, PlainArgumentsStayPlain) {
-  EXPECT_EQ(platform::win32::quote_argument(L"list"), L"list");
-  EXPECT_EQ(platform::win32::quote_argument(L""), L"\"\"");
-  EXPECT_EQ(platform::win32::quote_argument(L"a b\\"), L"\"a b\\\\\"");
+  EXPECT_EQ(bridle::platform::win32::quote_argument(L"list"), L"list");
+  EXPECT_EQ(bridle::platform::win32::quote_argument(L""), L"\"\"");
+  EXPECT_EQ(bridle::platform::win32::quote_argument(L"a b\\"), L"\"a b\\\\\"");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace bridle::platform {
 
 std::expected<Pipe, PlatformError> make_pipe() {
   int fds[2];
@@ -44,4 +44,4 @@ int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline) 
   return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

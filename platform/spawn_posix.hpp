@@ -11,7 +11,7 @@
 
 #include "bridle/platform/fd_posix.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 // What starting a child takes on POSIX, for the process and worker sources.
 
@@ -53,4 +53,4 @@ struct SpawnSetup {
 /// a minute, so that a far deadline never overflows.
 int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline);
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -5,7 +5,7 @@
 #include "bridle/platform/quoting_win32.hpp"
 #include "bridle/platform/utf16_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 bool same_name(std::wstring_view a, std::wstring_view b) {
@@ -127,4 +127,4 @@ std::expected<PROCESS_INFORMATION, PlatformError> start_child(const ChildStart& 
   return process;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -15,7 +15,7 @@
 
 #include "bridle/platform/handle_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 struct Pipe {
   Handle read_end;
@@ -43,4 +43,4 @@ struct ChildStart {
 /// Starts the child, inheriting the given handles and nothing else.
 std::expected<PROCESS_INFORMATION, PlatformError> start_child(const ChildStart& child);
 
-}  // namespace platform
+}  // namespace bridle::platform

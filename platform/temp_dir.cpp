@@ -4,7 +4,7 @@
 
 #include "bridle/platform/in_flight.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
 
@@ -25,4 +25,4 @@ void TempDir::remove() noexcept {
   path_.clear();
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

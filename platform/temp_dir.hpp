@@ -5,7 +5,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 /// A new directory with a unique name in the system's temporary directory,
 /// private to the user. Releasing the handle removes it with everything below
@@ -36,4 +36,4 @@ class TempDir {
 /// few descriptors however deep the tree is.
 void remove_tree(const std::filesystem::path& path) noexcept;
 
-}  // namespace platform
+}  // namespace bridle::platform

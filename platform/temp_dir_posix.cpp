@@ -14,7 +14,7 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/temp_dir.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 /// The system's temporary directory: TMPDIR as its bytes stand, where it is
@@ -147,4 +147,4 @@ void remove_tree(const std::filesystem::path& path) noexcept {
   ::rmdir(path.c_str());
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -11,8 +11,8 @@ namespace {
 TEST(TempDir, IsUniquePrivateAndRemovedWithItsContents) {
   fs::path kept;
   {
-    auto first = platform::TempDir::create();
-    auto second = platform::TempDir::create();
+    auto first = bridle::platform::TempDir::create();
+    auto second = bridle::platform::TempDir::create();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->path(), second->path());
     EXPECT_TRUE(fs::is_directory(first->path()));
@@ -27,11 +27,11 @@ TEST(TempDir, IsUniquePrivateAndRemovedWithItsContents) {
 }
 
 TEST(TempDir, MovedHandleOwnsTheDirectory) {
-  auto created = platform::TempDir::create();
+  auto created = bridle::platform::TempDir::create();
   ASSERT_TRUE(created);
   fs::path path = created->path();
   {
-    platform::TempDir moved = std::move(*created);
+    bridle::platform::TempDir moved = std::move(*created);
     EXPECT_TRUE(fs::exists(path));
   }
   EXPECT_FALSE(fs::exists(path));
@@ -41,8 +41,8 @@ TEST(TempDir, MovedHandleOwnsTheDirectory) {
 // A tree a child left locked, deep, and with a link out of it: everything in
 // it goes, and nothing the link points to.
 TEST(RemoveTree, LockedDeepTreeWithALinkOut) {
-  auto outside = platform::TempDir::create();
-  auto tree = platform::TempDir::create();
+  auto outside = bridle::platform::TempDir::create();
+  auto tree = bridle::platform::TempDir::create();
   ASSERT_TRUE(outside && tree);
   std::ofstream(outside->path() / "kept") << "outside";
 
@@ -58,7 +58,7 @@ TEST(RemoveTree, LockedDeepTreeWithALinkOut) {
   fs::permissions(root / "locked" / "inner", fs::perms::owner_read | fs::perms::owner_exec);
   fs::permissions(root / "locked", fs::perms::none);
 
-  platform::remove_tree(root);
+  bridle::platform::remove_tree(root);
   EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
   EXPECT_TRUE(fs::exists(outside->path() / "kept"));
 }
@@ -66,23 +66,23 @@ TEST(RemoveTree, LockedDeepTreeWithALinkOut) {
 
 // Windows refuses to delete a read-only file until it is made writable.
 TEST(RemoveTree, ReadOnlyContents) {
-  auto tree = platform::TempDir::create();
+  auto tree = bridle::platform::TempDir::create();
   ASSERT_TRUE(tree);
   fs::path root = tree->path() / "root";
   fs::create_directories(root / "inner");
   std::ofstream(root / "inner" / "file") << "x";
   fs::permissions(root / "inner" / "file", fs::perms::owner_read);
-  platform::remove_tree(root);
+  bridle::platform::remove_tree(root);
   EXPECT_FALSE(fs::exists(root));
 }
 
 TEST(RemoveTree, FileAndMissingPath) {
-  auto tree = platform::TempDir::create();
+  auto tree = bridle::platform::TempDir::create();
   ASSERT_TRUE(tree);
   std::ofstream(tree->path() / "file") << "x";
-  platform::remove_tree(tree->path() / "file");
+  bridle::platform::remove_tree(tree->path() / "file");
   EXPECT_FALSE(fs::exists(tree->path() / "file"));
-  platform::remove_tree(tree->path() / "missing");
+  bridle::platform::remove_tree(tree->path() / "missing");
   EXPECT_TRUE(fs::is_directory(tree->path()));
 }
 

@@ -5,7 +5,7 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/temp_dir.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,4 +57,4 @@ void remove_tree(const fs::path& path) noexcept {
   fs::remove_all(path, failure);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

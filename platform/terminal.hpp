@@ -6,7 +6,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 enum class StdStream { output, error };
 
@@ -46,4 +46,4 @@ class ColourTerminal {
   virtual std::expected<void, PlatformError> reset() = 0;
 };
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -10,7 +10,7 @@
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/terminfo_posix.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 int fd_of(StdStream stream) { return stream == StdStream::output ? STDOUT_FILENO : STDERR_FILENO; }
@@ -65,4 +65,4 @@ std::unique_ptr<ColourTerminal> ColourTerminal::open_stdout() {
   return std::make_unique<TerminfoTerminal>(*capabilities);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -10,7 +10,7 @@
 #include "bridle/platform/interrupt.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 HANDLE handle_of(StdStream stream) {
@@ -95,4 +95,4 @@ std::unique_ptr<ColourTerminal> ColourTerminal::open_stdout() {
   return std::make_unique<ConsoleTerminal>(GetStdHandle(STD_OUTPUT_HANDLE), *original);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace platform::terminfo {
+namespace bridle::platform::terminfo {
 namespace {
 
 std::string capability(const char* name) {
@@ -40,4 +40,4 @@ std::string foreground_sequence(const std::string& capability, int colour) {
   return text != nullptr ? text : "";
 }
 
-}  // namespace platform::terminfo
+}  // namespace bridle::platform::terminfo

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::terminfo {
+namespace bridle::platform::terminfo {
 
 /// The capabilities colour needs, from the description named by TERM.
 struct ColourCapabilities {
@@ -20,4 +20,4 @@ std::optional<ColourCapabilities> colour_capabilities();
 /// The set-foreground capability with the colour index filled in.
 std::string foreground_sequence(const std::string& capability, int colour);
 
-}  // namespace platform::terminfo
+}  // namespace bridle::platform::terminfo

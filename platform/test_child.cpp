@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     std::cout << "buffered ";
     std::printf("stdio\n");
     std::fputs("error\n", stderr);
-    platform::end_this_process(argc > 2 ? std::atoi(argv[2]) : 0);
+    bridle::platform::end_this_process(argc > 2 ? std::atoi(argv[2]) : 0);
   }
   if (mode == "hang") {
     std::printf("started\n");

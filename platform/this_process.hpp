@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace bridle::platform {
 
 /// Ends this process with `status` once a program's work is done, in place
 /// of returning it from `main`. The standard streams are flushed first, and
@@ -11,4 +11,4 @@ namespace platform {
 /// have ended.
 [[noreturn]] void end_this_process(int status);
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -2,9 +2,9 @@
 
 #include "bridle/platform/this_process.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 // The exit handlers flush the streams and hold an interrupted process.
 void end_this_process(int status) { std::exit(status); }
 
-}  // namespace platform
+}  // namespace bridle::platform

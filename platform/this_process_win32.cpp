@@ -7,7 +7,7 @@
 #include "bridle/platform/interrupt.hpp"
 #include "bridle/platform/this_process.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 // After a run with several workers, the exit handlers now and then never
 // returned: libstdc++ deletes its thread key there, and winpthreads' lock
@@ -24,4 +24,4 @@ void end_this_process(int status) {
   std::_Exit(status);
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

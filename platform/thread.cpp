@@ -2,7 +2,7 @@
 
 #include "bridle/platform/thread_state.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 Thread::Thread(std::shared_ptr<State> state) : state_(std::move(state)) {}
 Thread::Thread(Thread&&) noexcept = default;
@@ -46,4 +46,4 @@ std::expected<Thread, PlatformError> start_thread(const std::string& name, std::
   return Thread(std::move(state));
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

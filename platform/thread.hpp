@@ -9,7 +9,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 /// A started operating-system thread. Dropped unjoined, it runs on detached
 /// and frees what it shares with this handle when it ends.
@@ -47,4 +47,4 @@ unsigned long long current_thread_id();
 /// The number of logical processors this process may run on, when known.
 std::optional<std::size_t> available_parallelism();
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -8,7 +8,7 @@
 
 #include "bridle/platform/thread_state.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::optional<std::size_t> available_parallelism() {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

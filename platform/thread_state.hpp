@@ -5,7 +5,7 @@
 
 #include "bridle/platform/thread.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 // The platform's own side of a thread, shared by its two sources.
 
@@ -43,4 +43,4 @@ void release_system_thread(std::intptr_t native);
 /// names.
 void name_this_thread(const std::string& name);
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -12,24 +12,24 @@ namespace {
 
 TEST(Thread, RunsBodyOnAnotherThreadAndReportsItsEnd) {
   unsigned long long seen = 0;
-  auto thread =
-      platform::start_thread("worker", 2 << 20, [&] { seen = platform::current_thread_id(); });
+  auto thread = bridle::platform::start_thread(
+      "worker", 2 << 20, [&] { seen = bridle::platform::current_thread_id(); });
   ASSERT_TRUE(thread);
   EXPECT_FALSE(thread->join());
   EXPECT_NE(seen, 0u);
-  EXPECT_NE(seen, platform::current_thread_id());
+  EXPECT_NE(seen, bridle::platform::current_thread_id());
 }
 
 TEST(Thread, JoinTellsWhenTheBodyEndedByAnException) {
   auto thread =
-      platform::start_thread("thrower", 2 << 20, [] { throw std::runtime_error("late"); });
+      bridle::platform::start_thread("thrower", 2 << 20, [] { throw std::runtime_error("late"); });
   ASSERT_TRUE(thread);
   EXPECT_TRUE(thread->join());
 }
 
 // A stack smaller than the system's minimum is raised to it, not refused.
 TEST(Thread, TinyStackSizeIsRaisedToTheMinimum) {
-  auto thread = platform::start_thread("tiny", 1, [] {});
+  auto thread = bridle::platform::start_thread("tiny", 1, [] {});
   ASSERT_TRUE(thread);
   thread->join();
 }
@@ -43,7 +43,7 @@ TEST(Thread, DroppedThreadRunsOnAndFreesItsBody) {
   std::promise<void> ran;
   auto finished = ran.get_future();
   {
-    auto thread = platform::start_thread("dropped", 2 << 20, [token, started, &ran] {
+    auto thread = bridle::platform::start_thread("dropped", 2 << 20, [token, started, &ran] {
       started.wait();
       ran.set_value();
     });
@@ -60,7 +60,7 @@ TEST(Thread, DroppedThreadRunsOnAndFreesItsBody) {
 }
 
 TEST(Thread, AvailableParallelismIsPositive) {
-  auto count = platform::available_parallelism();
+  auto count = bridle::platform::available_parallelism();
   ASSERT_TRUE(count);
   EXPECT_GE(*count, 1u);
 }

@@ -5,7 +5,7 @@
 #include "bridle/platform/thread_state.hpp"
 #include "bridle/platform/utf16_win32.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<std::size_t> available_parallelism() {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

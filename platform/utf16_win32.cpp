@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace bridle::platform::win32 {
 
 std::wstring widen(std::string_view text) {
   if (text.empty()) return {};
@@ -23,4 +23,4 @@ std::string narrow(std::wstring_view text) {
   return narrow_text;
 }
 
-}  // namespace platform::win32
+}  // namespace bridle::platform::win32

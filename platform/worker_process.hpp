@@ -11,7 +11,7 @@
 
 #include "bridle/platform/platform_error.hpp"
 
-namespace platform {
+namespace bridle::platform {
 
 /// How a process ended: its exit status, or the signal that killed it.
 struct ProcessEnd {
@@ -113,4 +113,4 @@ bool end_with_parent(unsigned long parent);
 /// Whether a debugger is attached to this process.
 bool debugger_attached();
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -14,7 +14,7 @@
 #include "bridle/platform/spawn_posix.hpp"
 #include "bridle/platform/worker_process.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -238,4 +238,4 @@ bool debugger_attached() {
   return false;
 }
 
-}  // namespace platform
+}  // namespace bridle::platform

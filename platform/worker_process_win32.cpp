@@ -14,7 +14,7 @@
 #include "bridle/platform/spawn_win32.hpp"
 #include "bridle/platform/worker_process.hpp"
 
-namespace platform {
+namespace bridle::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -338,4 +338,4 @@ bool end_with_parent(unsigned long parent) {
 
 bool debugger_attached() { return ::IsDebuggerPresent() != 0; }
 
-}  // namespace platform
+}  // namespace bridle::platform

@@ -82,7 +82,7 @@ TEST(CheckProgram, Listings) {
 }
 
 TEST(CheckProgram, ListingWritesTheLogFileAfterTheWarning) {
-  auto dir = platform::TempDir::create();
+  auto dir = bridle::platform::TempDir::create();
   ASSERT_TRUE(dir);
   auto log = dir->path() / "list.log";
   auto run = run_program(kProgram, {"--list", "--logfile", log.string(), "is_same"});

@@ -24,7 +24,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 class DiscoveryScript : public testing::Test {
  protected:
   void SetUp() override {
-    auto made = platform::TempDir::create();
+    auto made = bridle::platform::TempDir::create();
     ASSERT_TRUE(made.has_value());
     dir_.emplace(std::move(*made));
     auto run =
@@ -41,7 +41,7 @@ class DiscoveryScript : public testing::Test {
     return run_program_as_is(CTEST_PATH, std::move(arguments));
   }
 
-  std::optional<platform::TempDir> dir_;
+  std::optional<bridle::platform::TempDir> dir_;
 };
 
 TEST_F(DiscoveryScript, WritesOneTestPerCaseWithItsNameIntact) {

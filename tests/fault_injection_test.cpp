@@ -46,7 +46,7 @@ TEST(FaultInjection, StandardOutputClosedInTheMiddleOfARun) {
 // that fills up does; the signal the limit sends is ignored, as it is by
 // programs that handle write errors.
 TEST(FaultInjection, OutputFileStopsGrowingInTheMiddleOfARun) {
-  auto dir = platform::TempDir::create();
+  auto dir = bridle::platform::TempDir::create();
   ASSERT_TRUE(dir);
   const std::string out = (dir->path() / "out.txt").string();
   const std::string log = (dir->path() / "run.log").string();

@@ -113,7 +113,7 @@ namespace {
 TEST(TemporaryDirectories, NothingIsLeftAfterARun) {
   for (std::string program : {std::string(CHECK_PROGRAMS_DIR) + "/handoff_integration",
                               against("no_bypass"), against("no_defer")}) {
-    auto tmp = platform::TempDir::create();
+    auto tmp = bridle::platform::TempDir::create();
     ASSERT_TRUE(tmp);
     auto run = run_program(program, {}, {{"TMPDIR", tmp->path().string()}});
     EXPECT_NE(run.out.find("test result:"), std::string::npos) << program;

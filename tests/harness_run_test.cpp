@@ -53,19 +53,19 @@ TEST(HarnessRun, SerialPrettyRunWithFailures) {
       "\nfailures:\n\n"
       "---- fail_assert stdout ----\n"
       "\nthread 'fail_assert' (TID) panicked at " +
-          site_of("harness::check_eq(1, 0)") +
+          site_of("bridle::check_eq(1, 0)") +
           ":\n"
           "assertion `left == right` failed\n  left: 1\n right: 0\n"
           "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
           "---- fail_prints stdout ----\n"
           "before failing\non stderr\n"
           "\nthread 'fail_prints' (TID) panicked at " +
-          site_of("harness::fail(\"custom failure\")") +
+          site_of("bridle::fail(\"custom failure\")") +
           ":\ncustom failure\n\n"
           "---- fail_utf8 stdout ----\n"
           "bad \xEF\xBF\xBD byte\n"
           "\nthread 'fail_utf8' (TID) panicked at " +
-          site_of("harness::fail(\"after bad bytes\")") +
+          site_of("bridle::fail(\"after bad bytes\")") +
           ":\nafter bad bytes\n\n"
           "\nfailures:\n    fail_assert\n    fail_prints\n    fail_utf8\n"
           "\ntest result: FAILED. 2 passed; 3 failed; 2 ignored; 0 measured; 8 filtered out; "
@@ -121,7 +121,7 @@ TEST(HarnessRun, NoCapture) {
               "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out; "
               "finished in T\n\n");
     EXPECT_TRUE(run.err.starts_with("on stderr\n\nthread 'fail_prints' (TID) panicked at " +
-                                    site_of("harness::fail(\"custom failure\")") +
+                                    site_of("bridle::fail(\"custom failure\")") +
                                     ":\ncustom failure\n"))
         << run.err;
   }
@@ -135,7 +135,7 @@ TEST(HarnessRun, ShowOutputAndLogFile) {
             std::string::npos)
       << run.out;
 
-  auto dir = platform::TempDir::create();
+  auto dir = bridle::platform::TempDir::create();
   ASSERT_TRUE(dir);
   auto log = dir->path() / "run.log";
   auto logged = run_program(kSuite, {"--logfile", log.string(), "--test-threads", "1", "pass_",
@@ -265,7 +265,7 @@ TEST(HarnessRun, AutomaticColourOnATerminalUnlessCaptureIsOff) {
 }
 
 TEST(HarnessRun, EnsureTimeFailsSlowPassingCases) {
-  auto dir = platform::TempDir::create();
+  auto dir = bridle::platform::TempDir::create();
   ASSERT_TRUE(dir);
   auto log = dir->path() / "timed.log";
   auto run = run_program(kSuite,
@@ -297,8 +297,8 @@ namespace {
 // output to standard output and the report to standard error, and ends the
 // process abnormally.
 TEST(HarnessRun, UncatchableAbortFailsOnlyItsCase) {
-  auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable",
-                                  "pass_plain"});
+  auto run =
+      run_program(kSuite, {"--test-threads", "1", "--exact", "abort_uncatchable", "pass_plain"});
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("test abort_uncatchable ... FAILED\ntest pass_plain ... ok\n"),
             std::string::npos)

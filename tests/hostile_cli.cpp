@@ -9,8 +9,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-platform::TempDir make_dir() {
-  auto made = platform::TempDir::create();
+bridle::platform::TempDir make_dir() {
+  auto made = bridle::platform::TempDir::create();
   if (!made) throw std::runtime_error(made.error().message());
   return std::move(*made);
 }

@@ -32,8 +32,8 @@ class HostileRun {
   std::vector<std::string> living_processes() const;
 
  private:
-  platform::TempDir record_;
-  platform::TempDir temporary_;
+  bridle::platform::TempDir record_;
+  bridle::platform::TempDir temporary_;
 };
 
 }  // namespace end_to_end

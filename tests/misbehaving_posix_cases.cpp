@@ -30,11 +30,11 @@ BRIDLE_CASE(bad_killed_from_outside) { ::kill(::getpid(), SIGKILL); }
 // supervisor must end and remove them. The child marks that it runs; the
 // crash waits for the mark.
 BRIDLE_CASE(bad_crash_holding_a_child) {
-  auto directory = platform::TempDir::create();
-  harness::check(directory.has_value(), "a temporary directory");
-  std::string mark = platform::path_argument(directory->path() / "child-runs");
+  auto directory = bridle::platform::TempDir::create();
+  bridle::check(directory.has_value(), "a temporary directory");
+  std::string mark = bridle::platform::path_argument(directory->path() / "child-runs");
   std::thread child([mark] {
-    (void)platform::run_process(
+    (void)bridle::platform::run_process(
         {"/bin/sh", {"-c", "touch \"$0\"; exec sleep 30", mark}, {}, std::nullopt});
   });
   child.detach();

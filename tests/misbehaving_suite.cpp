@@ -64,13 +64,13 @@ BRIDLE_CASE(bad_abort) { std::abort(); }
 BRIDLE_CASE(bad_terminate) { std::terminate(); }
 
 BRIDLE_CASE(bad_check_on_thread) {
-  std::thread helper([] { harness::check(false, "checked on a helper thread"); });
+  std::thread helper([] { bridle::check(false, "checked on a helper thread"); });
   helper.join();
 }
 
 BRIDLE_CASE(bad_check_in_async) {
   auto result =
-      std::async(std::launch::async, [] { harness::check_eq(1, 2, "checked in an async task"); });
+      std::async(std::launch::async, [] { bridle::check_eq(1, 2, "checked in an async task"); });
   result.get();
 }
 
@@ -98,20 +98,20 @@ BRIDLE_CASE(quiet_prints_without_line_end) { std::cout << "no line end"; }
 // Texts that are not UTF-8 in every place a report quotes one: a case name,
 // an ignore reason, and an exception's text in a should-panic mismatch.
 static void odd_bytes_name_body() {}
-static constexpr harness::Registration odd_bytes_name_registration{
-    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, &harness::run_body<odd_bytes_name_body>, {}};
+static constexpr bridle::Registration odd_bytes_name_registration{
+    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, &bridle::run_body<odd_bytes_name_body>, {}};
 [[maybe_unused]] static const bool odd_bytes_name_registered =
-    harness::register_case(odd_bytes_name_registration);
+    bridle::register_case(odd_bytes_name_registration);
 
 BRIDLE_CASE(odd_bytes_ignore_reason, .ignore = true, .ignore_reason = "needs \xfe\xff") {}
 
-BRIDLE_CASE(odd_bytes_panic_text, .should_panic = harness::panics_with("wanted")) {
+BRIDLE_CASE(odd_bytes_panic_text, .should_panic = bridle::panics_with("wanted")) {
   throw std::runtime_error("unexpected \xc3");
 }
 
 // A program that a case starts is not a worker, whatever its parent was.
 BRIDLE_CASE(quiet_worker_mark_is_gone) {
-  harness::check(std::getenv("HARNESS_WORKER") == nullptr, "the worker's mark is left");
+  bridle::check(std::getenv("HARNESS_WORKER") == nullptr, "the worker's mark is left");
 }
 
 // Reports reach standard output while the run goes on, not only at its end:
@@ -126,5 +126,5 @@ BRIDLE_CASE(quiet_sees_earlier_reports) {
     if (text.find("test good_1 ... ok\n") != std::string::npos) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  harness::check(false, "the report of good_1 is not out while the next case runs");
+  bridle::check(false, "the report of good_1 is not out while the next case runs");
 }

@@ -7,19 +7,18 @@
 
 namespace {
 
-using harness::CaseDescriptor;
+using bridle::CaseDescriptor;
 
 void pass() {}
 
-constexpr CaseDescriptor make(std::string_view name,
-                              harness::CaseKind kind = harness::CaseKind::unit,
+constexpr CaseDescriptor make(std::string_view name, bridle::CaseKind kind = bridle::CaseKind::unit,
                               bool ignore = false) {
   CaseDescriptor descriptor;
   descriptor.name = name;
   descriptor.source_path = "tests/odd_names_suite.cpp";
   descriptor.kind = kind;
   descriptor.ignore = ignore;
-  descriptor.run = harness::run_body<pass>;
+  descriptor.run = bridle::run_body<pass>;
   return descriptor;
 }
 
@@ -27,13 +26,13 @@ constexpr std::array kCases = {
     make("%3B stays"),  // looks like the script's own stand-in for ';'
     make("100%"),       // the stand-ins' marker
     make("a;b"),        // a CMake list separator
-    make("close]bracket", harness::CaseKind::integration),
+    make("close]bracket", bridle::CaseKind::integration),
     make("ends]="),  // with "]=]" after it, would close the bracket early
-    make("open[bracket", harness::CaseKind::unit, true),  // an unmatched '[' joins list items
+    make("open[bracket", bridle::CaseKind::unit, true),  // an unmatched '[' joins list items
     make("plain"),
     make("x]==]y"),  // closes a "[==[" bracket argument
 };
 
 }  // namespace
 
-int main(int argc, char** argv) { return harness::harness_main(argc, argv, kCases); }
+int main(int argc, char** argv) { return bridle::harness_main(argc, argv, kCases); }

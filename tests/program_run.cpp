@@ -19,7 +19,8 @@ ProgramRun run_program_as_is(const std::string& program, std::vector<std::string
     for (const auto& [set, value] : environment) given = given || set == name;
     if (!given) ::unsetenv(name);
   }
-  auto result = platform::run_process({program, std::move(arguments), std::move(environment)});
+  auto result =
+      bridle::platform::run_process({program, std::move(arguments), std::move(environment)});
   if (!result) return {-2, "", result.error().message()};
   return {result->exit_code, std::move(result->standard_output), std::move(result->standard_error)};
 }

@@ -5,7 +5,7 @@
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/registry.hpp"
 
-BRIDLE_CASE(alpha_ignored, .ignore = true, .ignore_reason = "not today") { harness::fail("ran"); }
+BRIDLE_CASE(alpha_ignored, .ignore = true, .ignore_reason = "not today") { bridle::fail("ran"); }
 
 BRIDLE_CASE(delta_measured, .benchmark = true) {}
 
@@ -15,22 +15,22 @@ void nothing() {}
 
 // REGISTRY_FAULT adds a bad registration while the program starts, as a
 // faulty case definition would.
-constexpr harness::Registration bad(std::string_view name, unsigned line) {
-  return {name, "tests/registered_cases_b.cpp", line, 1, &harness::run_body<nothing>};
+constexpr bridle::Registration bad(std::string_view name, unsigned line) {
+  return {name, "tests/registered_cases_b.cpp", line, 1, &bridle::run_body<nothing>};
 }
 
-constexpr std::pair<std::string_view, harness::Registration> kFaults[] = {
+constexpr std::pair<std::string_view, bridle::Registration> kFaults[] = {
     {"duplicate", bad("zeta_passes", 100)},
     {"empty", bad("", 101)},
     {"line-break", bad("two\nlines", 102)},
     {"control", bad("bell\x07", 103)},
 };
-constexpr harness::Registration kLate = bad("late", 104);
+constexpr bridle::Registration kLate = bad("late", 104);
 
 const bool fault_registered = [] {
   const char* fault = std::getenv("REGISTRY_FAULT");
   for (const auto& [kind, registration] : kFaults) {
-    if (fault != nullptr && kind == fault) harness::register_case(registration);
+    if (fault != nullptr && kind == fault) bridle::register_case(registration);
   }
   return true;
 }();
@@ -41,8 +41,8 @@ const bool fault_registered = [] {
 int main(int argc, char** argv) {
   if (const char* fault = std::getenv("REGISTRY_FAULT");
       fault && std::string_view(fault) == "late") {
-    (void)harness::take_registered_cases();
-    harness::register_case(kLate);
+    (void)bridle::take_registered_cases();
+    bridle::register_case(kLate);
   }
-  return harness::registered_main(argc, argv);
+  return bridle::registered_main(argc, argv);
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using harness::CaseDescriptor;
-using harness::Outcome;
+using bridle::CaseDescriptor;
+using bridle::Outcome;
 
 std::chrono::milliseconds sleep_time() {
   const char* value = std::getenv("SAMPLE_SLEEP_MS");
@@ -29,13 +29,13 @@ Outcome pass_prints() {
   return {};
 }
 Outcome fail_assert() {
-  harness::check_eq(1, 0);
+  bridle::check_eq(1, 0);
   return {};
 }
 Outcome fail_prints() {
   std::cout << "before failing\n";
   std::cerr << "on stderr\n";
-  harness::fail("custom failure");
+  bridle::fail("custom failure");
 }
 Outcome sleep_then_pass() {
   std::this_thread::sleep_for(sleep_time());
@@ -52,7 +52,7 @@ struct ThrowsWhileUnwinding {
 Outcome abort_uncatchable() {
   std::cout << "partial output\n";
   ThrowsWhileUnwinding guard;
-  harness::fail("first abort");
+  bridle::fail("first abort");
 }
 
 /// Every byte value from 0x00 to 0xFF, then a failure, so that reports show it.
@@ -60,7 +60,7 @@ Outcome print_every_byte() {
   std::string bytes;
   for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
   std::cout << bytes;
-  harness::fail("after every byte");
+  bridle::fail("after every byte");
 }
 
 /// Text that could end a CDATA section, open an instruction or colour a
@@ -68,15 +68,15 @@ Outcome print_every_byte() {
 Outcome print_xml_hazards() {
   std::cout
       << "x]]>y\n<?php\n<![CDATA[z\n<![CDATA[\na\r\nb\rc\n\x1b[31mred\x1b[0m \xEF\xBF\xBE\n\n";
-  harness::fail("hazards \"quoted\" <tag> & more");
+  bridle::fail("hazards \"quoted\" <tag> & more");
 }
 
 Outcome invalid_utf8() {
   std::cout << "bad \xFF byte\n";
-  harness::fail("after bad bytes");
+  bridle::fail("after bad bytes");
 }
 
-constexpr CaseDescriptor make(std::string_view name, harness::RunOperation run) {
+constexpr CaseDescriptor make(std::string_view name, bridle::RunOperation run) {
   CaseDescriptor descriptor;
   descriptor.name = name;
   descriptor.source_path = "tests/sample_suite.cpp";
@@ -84,7 +84,7 @@ constexpr CaseDescriptor make(std::string_view name, harness::RunOperation run) 
   descriptor.start_column = 1;
   descriptor.end_line = 1;
   descriptor.end_column = 1 + static_cast<unsigned>(name.size());
-  descriptor.kind = harness::CaseKind::integration;
+  descriptor.kind = bridle::CaseKind::integration;
   descriptor.run = run;
   return descriptor;
 }
@@ -97,7 +97,7 @@ constexpr CaseDescriptor ignored(CaseDescriptor descriptor,
 }
 
 constexpr CaseDescriptor expecting_abort(CaseDescriptor descriptor) {
-  descriptor.should_panic.mode = harness::ShouldPanic::Mode::yes;
+  descriptor.should_panic.mode = bridle::ShouldPanic::Mode::yes;
   return descriptor;
 }
 
@@ -127,10 +127,10 @@ constexpr std::array kCases = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments = platform::process_arguments(argc, argv);
-  harness::RunOptions options;
+  std::vector<std::string> arguments = bridle::platform::process_arguments(argc, argv);
+  bridle::RunOptions options;
   if (const char* warn = std::getenv("SAMPLE_WARN_MS")) {
     options.long_running_after = std::chrono::milliseconds(std::atoi(warn));
   }
-  return harness::harness_main(arguments, kCases, options);
+  return bridle::harness_main(arguments, kCases, options);
 }

@@ -19,13 +19,13 @@
 
 namespace {
 
-using harness::CaseDescriptor;
-using harness::Outcome;
+using bridle::CaseDescriptor;
+using bridle::Outcome;
 
 /// Prints its own name, one line at a time, so that a line in another case's
 /// capture shows at once where it came from.
 Outcome echo_own_name() {
-  const std::string line = harness::thread_name() + "\n";
+  const std::string line = bridle::thread_name() + "\n";
   for (int i = 0; i < 100; ++i) std::cout << line;
   return {};
 }
@@ -38,13 +38,14 @@ Outcome print_100_mib() {
 
 Outcome flood_through_child() {
   const char* child = std::getenv("STRESS_CHILD");
-  harness::check(child != nullptr, "STRESS_CHILD is not set");
-  const std::size_t mebibytes = harness::environment_count("STRESS_FLOOD_MIB").value_or(16);
-  auto ran = harness::expect_ok(
-      platform::run_process({child, {"flood", std::to_string(mebibytes)}, {}}), "flood child");
-  harness::check_eq(ran.exit_code, 0);
-  harness::check_eq(ran.standard_output.size(), mebibytes << 20);
-  harness::check_eq(ran.standard_error.size(), mebibytes << 20);
+  bridle::check(child != nullptr, "STRESS_CHILD is not set");
+  const std::size_t mebibytes = bridle::environment_count("STRESS_FLOOD_MIB").value_or(16);
+  auto ran = bridle::expect_ok(
+      bridle::platform::run_process({child, {"flood", std::to_string(mebibytes)}, {}}),
+      "flood child");
+  bridle::check_eq(ran.exit_code, 0);
+  bridle::check_eq(ran.standard_output.size(), mebibytes << 20);
+  bridle::check_eq(ran.standard_error.size(), mebibytes << 20);
   return {};
 }
 
@@ -52,19 +53,20 @@ Outcome flood_through_child() {
 /// once, as a CLI forwarding to a copy just installed does.
 Outcome copy_and_run_child() {
   const char* child = std::getenv("STRESS_CHILD");
-  harness::check(child != nullptr, "STRESS_CHILD is not set");
-  auto folder = harness::unwrap(platform::TempDir::create());
+  bridle::check(child != nullptr, "STRESS_CHILD is not set");
+  auto folder = bridle::unwrap(bridle::platform::TempDir::create());
   auto copy = folder.path() / "child";
-  harness::expect_ok(platform::copy_file(child, copy), "copy");
-  auto ran = harness::expect_ok(platform::run_process({copy, {"exit", "0"}, {}}), "run the copy");
-  harness::check_eq(ran.exit_code, 0);
+  bridle::expect_ok(bridle::platform::copy_file(child, copy), "copy");
+  auto ran =
+      bridle::expect_ok(bridle::platform::run_process({copy, {"exit", "0"}, {}}), "run the copy");
+  bridle::check_eq(ran.exit_code, 0);
   return {};
 }
 
-CaseDescriptor make(std::string_view name, harness::RunOperation run) {
+CaseDescriptor make(std::string_view name, bridle::RunOperation run) {
   CaseDescriptor descriptor;
   descriptor.name = name;
-  descriptor.kind = harness::CaseKind::integration;
+  descriptor.kind = bridle::CaseKind::integration;
   descriptor.source_path = "tests/stress_suite.cpp";
   descriptor.run = run;
   return descriptor;
@@ -75,13 +77,13 @@ CaseDescriptor make(std::string_view name, harness::RunOperation run) {
 int main(int argc, char** argv) {
   // Names live as long as the table that views them.
   std::vector<std::string> names;
-  const std::size_t copy_cases = harness::environment_count("STRESS_COPY_CASES").value_or(0);
+  const std::size_t copy_cases = bridle::environment_count("STRESS_COPY_CASES").value_or(0);
   for (std::size_t i = 0; i < copy_cases; ++i) {
     std::string number = std::to_string(i);
     names.push_back("copy_exec_" + std::string(5 - std::min<std::size_t>(5, number.size()), '0') +
                     number);
   }
-  const std::size_t echo_cases = harness::environment_count("STRESS_CASES").value_or(100);
+  const std::size_t echo_cases = bridle::environment_count("STRESS_CASES").value_or(100);
   for (std::size_t i = 0; i < echo_cases; ++i) {
     std::string number = std::to_string(i);
     names.push_back("echo_" + std::string(5 - std::min<std::size_t>(5, number.size()), '0') +
@@ -99,5 +101,5 @@ int main(int argc, char** argv) {
   }
   table.push_back(make("print_100_mib", print_100_mib));
 
-  return harness::harness_main(platform::process_arguments(argc, argv), table);
+  return bridle::harness_main(bridle::platform::process_arguments(argc, argv), table);
 }

@@ -19,7 +19,7 @@ end_to_end::ProgramRun zem(std::vector<std::string> arguments, const std::filesy
 }
 
 TEST(StandInCli, BadInputGetsOneLineAndANonZeroExit) {
-  auto home = platform::TempDir::create();
+  auto home = bridle::platform::TempDir::create();
   ASSERT_TRUE(home);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "error: no command given (try --help)\n"},
@@ -41,7 +41,7 @@ TEST(StandInCli, BadInputGetsOneLineAndANonZeroExit) {
 
 // A poll reports a message at once, keeps it, and wipes the inbox only with --setup.
 TEST(StandInCli, PollKeepsMessagesUnlessSetUp) {
-  auto home = platform::TempDir::create();
+  auto home = bridle::platform::TempDir::create();
   ASSERT_TRUE(home);
   auto inbox = home->path() / ".pexa" / "zovedi" / "l1" / "inbox";
   std::filesystem::create_directories(inbox);
@@ -62,10 +62,10 @@ TEST(StandInCli, OnlyALiveListenerIsADuplicate) {
   auto ended = run_program(PLATFORM_TEST_CHILD_PATH, {"pid"}).out;
   ASSERT_FALSE(ended.empty());
   const std::pair<std::string, bool> records[] = {
-      {ended, false}, {std::to_string(platform::current_process_id()), true}};
+      {ended, false}, {std::to_string(bridle::platform::current_process_id()), true}};
   for (const auto& [pid, duplicate] : records) {
     SCOPED_TRACE(pid);
-    auto home = platform::TempDir::create();
+    auto home = bridle::platform::TempDir::create();
     ASSERT_TRUE(home);
     auto listener = home->path() / ".pexa" / "zovedi" / "l3";
     std::filesystem::create_directories(listener / "inbox");
@@ -84,7 +84,7 @@ TEST(StandInCli, OnlyALiveListenerIsADuplicate) {
 }
 
 TEST(StandInCli, ListNamesRegisteredListeners) {
-  auto home = platform::TempDir::create();
+  auto home = bridle::platform::TempDir::create();
   ASSERT_TRUE(home);
   EXPECT_EQ(zem({"list"}, home->path()).err, "No zems.\n");
   auto listener = home->path() / ".pexa" / "zovedi" / "l2";

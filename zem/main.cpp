@@ -22,7 +22,7 @@ void print_help() {
 }
 
 int whoami() {
-  auto self = platform::current_executable();
+  auto self = bridle::platform::current_executable();
   std::cout << "zem " << kVersion << " at " << (self ? self->string() : "an unknown path") << "\n";
   return 0;
 }
@@ -30,8 +30,8 @@ int whoami() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::use_binary_standard_streams();
-  std::vector<std::string> arguments = platform::process_arguments(argc, argv);
+  bridle::platform::use_binary_standard_streams();
+  std::vector<std::string> arguments = bridle::platform::process_arguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
   if (zem::has_fault("handoff_marker")) std::cerr << "HANDOFF: looking for a newer copy\n";
   if (auto forwarded = zem::trampoline(arguments)) return *forwarded;

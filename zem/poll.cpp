@@ -120,8 +120,8 @@ int poll(const std::vector<std::string>& arguments) {
   // this run is that listener's hand-off child taking over.
   bool handoff_child = variable("ZEM_HANDOFF_CHILD") && !has_fault("no_bypass");
   if (auto pid = recorded_pid(listener); pid && !handoff_child &&
-                                         *pid != platform::current_process_id() &&
-                                         platform::process_is_alive(*pid)) {
+                                         *pid != bridle::platform::current_process_id() &&
+                                         bridle::platform::process_is_alive(*pid)) {
     std::cerr << "DUPLICATE: listener " << options->id << " already runs as pid " << *pid << "\n";
     return kDuplicate;
   }
@@ -149,8 +149,8 @@ int list_listeners() {
       auto pid = recorded_pid(entry.path());
       std::cout << entry.path().filename().string();
       if (pid)
-        std::cout << " (pid " << *pid << (platform::process_is_alive(*pid) ? ", running" : ", gone")
-                  << ")";
+        std::cout << " (pid " << *pid
+                  << (bridle::platform::process_is_alive(*pid) ? ", running" : ", gone") << ")";
       std::cout << "\n";
       ++count;
     }

@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> handoff_target() {
   auto target = std::filesystem::path(std::string(*install_path)) / "zem.exe";
   std::error_code failure;
   if (!std::filesystem::is_regular_file(target, failure)) return std::nullopt;
-  auto self = platform::current_executable();
+  auto self = bridle::platform::current_executable();
   if (!self || handoff::is_same_file(target, *self)) return std::nullopt;
   return target;
 }
@@ -38,12 +38,12 @@ std::optional<int> trampoline(const std::vector<std::string>& arguments) {
 
   std::cerr << "HANDOFF: trampoline -> " << target->string() << std::endl;
   // The guard keeps the forwarded copy from forwarding again.
-  platform::Command command{
+  bridle::platform::Command command{
       *target, arguments, {{"PEXA_TRAMPOLINE_GUARD", "1"}, {"ZEM_HANDOFF_CHILD", "1"}}};
-  auto forwarded = platform::run_in_place_of_this_process(command);
+  auto forwarded = bridle::platform::run_in_place_of_this_process(command);
   if (forwarded) return *forwarded;
-  std::cerr << (platform::replaces_process_in_place() ? "trampoline exec failed: "
-                                                      : "trampoline spawn failed: ")
+  std::cerr << (bridle::platform::replaces_process_in_place() ? "trampoline exec failed: "
+                                                              : "trampoline spawn failed: ")
             << forwarded.error().message() << std::endl;
   return std::nullopt;
 }

@@ -31,8 +31,8 @@ double seconds_since(Clock::time_point start) {
 }  // namespace
 
 double thread_floor_per_case(std::size_t cases, std::size_t in_flight) {
-  auto results = std::make_shared<harness::ResultQueue>();
-  std::deque<platform::Thread> running;
+  auto results = std::make_shared<bridle::ResultQueue>();
+  std::deque<bridle::platform::Thread> running;
   const auto start = Clock::now();
   for (std::size_t i = 0; i < cases; ++i) {
     if (running.size() == in_flight) {
@@ -40,8 +40,8 @@ double thread_floor_per_case(std::size_t cases, std::size_t in_flight) {
       running.front().join();
       running.pop_front();
     }
-    auto thread = platform::start_thread("case_" + std::to_string(i), 2 << 20,
-                                         [results] { results->push({}); });
+    auto thread = bridle::platform::start_thread("case_" + std::to_string(i), 2 << 20,
+                                                 [results] { results->push({}); });
     running.push_back(std::move(*thread));
   }
   while (!running.empty()) {
@@ -54,7 +54,7 @@ double thread_floor_per_case(std::size_t cases, std::size_t in_flight) {
 
 double spawn_through_process_layer(const char* program, std::size_t children) {
   const auto start = Clock::now();
-  for (std::size_t i = 0; i < children; ++i) (void)platform::run_process({program, {}, {}});
+  for (std::size_t i = 0; i < children; ++i) (void)bridle::platform::run_process({program, {}, {}});
   return seconds_since(start) / static_cast<double>(children);
 }
 
@@ -109,7 +109,7 @@ double capture_into_one_buffer(std::size_t bytes) {
   for (;;) {
     if (filled == backed && backed < bytes) {
       std::size_t step = std::min(kStep, bytes - backed);
-      platform::prefault_for_writing(buffer.get() + backed, step);
+      bridle::platform::prefault_for_writing(buffer.get() + backed, step);
       backed += step;
     }
     ssize_t got = ::read(out[0], buffer.get() + filled, std::max<std::size_t>(1, backed - filled));

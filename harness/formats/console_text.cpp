@@ -4,7 +4,7 @@
 
 #include "bridle/harness/utf8.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 std::string counted(std::size_t count, std::string_view singular, std::string_view plural) {
@@ -85,4 +85,4 @@ std::string discovery_counts_text(const DiscoveryCounts& counts) {
          counted(counts.benchmarks, "benchmark", "benchmarks") + "\n";
 }
 
-}  // namespace harness
+}  // namespace bridle

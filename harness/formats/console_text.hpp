@@ -6,7 +6,7 @@
 
 #include "bridle/harness/formats/report_output.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// "test NAME ... ", or with a mode ("should panic", "compile fail",
 /// "compile") before the dots when the case carries one.
@@ -32,4 +32,4 @@ std::string discovered_line(const CaseDescriptor& descriptor, std::string_view k
 /// The pretty listing's closing count line, with the empty line before it.
 std::string discovery_counts_text(const DiscoveryCounts& counts);
 
-}  // namespace harness
+}  // namespace bridle

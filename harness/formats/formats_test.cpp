@@ -11,16 +11,16 @@
 
 namespace {
 
-using harness::CaseDescriptor;
-using harness::CompletedCase;
-using harness::Duration;
-using harness::ResultKind;
-using harness::RunState;
+using bridle::CaseDescriptor;
+using bridle::CompletedCase;
+using bridle::Duration;
+using bridle::ResultKind;
+using bridle::RunState;
 
 CaseDescriptor named(std::string_view name) {
   CaseDescriptor descriptor;
   descriptor.name = name;
-  descriptor.kind = harness::CaseKind::integration;
+  descriptor.kind = bridle::CaseKind::integration;
   return descriptor;
 }
 
@@ -33,9 +33,8 @@ struct Script {
 
 /// Plays a run through a format the way the run loop does and returns what
 /// it wrote.
-std::string play(harness::ReportFormat& format, const Script& script,
-                 std::size_t filtered_out = 0) {
-  harness::testing::StdoutCapture capture;
+std::string play(bridle::ReportFormat& format, const Script& script, std::size_t filtered_out = 0) {
+  bridle::testing::StdoutCapture capture;
   RunState state;
   state.total = script.results.size();
   state.filtered_out = filtered_out;
@@ -47,7 +46,7 @@ std::string play(harness::ReportFormat& format, const Script& script,
     }
     EXPECT_TRUE(format.on_case_start(completed.descriptor));
     EXPECT_TRUE(format.on_result(completed, state));
-    harness::account(state, completed, script.show_output);
+    bridle::account(state, completed, script.show_output);
   }
   state.run_time = Duration{1, 234'000'000};
   EXPECT_TRUE(format.on_run_finish(state));
@@ -71,9 +70,9 @@ Script mixed_script() {
 }
 
 TEST(PrettyFormat, SerialRunWithEveryResult) {
-  harness::ReportOutput output;
-  harness::TimeThresholds thresholds;
-  harness::PrettyFormat format(output, false, thresholds, false);
+  bridle::ReportOutput output;
+  bridle::TimeThresholds thresholds;
+  bridle::PrettyFormat format(output, false, thresholds, false);
   EXPECT_EQ(play(format, mixed_script()),
             "\nrunning 5 tests\n"
             "test a_ok ... ok <0.250s>\n"
@@ -93,12 +92,12 @@ TEST(PrettyFormat, SerialRunWithEveryResult) {
 }
 
 TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
-  harness::ReportOutput output;
-  harness::PrettyFormat format(output, true, std::nullopt, false);
+  bridle::ReportOutput output;
+  bridle::PrettyFormat format(output, true, std::nullopt, false);
   EXPECT_EQ(play(format, {}, 15),
             "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
             "15 filtered out; finished in 1.23s\n\n");
-  harness::PrettyFormat showing(output, true, std::nullopt, true);
+  bridle::PrettyFormat showing(output, true, std::nullopt, true);
   Script script{
       {{named("z_quiet"), {}, std::nullopt, ""}, {named("a_loud"), {}, std::nullopt, "hi"}}, true};
   EXPECT_EQ(play(showing, script),
@@ -111,8 +110,8 @@ TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
 
 // A failure without output is listed by name only, with no empty line.
 TEST(PrettyFormat, FailureWithoutOutput) {
-  harness::ReportOutput output;
-  harness::PrettyFormat format(output, false, std::nullopt, false);
+  bridle::ReportOutput output;
+  bridle::PrettyFormat format(output, false, std::nullopt, false);
   Script script{{{named("quiet_failure"), {ResultKind::failed, {}}, std::nullopt, ""}}};
   EXPECT_EQ(play(format, script),
             "\nrunning 1 test\ntest quiet_failure ... FAILED\n"
@@ -122,8 +121,8 @@ TEST(PrettyFormat, FailureWithoutOutput) {
 }
 
 TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
-  harness::ReportOutput output;
-  harness::TerseFormat format(output, false);
+  bridle::ReportOutput output;
+  bridle::TerseFormat format(output, false);
   Script script;
   for (int i = 0; i < 3; ++i) script.results.push_back({named("pass"), {}, std::nullopt, ""});
   script.results.push_back({named("broken"), {ResultKind::failed, {}}, std::nullopt, "out"});
@@ -137,7 +136,7 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
 
   Script many;
   for (int i = 0; i < 200; ++i) many.results.push_back({named("p"), {}, std::nullopt, ""});
-  harness::TerseFormat fresh(output, false);
+  bridle::TerseFormat fresh(output, false);
   std::string text = play(fresh, many);
   EXPECT_TRUE(text.starts_with("\nrunning 200 tests\n" + std::string(87, '.') + " 87/200\n" +
                                std::string(87, '.') + " 174/200\n" + std::string(26, '.') +
@@ -148,8 +147,8 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
 // The long-running line is written where the cursor stands and does not
 // count as marks: the line still wraps after 87 of them.
 TEST(TerseFormat, LongRunningLineKeepsTheColumn) {
-  harness::ReportOutput output;
-  harness::TerseFormat format(output, false);
+  bridle::ReportOutput output;
+  bridle::TerseFormat format(output, false);
   Script script;
   for (int i = 0; i < 89; ++i) script.results.push_back({named("p"), {}, std::nullopt, ""});
   script.timeout_before = 86;
@@ -160,8 +159,8 @@ TEST(TerseFormat, LongRunningLineKeepsTheColumn) {
 }
 
 TEST(JsonFormat, TimeoutEvent) {
-  harness::ReportOutput output;
-  harness::JsonFormat format(output, false);
+  bridle::ReportOutput output;
+  bridle::JsonFormat format(output, false);
   Script script{{{named("a_ok"), {}, std::nullopt, ""}}};
   script.timeout_before = 0;
   EXPECT_EQ(play(format, script),
@@ -174,8 +173,8 @@ TEST(JsonFormat, TimeoutEvent) {
 }
 
 TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
-  harness::ReportOutput output;
-  harness::TerseFormat format(output, false);
+  bridle::ReportOutput output;
+  bridle::TerseFormat format(output, false);
   auto descriptor = named("only");
   descriptor.ignore = true;
   descriptor.ignore_reason = "needs a network";
@@ -184,8 +183,8 @@ TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
 }
 
 TEST(JsonFormat, EventLines) {
-  harness::ReportOutput output;
-  harness::JsonFormat format(output, false);
+  bridle::ReportOutput output;
+  bridle::JsonFormat format(output, false);
   auto text = play(format, mixed_script());
   EXPECT_EQ(
       text,
@@ -209,8 +208,8 @@ TEST(JsonFormat, EventLines) {
 }
 
 TEST(JunitFormat, Document) {
-  harness::ReportOutput output;
-  harness::JunitFormat format(output, true);
+  bridle::ReportOutput output;
+  bridle::JunitFormat format(output, true);
   auto script = mixed_script();
   script.show_output = true;
   EXPECT_EQ(
@@ -234,13 +233,13 @@ TEST(JunitFormat, Document) {
 }
 
 TEST(JunitNames, ByCaseKind) {
-  auto names = [](std::string_view name, harness::CaseKind kind) {
+  auto names = [](std::string_view name, bridle::CaseKind kind) {
     auto d = named(name);
     d.kind = kind;
-    auto n = harness::junit_names(d);
+    auto n = bridle::junit_names(d);
     return n.class_name + "|" + n.test_name;
   };
-  using harness::CaseKind;
+  using bridle::CaseKind;
   EXPECT_EQ(names("a::b::c", CaseKind::unit), "a::b|c");
   EXPECT_EQ(names("solo", CaseKind::unit), "root|solo");
   EXPECT_EQ(names(" src/lib.cpp - add (line 3) ", CaseKind::doc), "src/lib.cpp|add (line 3)");

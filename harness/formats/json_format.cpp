@@ -4,7 +4,7 @@
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/utf8.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 std::string number(std::size_t value) { return std::to_string(value); }
@@ -101,4 +101,4 @@ std::expected<bool, platform::PlatformError> JsonFormat::on_run_finish(const Run
   return state.failed == 0;
 }
 
-}  // namespace harness
+}  // namespace bridle

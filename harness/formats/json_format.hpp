@@ -2,7 +2,7 @@
 
 #include "bridle/harness/formats/report_format.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// One JSON object per line for every event, each line written whole.
 class JsonFormat final : public ReportFormat {
@@ -24,4 +24,4 @@ class JsonFormat final : public ReportFormat {
   bool show_output_;
 };
 
-}  // namespace harness
+}  // namespace bridle

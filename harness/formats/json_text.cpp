@@ -3,7 +3,7 @@
 #include "bridle/harness/json_escape.hpp"
 #include "bridle/harness/utf8.hpp"
 
-namespace harness {
+namespace bridle {
 
 JsonLine& JsonLine::key(std::string_view key) {
   if (!empty_) line_ += ", ";
@@ -30,4 +30,4 @@ JsonLine& JsonLine::raw(std::string_view name, std::string_view value) {
   return *this;
 }
 
-}  // namespace harness
+}  // namespace bridle

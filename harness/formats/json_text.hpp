@@ -5,7 +5,7 @@
 
 #include "bridle/harness/json_escape.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// Builds one event line, "{ ", pairs joined by ", ", " }" and a line feed.
 class JsonLine {
@@ -21,4 +21,4 @@ class JsonLine {
   bool empty_ = true;
 };
 
-}  // namespace harness
+}  // namespace bridle

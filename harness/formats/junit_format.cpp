@@ -3,7 +3,7 @@
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/formats/xml_text.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 // The class name of a unit case that lives at the outermost level.
@@ -112,4 +112,4 @@ std::expected<bool, platform::PlatformError> JunitFormat::on_run_finish(const Ru
   return state.failed == 0;
 }
 
-}  // namespace harness
+}  // namespace bridle

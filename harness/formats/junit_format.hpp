@@ -4,7 +4,7 @@
 
 #include "bridle/harness/formats/report_format.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// A JUnit XML document: the declaration when the run starts, everything else
 /// at its end, since the suite's attributes need the final counts.
@@ -36,4 +36,4 @@ struct JunitNames {
 };
 JunitNames junit_names(const CaseDescriptor& descriptor);
 
-}  // namespace harness
+}  // namespace bridle

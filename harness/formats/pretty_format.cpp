@@ -4,7 +4,7 @@
 
 #include "bridle/harness/formats/console_text.hpp"
 
-namespace harness {
+namespace bridle {
 
 using platform::Colour;
 
@@ -98,4 +98,4 @@ std::expected<bool, platform::PlatformError> PrettyFormat::on_run_finish(const R
   return state.failed == 0;
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -6,7 +6,7 @@
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/time/time_thresholds.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// One line per case, the failures' output and a summary; the default format.
 class PrettyFormat final : public ReportFormat {
@@ -35,4 +35,4 @@ class PrettyFormat final : public ReportFormat {
   bool show_output_;
 };
 
-}  // namespace harness
+}  // namespace bridle

@@ -5,7 +5,7 @@
 #include "bridle/harness/formats/pretty_format.hpp"
 #include "bridle/harness/formats/terse_format.hpp"
 
-namespace harness {
+namespace bridle {
 
 // Defined here so that the class's vtable has one home.
 ReportFormat::~ReportFormat() = default;
@@ -30,4 +30,4 @@ std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, Repor
   return nullptr;
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -12,7 +12,7 @@
 #include "bridle/harness/settings.hpp"
 #include "bridle/platform/platform_error.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// An output error ends the run or the listing at once.
 using Status = std::expected<void, platform::PlatformError>;
@@ -62,4 +62,4 @@ enum class ReportUse { run, listing };
 std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, ReportOutput& output,
                                                  ReportUse use, bool multithreaded = false);
 
-}  // namespace harness
+}  // namespace bridle

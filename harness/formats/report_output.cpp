@@ -4,7 +4,7 @@
 
 #include "bridle/harness/capture.hpp"
 
-namespace harness {
+namespace bridle {
 
 ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
     : terminal_(std::move(terminal)) {}
@@ -93,4 +93,4 @@ std::unique_ptr<platform::ColourTerminal> colour_terminal_for(const Settings& se
   return on ? platform::ColourTerminal::open_stdout() : nullptr;
 }
 
-}  // namespace harness
+}  // namespace bridle

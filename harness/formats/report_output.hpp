@@ -9,7 +9,7 @@
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// Standard output as the report formats see it: every write goes out at
 /// once, and coloured words go through the terminal when colour is on.
@@ -60,4 +60,4 @@ class ReportOutput {
 /// turn colour on, else null.
 std::unique_ptr<platform::ColourTerminal> colour_terminal_for(const Settings& settings);
 
-}  // namespace harness
+}  // namespace bridle

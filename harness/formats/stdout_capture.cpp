@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace harness::testing {
+namespace bridle::testing {
 
 StdoutCapture::StdoutCapture() {
   std::fflush(stdout);
@@ -32,4 +32,4 @@ std::string StdoutCapture::take() {
   return text;
 }
 
-}  // namespace harness::testing
+}  // namespace bridle::testing

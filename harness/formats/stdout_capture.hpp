@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace harness::testing {
+namespace bridle::testing {
 
 /// Sends everything written to the process's standard output (file
 /// descriptor 1) to a temporary file until `take` hands it back.
@@ -21,4 +21,4 @@ class StdoutCapture {
   int file_ = -1;
 };
 
-}  // namespace harness::testing
+}  // namespace bridle::testing

@@ -4,7 +4,7 @@
 
 #include "bridle/harness/formats/console_text.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 // A full line holds 87 result characters, then the progress count.
@@ -94,4 +94,4 @@ std::expected<bool, platform::PlatformError> TerseFormat::on_run_finish(const Ru
   return state.failed == 0;
 }
 
-}  // namespace harness
+}  // namespace bridle

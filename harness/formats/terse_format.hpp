@@ -3,7 +3,7 @@
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/platform/terminal.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// One character per passing or ignored case, a line per failure.
 class TerseFormat final : public ReportFormat {
@@ -31,4 +31,4 @@ class TerseFormat final : public ReportFormat {
   std::size_t column_ = 0;
 };
 
-}  // namespace harness
+}  // namespace bridle

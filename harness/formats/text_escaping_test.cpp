@@ -6,10 +6,10 @@
 namespace {
 
 TEST(JsonEscape, EscapesByTheTable) {
-  EXPECT_EQ(harness::json_escape("\"\\/\b\t\n\f\r"), "\\\"\\\\/\\b\\t\\n\\f\\r");
-  EXPECT_EQ(harness::json_escape(std::string("\x00\x0b\x1f\x7f", 4)),
+  EXPECT_EQ(bridle::json_escape("\"\\/\b\t\n\f\r"), "\\\"\\\\/\\b\\t\\n\\f\\r");
+  EXPECT_EQ(bridle::json_escape(std::string("\x00\x0b\x1f\x7f", 4)),
             "\\u0000\\u000b\\u001f\\u007f");
-  EXPECT_EQ(harness::json_escape("caf\xC3\xA9 \xEF\xBF\xBD"), "caf\xC3\xA9 \xEF\xBF\xBD");
+  EXPECT_EQ(bridle::json_escape("caf\xC3\xA9 \xEF\xBF\xBD"), "caf\xC3\xA9 \xEF\xBF\xBD");
 }
 
 TEST(CdataWrap, SplitsWhatWouldEndTheSectionAndReferencesLineFeeds) {
@@ -27,13 +27,13 @@ TEST(CdataWrap, SplitsWhatWouldEndTheSectionAndReferencesLineFeeds) {
       {"\x1b[31mred\xFF", "<![CDATA[\xEF\xBF\xBD[31mred\xEF\xBF\xBD]]>"},
       {"tab\there \xEF\xBF\xBE", "<![CDATA[tab\there \xEF\xBF\xBD]]>"},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(harness::cdata_wrap(input), expected);
+  for (const auto& [input, expected] : cases) EXPECT_EQ(bridle::cdata_wrap(input), expected);
 }
 
 TEST(XmlAttribute, EscapesAndReplacesForbiddenCharacters) {
-  EXPECT_EQ(harness::xml_attribute("a&b<c>\"d'"), "a&amp;b&lt;c>&quot;d'");
-  EXPECT_EQ(harness::xml_attribute("bell\x07"), "bell\xEF\xBF\xBD");
-  EXPECT_EQ(harness::xml_attribute("two\nlines\r\tend"), "two&#xA;lines&#xD;&#x9;end");
+  EXPECT_EQ(bridle::xml_attribute("a&b<c>\"d'"), "a&amp;b&lt;c>&quot;d'");
+  EXPECT_EQ(bridle::xml_attribute("bell\x07"), "bell\xEF\xBF\xBD");
+  EXPECT_EQ(bridle::xml_attribute("two\nlines\r\tend"), "two&#xA;lines&#xD;&#x9;end");
 }
 
 }  // namespace

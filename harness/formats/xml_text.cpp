@@ -2,7 +2,7 @@
 
 #include "bridle/harness/utf8.hpp"
 
-namespace harness {
+namespace bridle {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -105,4 +105,4 @@ std::string cdata_wrap(std::string_view bytes) {
   return wrapped;
 }
 
-}  // namespace harness
+}  // namespace bridle

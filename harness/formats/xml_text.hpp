@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace bridle {
 
 /// UTF-8 text with every character that XML 1.0 forbids (U+0000-U+0008,
 /// U+000B, U+000C, U+000E-U+001F, U+FFFE, U+FFFF) replaced by U+FFFD, so that
@@ -22,4 +22,4 @@ std::string xml_attribute(std::string_view text);
 /// character reference between sections.
 std::string cdata_wrap(std::string_view bytes);
 
-}  // namespace harness
+}  // namespace bridle

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace harness {
+namespace bridle {
 namespace {
 
 std::string fixed_text(double seconds, int decimals) {
@@ -38,4 +38,4 @@ std::string seconds_number_text(Duration duration) {
   return failure == std::errc{} ? std::string(text, end) : "0";
 }
 
-}  // namespace harness
+}  // namespace bridle

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace harness {
+namespace bridle {
 
 /// A duration of whole seconds and nanoseconds, exact over the full range of
 /// millisecond counts that the threshold variables accept.
@@ -31,4 +31,4 @@ std::string run_time_text(Duration duration);
 /// exponent and without a point when whole: "1", "0.5", "0.000000001".
 std::string seconds_number_text(Duration duration);
 
-}  // namespace harness
+}  // namespace bridle

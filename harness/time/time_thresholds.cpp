@@ -3,7 +3,7 @@
 #include "bridle/harness/environment.hpp"
 #include "bridle/harness/number.hpp"
 
-namespace harness {
+namespace bridle {
 
 ThresholdPair TimeThresholds::pair_for(CaseKind kind) const {
   switch (kind) {
@@ -65,4 +65,4 @@ std::expected<TimeThresholds, std::string> read_time_thresholds(bool fail_on_cri
   return thresholds;
 }
 
-}  // namespace harness
+}  // namespace bridle

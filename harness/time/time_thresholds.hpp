@@ -6,7 +6,7 @@
 #include "bridle/harness/case.hpp"
 #include "bridle/harness/time/duration.hpp"
 
-namespace harness {
+namespace bridle {
 
 /// When a case's execution time draws a warning, and when it is critical.
 struct ThresholdPair {
@@ -39,4 +39,4 @@ std::expected<TimeThresholds, std::string> read_time_thresholds(bool fail_on_cri
 std::expected<ThresholdPair, std::string> parse_threshold_pair(std::string_view name,
                                                                std::string_view value);
 
-}  // namespace harness
+}  // namespace bridle

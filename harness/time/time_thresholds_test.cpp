@@ -4,7 +4,7 @@
 
 namespace {
 
-using harness::Duration;
+using bridle::Duration;
 
 TEST(ParseThresholdPair, AcceptsAndRejects) {
   const std::string name = "HARNESS_TIME_INTEGRATION";
@@ -33,25 +33,25 @@ TEST(ParseThresholdPair, AcceptsAndRejects) {
       {"2000,1000", "Test execution warn time should be less or equal to the critical time"},
   };
   for (const auto& [value, message] : errors) {
-    auto pair = harness::parse_threshold_pair(name, value);
+    auto pair = bridle::parse_threshold_pair(name, value);
     ASSERT_FALSE(pair) << value;
     EXPECT_EQ(pair.error(), message);
   }
-  auto signed_pair = harness::parse_threshold_pair(name, "+500,+1000");
+  auto signed_pair = bridle::parse_threshold_pair(name, "+500,+1000");
   ASSERT_TRUE(signed_pair);
   EXPECT_EQ(signed_pair->warn, Duration::from_millis(500));
   EXPECT_EQ(signed_pair->critical, (Duration{1, 0}));
-  auto largest = harness::parse_threshold_pair(name, "18446744073709551615,18446744073709551615");
+  auto largest = bridle::parse_threshold_pair(name, "18446744073709551615,18446744073709551615");
   ASSERT_TRUE(largest);
   EXPECT_EQ(largest->critical, (Duration{18446744073709551ULL, 615'000'000}));
-  EXPECT_TRUE(harness::parse_threshold_pair(name, "100,100"));
+  EXPECT_TRUE(bridle::parse_threshold_pair(name, "100,100"));
 }
 
 // Warn and critical are exact to the nanosecond.
 TEST(TimeThresholds, JudgesByKind) {
-  harness::TimeThresholds thresholds;
+  bridle::TimeThresholds thresholds;
   thresholds.integration_threshold = {Duration::from_millis(100), Duration::from_millis(100)};
-  using harness::CaseKind;
+  using bridle::CaseKind;
   EXPECT_TRUE(thresholds.is_critical(CaseKind::integration, Duration{0, 100'000'000}));
   EXPECT_FALSE(thresholds.is_critical(CaseKind::integration, Duration{0, 99'999'999}));
   EXPECT_TRUE(thresholds.is_warn(CaseKind::unit, Duration{0, 50'000'000}));
@@ -62,14 +62,14 @@ TEST(TimeThresholds, JudgesByKind) {
 }
 
 TEST(DurationText, ThreeAndTwoDecimalsAndShortestNumbers) {
-  EXPECT_EQ(harness::execution_time_text(Duration{0, 512'345'678}), "0.512s");
-  EXPECT_EQ(harness::execution_time_text(Duration{2, 0}), "2.000s");
-  EXPECT_EQ(harness::run_time_text(Duration{1, 234'567'890}), "1.23s");
-  EXPECT_EQ(harness::seconds_number_text(Duration{1, 0}), "1");
-  EXPECT_EQ(harness::seconds_number_text(Duration{0, 500'000'000}), "0.5");
-  EXPECT_EQ(harness::seconds_number_text(Duration{0, 1}), "0.000000001");
-  EXPECT_EQ(harness::seconds_number_text(Duration{0, 431'000}), "0.000431");
-  EXPECT_EQ(harness::seconds_number_text(Duration{123456789, 0}), "123456789");
+  EXPECT_EQ(bridle::execution_time_text(Duration{0, 512'345'678}), "0.512s");
+  EXPECT_EQ(bridle::execution_time_text(Duration{2, 0}), "2.000s");
+  EXPECT_EQ(bridle::run_time_text(Duration{1, 234'567'890}), "1.23s");
+  EXPECT_EQ(bridle::seconds_number_text(Duration{1, 0}), "1");
+  EXPECT_EQ(bridle::seconds_number_text(Duration{0, 500'000'000}), "0.5");
+  EXPECT_EQ(bridle::seconds_number_text(Duration{0, 1}), "0.000000001");
+  EXPECT_EQ(bridle::seconds_number_text(Duration{0, 431'000}), "0.000431");
+  EXPECT_EQ(bridle::seconds_number_text(Duration{123456789, 0}), "123456789");
 }
 
 }  // namespace
