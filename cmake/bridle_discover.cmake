@@ -1,12 +1,24 @@
 # Run at build time by bridle_discover_cases: PROGRAM lists its cases, one
 # line each of kind, ignored flag and name, and OUTPUT gets a test per case.
+# OPTIONS, when given, is the file that sets TEST_PREFIX, TEST_SUFFIX,
+# EXTRA_ARGS, PROPERTIES, WORKING_DIRECTORY and DISCOVERY_TIMEOUT; an item of
+# the two lists holds its ';' as %3B and its '%' as %25.
+if(DEFINED OPTIONS)
+  include("${OPTIONS}")
+endif()
+if(NOT DISCOVERY_TIMEOUT)
+  set(DISCOVERY_TIMEOUT 60)
+endif()
+
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env HARNESS_DISCOVERY=1 "${PROGRAM}" --list
   RESULT_VARIABLE status
   OUTPUT_VARIABLE listing
-  ERROR_VARIABLE errors)
+  ERROR_VARIABLE errors
+  TIMEOUT ${DISCOVERY_TIMEOUT})
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --list failed (${status}):\n${errors}")
+  message(FATAL_ERROR "${PROGRAM} --list failed (${status}; the limit is ${DISCOVERY_TIMEOUT} s, "
+                      "DISCOVERY_TIMEOUT):\n${errors}")
 endif()
 
 # A CMake list would split a name at ';' and join lines across an unmatched
@@ -29,6 +41,29 @@ function(bracketed text out)
 endfunction()
 
 bracketed("${PROGRAM}" program)
+set(extra_args "")
+function(decoded item out)
+  string(REPLACE "%3B" ";" item "${item}")
+  string(REPLACE "%25" "%" item "${item}")
+  set(${out} "${item}" PARENT_SCOPE)
+endfunction()
+
+foreach(argument IN LISTS EXTRA_ARGS)
+  decoded("${argument}" argument)
+  bracketed("${argument}" argument)
+  string(APPEND extra_args " ${argument}")
+endforeach()
+set(properties "")
+if(WORKING_DIRECTORY)
+  bracketed("${WORKING_DIRECTORY}" directory)
+  string(APPEND properties " WORKING_DIRECTORY ${directory}")
+endif()
+foreach(item IN LISTS PROPERTIES)
+  decoded("${item}" item)
+  bracketed("${item}" item)
+  string(APPEND properties " ${item}")
+endforeach()
+
 set(script "")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
@@ -46,12 +81,14 @@ foreach(line IN LISTS lines)
   string(REPLACE "%5B" "[" name "${name}")
   string(REPLACE "%5D" "]" name "${name}")
   string(REPLACE "%25" "%" name "${name}")
+  bracketed("${TEST_PREFIX}${name}${TEST_SUFFIX}" test)
   bracketed("${name}" name)
-  string(APPEND script "add_test(${name} ${program} --exact ${name})\n")
-  string(APPEND script "set_tests_properties(${name} PROPERTIES LABELS ${kind}")
+  # After "--" a name that looks like an option is still a name.
+  string(APPEND script "add_test(${test} ${program}${extra_args} --exact -- ${name})\n")
+  string(APPEND script "set_tests_properties(${test} PROPERTIES LABELS ${kind}")
   if(ignored)
     string(APPEND script " DISABLED TRUE")
   endif()
-  string(APPEND script ")\n")
+  string(APPEND script "${properties})\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

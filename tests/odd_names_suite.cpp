@@ -1,6 +1,6 @@
 // Cases whose names hold the characters that build tools treat specially
-// (';', brackets, '%', a bracket argument's closing "]==]"), for the CTest
-// discovery script. One is ignored and one is an integration case.
+// (';', brackets, '%', a bracket argument's closing "]==]", spaces) or look
+// like options, for the CTest discovery script. One is ignored and one is an integration case.
 #include <array>
 
 #include "bridle/harness/entry.hpp"
@@ -24,12 +24,17 @@ constexpr CaseDescriptor make(std::string_view name, bridle::CaseKind kind = bri
 
 constexpr std::array kCases = {
     make("%3B stays"),  // looks like the script's own stand-in for ';'
+    make("--"),         // ends the options
+    make("--list"),     // an option of the program
+    make("-x"),         // looks like an option
     make("100%"),       // the stand-ins' marker
-    make("a;b"),        // a CMake list separator
+    make("[in brackets]"),
+    make("a;b"),  // a CMake list separator
     make("close]bracket", bridle::CaseKind::integration),
     make("ends]="),  // with "]=]" after it, would close the bracket early
     make("open[bracket", bridle::CaseKind::unit, true),  // an unmatched '[' joins list items
     make("plain"),
+    make("two words"),
     make("x]==]y"),  // closes a "[==[" bracket argument
 };
 
