@@ -1,7 +1,9 @@
 # Every dependency comes from the system's packages (see scripts/install-deps).
 find_package(Threads REQUIRED)
 
-if(WIN32 AND CMAKE_CROSSCOMPILING)
+if(BRIDLE_ONLY)
+  # The library needs none of the rest.
+elseif(WIN32 AND CMAKE_CROSSCOMPILING)
   # The header-only JSON library through a directory that holds only it: its
   # package configuration would add the host's whole /usr/include.
   set(staged ${CMAKE_BINARY_DIR}/_stage/nlohmann_json/include)
@@ -19,10 +21,11 @@ else()
 endif()
 
 if(NOT WIN32)
-  find_library(TINFO_LIBRARY NAMES tinfo ncurses REQUIRED)
-  find_path(TERM_INCLUDE_DIR term.h REQUIRED)
-  # Backtraces name functions, files and lines through elfutils (libdw-dev).
+  # Both through pkg-config, so that the installed package names them
+  # rather than a path on this machine. Colours come from terminfo; backtraces
+  # name functions, files and lines through elfutils (libdw-dev).
   find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
   pkg_check_modules(LIBDW REQUIRED IMPORTED_TARGET libdw)
 endif()
 

@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix: the harness as the Bridle
-# package (headers, static libraries, CMake package with its discovery
-# function, pkg-config file), and the check program with the stand-in CLI.
+# package (component development: headers, static libraries, CMake package
+# with its discovery function, pkg-config files), and the check program with
+# the stand-in CLI (component programs).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -38,11 +39,20 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/BridleConfig.cmake
         DESTINATION ${BRIDLE_CMAKE_DIR} COMPONENT development)
 
 if(NOT WIN32)
-  set(BRIDLE_PC_PRIVATE_LIBS "${TINFO_LIBRARY}")
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/bridle.pc.in ${CMAKE_CURRENT_BINARY_DIR}/bridle.pc
-                 @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/bridle.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+  # From <libdir>/pkgconfig back up to the prefix, however deep the libdir.
+  file(RELATIVE_PATH BRIDLE_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  string(REGEX REPLACE "/$" "" BRIDLE_PC_UP "${BRIDLE_PC_UP}")
+  foreach(package bridle bridle-main)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/${package}.pc.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/${package}.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${package}.pc
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+  endforeach()
+endif()
+
+# A library-only build has no programs to install or pack.
+if(BRIDLE_ONLY)
+  return()
 endif()
 
 install(TARGETS handoff_integration zem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
