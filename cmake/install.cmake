@@ -7,18 +7,14 @@ include(CMakePackageConfigHelpers)
 
 set(BRIDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Bridle)
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness
-        COMPONENT development
-        FILES_MATCHING PATTERN "*.hpp"
-        PATTERN "testdata" EXCLUDE
-        PATTERN "environment_override.hpp" EXCLUDE
-        PATTERN "stdout_capture.hpp" EXCLUDE)
-# The platform layer's public face: what the harness headers include, and the
-# child processes, temporary directories and files a case may use. The rest
-# (descriptors, handles, the in-flight registry) is the layer's own.
-foreach(header environment exception_type file platform_error process temp_dir terminal
-               this_process thread)
+# Only what a user includes: the case macros and options, the checks, the
+# entry functions, the table type for fixed tables, and the platform headers
+# those include. Everything else is the library's own and is not installed.
+foreach(header case case_definition case_table check debug_text entry registry)
+  install(FILES ${PROJECT_SOURCE_DIR}/harness/${header}.hpp
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness COMPONENT development)
+endforeach()
+foreach(header exception_type this_process)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/${header}.hpp
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/platform COMPONENT development)
 endforeach()

@@ -33,7 +33,7 @@ void write_file(const fs::path& path, std::string_view text, std::source_locatio
 void make_directories(const fs::path& path, std::source_location where) {
   std::error_code failure;
   fs::create_directories(path, failure);
-  if (failure) bridle::fail(std::string(bridle::kUnexpectedError) + failure.message(), where);
+  if (failure) bridle::fail(std::string(kUnexpectedError) + failure.message(), where);
 }
 
 // Both texts escape what JSON requires (for an ordinary path: only the
@@ -66,7 +66,7 @@ bridle::platform::TempDir make_sandbox_home(std::optional<std::string_view> mani
 
 fs::path copy_cli_binary(const fs::path& destination, std::source_location where) {
   fs::path source = cli_under_check_path();
-  if (!source.has_filename()) bridle::fail(std::string(bridle::kMissingValue), where);
+  if (!source.has_filename()) bridle::fail(std::string(kMissingValue), where);
   fs::path copy = destination / source.filename();
   if (auto copied = bridle::platform::copy_file(source, copy); !copied) {
     bridle::fail("failed to copy test binary: " + copied.error().message(), where);

@@ -12,6 +12,13 @@ namespace handoff_integration {
 
 // Every fixture aborts the case on failure, at the position of its caller.
 
+/// The failure text of a step that returned an error and carries no context
+/// message: this text, then the error's description.
+inline constexpr std::string_view kUnexpectedError = "unexpected error: ";
+
+/// The failure text of asking a path for a parent or file name it lacks.
+inline constexpr std::string_view kMissingValue = "missing value: the path has no such part";
+
 /// The CLI under check's executable, fixed when the program is built.
 std::filesystem::path cli_under_check_path();
 

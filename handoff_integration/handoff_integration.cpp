@@ -7,7 +7,6 @@
 
 #include "bridle/harness/case_definition.hpp"
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/registry.hpp"
 #include "bridle/harness/utf8.hpp"
 #include "handoff/handoff.hpp"
 #include "handoff_integration/case_table.hpp"
@@ -46,7 +45,7 @@ nlohmann::json parse_manifest(std::string_view text) {
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& error) {
-    bridle::fail(std::string(bridle::kUnexpectedError) + error.what());
+    bridle::fail(std::string(kUnexpectedError) + error.what());
   }
 }
 
@@ -128,7 +127,7 @@ CASE(handoff_none_when_installpath_has_no_binary) {
 CASE(handoff_none_when_installpath_points_to_same_binary) {
   auto home = make_sandbox_home(std::nullopt);
   fs::path cli = cli_under_check_path();
-  if (!cli.has_parent_path()) fail(std::string(bridle::kMissingValue));
+  if (!cli.has_parent_path()) fail(std::string(kMissingValue));
   fs::path install_dir = cli.parent_path();
   std::error_code failure;
   if (!fs::exists(install_dir / "zem.exe", failure))
@@ -170,7 +169,7 @@ CASE(trampoline_forwards_to_new_binary) {
          stderr_text + "' stdout='" + stdout_text + "'");
   }
   if (!installed.copy.has_parent_path() || !installed.copy.has_filename())
-    fail(std::string(bridle::kMissingValue));
+    fail(std::string(kMissingValue));
   auto directory_text = path_text(installed.copy.parent_path());
   auto file_name_text = path_text(installed.copy.filename());
   if (!contains(stderr_text, file_name_text) && !contains(stderr_text, directory_text)) {
@@ -295,9 +294,8 @@ namespace {
 
 /// A case of this program: an integration case in the check source.
 constexpr bridle::CaseDescriptor integration_case(const bridle::CaseDefinition& definition) {
-  return bridle::Registration(definition.name, kCheckSourcePath, definition.line, definition.column,
-                              definition.run, {.kind = bridle::CaseKind::integration})
-      .descriptor;
+  return bridle::case_descriptor(definition, kCheckSourcePath,
+                                 {.kind = bridle::CaseKind::integration});
 }
 
 constexpr std::array kCases = {

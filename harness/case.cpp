@@ -16,7 +16,7 @@ std::string_view kind_text(CaseKind kind) {
   return "unknown";
 }
 
-Outcome termination_result(Termination termination) {
+Outcome detail::termination_result(Termination termination) {
   if (termination.status == 0) return {};
   return std::unexpected("the test returned a termination value with a non-zero status code (" +
                          std::to_string(termination.status) + ") which indicates a failure");

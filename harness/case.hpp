@@ -45,6 +45,46 @@ struct CaseDescriptor {
 /// The kind as a word: "unit", "integration", "doc" or "unknown".
 std::string_view kind_text(CaseKind kind);
 
+/// What a case may be told where it is defined; each field is optional and
+/// given by name, in this order: `BRIDLE_CASE(slow, .ignore = true,
+/// .ignore_reason = "takes a minute")`.
+struct CaseOptions {
+  bool ignore = false;
+  std::optional<std::string_view> ignore_reason = std::nullopt;
+  ShouldPanic should_panic = {};
+  CaseKind kind = CaseKind::unit;
+  bool benchmark = false;
+};
+
+/// The case must abort, with any failure text or with one that contains
+/// `fragment`: `.should_panic = bridle::panics()`.
+constexpr ShouldPanic panics() { return {ShouldPanic::Mode::yes, {}}; }
+constexpr ShouldPanic panics_with(std::string_view fragment) {
+  return {ShouldPanic::Mode::yes_with_fragment, fragment};
+}
+
+/// The descriptor of a case whose name starts at `line`:`column` of `file`.
+constexpr CaseDescriptor case_descriptor(std::string_view name, std::string_view file,
+                                         unsigned line, unsigned column, RunOperation run,
+                                         CaseOptions options = {}) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_path = file;
+  descriptor.start_line = line;
+  descriptor.start_column = column;
+  descriptor.end_line = line;
+  descriptor.end_column = column + static_cast<unsigned>(name.size());
+  descriptor.ignore = options.ignore;
+  descriptor.ignore_reason = options.ignore_reason;
+  descriptor.should_panic = options.should_panic;
+  descriptor.kind = options.kind;
+  descriptor.benchmark = options.benchmark;
+  descriptor.run = run;
+  return descriptor;
+}
+
+namespace detail {
+
 /// The value with which a case body terminates: status 0 is success.
 struct Termination {
   int status = 0;
@@ -62,4 +102,5 @@ Outcome run_body() {
   return termination_result(Termination{0});
 }
 
+}  // namespace detail
 }  // namespace bridle

@@ -15,6 +15,14 @@ struct CaseDefinition {
   RunOperation run = nullptr;
 };
 
+/// The descriptor of a defined case in the table of `source_path`, the file
+/// that holds the definitions.
+constexpr CaseDescriptor case_descriptor(const CaseDefinition& definition,
+                                         std::string_view source_path, CaseOptions options = {}) {
+  return case_descriptor(definition.name, source_path, definition.line, definition.column,
+                         definition.run, options);
+}
+
 }  // namespace bridle
 
 /// Defines the case body `void NAME()` and beside it `NAME_case`, its
@@ -26,8 +34,9 @@ struct CaseDefinition {
 
 /// The same for a program's own shorter spelling: `SPELLING` is the text
 /// before the name, as in `#define CASE(name) BRIDLE_DEFINE_TABLE_CASE(name, "CASE(")`.
-#define BRIDLE_DEFINE_TABLE_CASE(name, spelling)                                            \
-  void name();                                                                              \
-  inline constexpr ::bridle::CaseDefinition name##_case{                                    \
-      #name, __LINE__, static_cast<unsigned>(sizeof(spelling)), &::bridle::run_body<name>}; \
+#define BRIDLE_DEFINE_TABLE_CASE(name, spelling)                                                 \
+  void name();                                                                                   \
+  inline constexpr ::bridle::CaseDefinition name##_case{#name, __LINE__,                         \
+                                                        static_cast<unsigned>(sizeof(spelling)), \
+                                                        &::bridle::detail::run_body<name>};      \
   void name()

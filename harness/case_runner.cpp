@@ -49,13 +49,13 @@ CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayl
   if (!abort->text) {
     return {ResultKind::failed_with_message,
             "expected panic with string value,\n found non-string value: `" + abort->type_name +
-                "`\n     expected substring: " + quote_text(expectation.fragment)};
+                "`\n     expected substring: " + detail::quote_text(expectation.fragment)};
   }
   if (abort->text->find(expectation.fragment) != std::string::npos) return {ResultKind::ok, {}};
-  return {
-      ResultKind::failed_with_message,
-      "panic did not contain expected string\n      panic message: " + quote_text(*abort->text) +
-          "\n expected substring: " + quote_text(expectation.fragment)};
+  return {ResultKind::failed_with_message,
+          "panic did not contain expected string\n      panic message: " +
+              detail::quote_text(*abort->text) +
+              "\n expected substring: " + detail::quote_text(expectation.fragment)};
 }
 
 /// Calls the run operation and catches its abort, writing the abort report.

@@ -26,7 +26,7 @@ bridle::Outcome fails() {
   bridle::check_eq(1, 0);
   return {};
 }
-bridle::Outcome returns_failure() { return bridle::termination_result({3}); }
+bridle::Outcome returns_failure() { return bridle::detail::termination_result({3}); }
 bridle::Outcome throws_text() { throw std::runtime_error("boom happened"); }
 bridle::Outcome throws_number() { throw 42; }
 

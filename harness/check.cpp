@@ -13,12 +13,13 @@ void fail(std::string text, std::source_location where) {
   throw failure;
 }
 
-void fail_with_message(std::string text, std::string_view message, std::source_location where) {
+void detail::fail_with_message(std::string text, std::string_view message,
+                               std::source_location where) {
   if (!message.empty()) text += ": " + std::string(message);
   fail(std::move(text), where);
 }
 
-std::string current_exception_text() {
+std::string detail::current_exception_text() {
   std::string text = "`" + platform::current_exception_type_name() + "`";
   try {
     throw;
@@ -29,8 +30,8 @@ std::string current_exception_text() {
   return text;
 }
 
-std::string comparison_failure(std::string_view op, std::string_view left, std::string_view right,
-                               std::string_view message) {
+std::string detail::comparison_failure(std::string_view op, std::string_view left,
+                                       std::string_view right, std::string_view message) {
   std::string text = "assertion `left " + std::string(op) + " right` failed";
   if (!message.empty()) text += ": " + std::string(message);
   return text + "\n  left: " + std::string(left) + "\n right: " + std::string(right);

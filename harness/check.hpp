@@ -34,22 +34,51 @@ inline void check(bool condition, std::string_view condition_text,
   if (!condition) fail("assertion failed: " + std::string(condition_text), where);
 }
 
+namespace detail {
+
+/// The three-line comparison text: "assertion `left OP right` failed", with
+/// ": message" when there is one, then both values.
 std::string comparison_failure(std::string_view op, std::string_view left, std::string_view right,
                                std::string_view message);
+
+/// Aborts with `text`, followed by ": " and `message` when one is given.
+[[noreturn]] void fail_with_message(std::string text, std::string_view message,
+                                    std::source_location where);
+
+/// The text of the exception being handled: its type, and its message when
+/// it is a std::exception.
+std::string current_exception_text();
+
+/// The error description of any error value the checks meet.
+template <class E>
+std::string error_description(const E& error) {
+  if constexpr (requires { error.message(); }) {
+    return error.message();
+  } else if constexpr (requires { error.what(); }) {
+    return error.what();
+  } else {
+    return std::string(error);
+  }
+}
+
+inline constexpr std::string_view kMissingValue = "missing value: the path has no such part";
+
+}  // namespace detail
 
 /// Aborts unless `actual == expected`, with the three-line equality text.
 template <class A, class E>
 void check_eq(const A& actual, const E& expected,
               std::source_location where = std::source_location::current()) {
   if (!(actual == expected))
-    fail(comparison_failure("==", debug_text(actual), debug_text(expected), {}), where);
+    fail(detail::comparison_failure("==", debug_text(actual), debug_text(expected), {}), where);
 }
 
 template <class A, class E>
 void check_eq(const A& actual, const E& expected, std::string_view message,
               std::source_location where = std::source_location::current()) {
   if (!(actual == expected)) {
-    fail(comparison_failure("==", debug_text(actual), debug_text(expected), message), where);
+    fail(detail::comparison_failure("==", debug_text(actual), debug_text(expected), message),
+         where);
   }
 }
 
@@ -58,7 +87,8 @@ template <class A, class E>
 void check_ne(const A& actual, const E& unexpected, std::string_view message,
               std::source_location where = std::source_location::current()) {
   if (!(actual != unexpected)) {
-    fail(comparison_failure("!=", debug_text(actual), debug_text(unexpected), message), where);
+    fail(detail::comparison_failure("!=", debug_text(actual), debug_text(unexpected), message),
+         where);
   }
 }
 
@@ -68,14 +98,14 @@ template <class L, class R>
 void check_lt(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left < right))
-    fail(comparison_failure("<", debug_text(left), debug_text(right), message), where);
+    fail(detail::comparison_failure("<", debug_text(left), debug_text(right), message), where);
 }
 
 template <class L, class R>
 void check_le(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left <= right)) {
-    fail(comparison_failure("<=", debug_text(left), debug_text(right), message), where);
+    fail(detail::comparison_failure("<=", debug_text(left), debug_text(right), message), where);
   }
 }
 
@@ -83,24 +113,16 @@ template <class L, class R>
 void check_gt(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left > right))
-    fail(comparison_failure(">", debug_text(left), debug_text(right), message), where);
+    fail(detail::comparison_failure(">", debug_text(left), debug_text(right), message), where);
 }
 
 template <class L, class R>
 void check_ge(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left >= right)) {
-    fail(comparison_failure(">=", debug_text(left), debug_text(right), message), where);
+    fail(detail::comparison_failure(">=", debug_text(left), debug_text(right), message), where);
   }
 }
-
-/// Aborts with `text`, followed by ": " and `message` when one is given.
-[[noreturn]] void fail_with_message(std::string text, std::string_view message,
-                                    std::source_location where);
-
-/// The text of the exception being handled: its type, and its message when
-/// it is a std::exception.
-std::string current_exception_text();
 
 /// Aborts unless calling `action` throws: any exception, or with a type
 /// given, one of that type or derived from it. A failed check inside
@@ -126,11 +148,11 @@ void check_throws(Action&& action, std::string_view message = {},
       } catch (const Exception&) {
         return;
       } catch (...) {
-        got = "got " + current_exception_text();
+        got = "got " + detail::current_exception_text();
       }
     }
   }
-  fail_with_message("expected " + expected + ", " + got, message, where);
+  detail::fail_with_message("expected " + expected + ", " + got, message, where);
 }
 
 /// Aborts when calling `action` throws, with the exception's type and text.
@@ -142,29 +164,15 @@ void check_nothrow(Action&& action, std::string_view message = {},
   } catch (const CaseFailure&) {
     throw;
   } catch (...) {
-    fail_with_message("expected no exception, got " + current_exception_text(), message, where);
+    detail::fail_with_message("expected no exception, got " + detail::current_exception_text(),
+                              message, where);
   }
 }
-
-/// The error description of any error value the checks meet.
-template <class E>
-std::string error_description(const E& error) {
-  if constexpr (requires { error.message(); }) {
-    return error.message();
-  } else if constexpr (requires { error.what(); }) {
-    return error.what();
-  } else {
-    return std::string(error);
-  }
-}
-
-inline constexpr std::string_view kUnexpectedError = "unexpected error: ";
-inline constexpr std::string_view kMissingValue = "missing value: the path has no such part";
 
 /// The value of a step that must succeed; aborts with the unexpected-error text.
 template <class T, class E>
 T unwrap(std::expected<T, E> result, std::source_location where = std::source_location::current()) {
-  if (!result) fail(std::string(kUnexpectedError) + error_description(result.error()), where);
+  if (!result) fail("unexpected error: " + detail::error_description(result.error()), where);
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
@@ -172,7 +180,7 @@ T unwrap(std::expected<T, E> result, std::source_location where = std::source_lo
 template <class T, class E>
 T expect_ok(std::expected<T, E> result, std::string_view context,
             std::source_location where = std::source_location::current()) {
-  if (!result) fail(std::string(context) + ": " + error_description(result.error()), where);
+  if (!result) fail(std::string(context) + ": " + detail::error_description(result.error()), where);
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
@@ -180,7 +188,7 @@ T expect_ok(std::expected<T, E> result, std::string_view context,
 template <class T>
 T expect_some(std::optional<T> value,
               std::source_location where = std::source_location::current()) {
-  if (!value) fail(std::string(kMissingValue), where);
+  if (!value) fail(std::string(detail::kMissingValue), where);
   return std::move(*value);
 }
 

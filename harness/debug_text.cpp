@@ -4,7 +4,7 @@
 
 namespace bridle {
 
-std::string quote_text(std::string_view text) {
+std::string detail::quote_text(std::string_view text) {
   std::string result = "\"";
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);

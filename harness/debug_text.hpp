@@ -11,9 +11,13 @@
 
 namespace bridle {
 
+namespace detail {
+
 /// The text in double quotes, with quotes, backslashes and control
 /// characters escaped.
 std::string quote_text(std::string_view text);
+
+}  // namespace detail
 
 /// How values appear in equality and inequality failures.
 template <std::integral T>
@@ -21,9 +25,9 @@ std::string debug_text(T value) {
   return std::to_string(value);
 }
 
-inline std::string debug_text(std::string_view text) { return quote_text(text); }
-inline std::string debug_text(const std::string& text) { return quote_text(text); }
-inline std::string debug_text(const char* text) { return quote_text(text); }
+inline std::string debug_text(std::string_view text) { return detail::quote_text(text); }
+inline std::string debug_text(const std::string& text) { return detail::quote_text(text); }
+inline std::string debug_text(const char* text) { return detail::quote_text(text); }
 
 template <class T>
 std::string debug_text(const std::optional<T>& value) {

@@ -5,6 +5,7 @@
 #include "bridle/harness/capture.hpp"
 #include "bridle/harness/case_timeout.hpp"
 #include "bridle/harness/command_line.hpp"
+#include "bridle/harness/entry_options.hpp"
 #include "bridle/harness/listing.hpp"
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/supervisor.hpp"
@@ -92,6 +93,10 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   auto ran = run_cases_console(settings, table, *workers, options, supervision);
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
+}
+
+int harness_main(std::span<const std::string> arguments, CaseTable table) {
+  return harness_main(arguments, table, RunOptions{});
 }
 
 int harness_main(int argc, char** argv, CaseTable table) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
+#include "bridle/harness/registered_table.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 
@@ -38,7 +39,7 @@ bool holds_control_character(std::string_view name) {
 
 }  // namespace
 
-bool register_case(const Registration& registration) noexcept {
+bool detail::register_case(const Registration& registration) noexcept {
   Registry& shared = registry();
   if (shared.taken.load()) {
     (void)platform::write_all(platform::StdStream::error,

@@ -98,10 +98,10 @@ BRIDLE_CASE(quiet_prints_without_line_end) { std::cout << "no line end"; }
 // Texts that are not UTF-8 in every place a report quotes one: a case name,
 // an ignore reason, and an exception's text in a should-panic mismatch.
 static void odd_bytes_name_body() {}
-static constexpr bridle::Registration odd_bytes_name_registration{
-    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, &bridle::run_body<odd_bytes_name_body>, {}};
+static constexpr bridle::detail::Registration odd_bytes_name_registration{bridle::case_descriptor(
+    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, &bridle::detail::run_body<odd_bytes_name_body>)};
 [[maybe_unused]] static const bool odd_bytes_name_registered =
-    bridle::register_case(odd_bytes_name_registration);
+    bridle::detail::register_case(odd_bytes_name_registration);
 
 BRIDLE_CASE(odd_bytes_ignore_reason, .ignore = true, .ignore_reason = "needs \xfe\xff") {}
 

@@ -18,7 +18,7 @@ constexpr CaseDescriptor make(std::string_view name, bridle::CaseKind kind = bri
   descriptor.source_path = "tests/odd_names_suite.cpp";
   descriptor.kind = kind;
   descriptor.ignore = ignore;
-  descriptor.run = bridle::run_body<pass>;
+  descriptor.run = bridle::detail::run_body<pass>;
   return descriptor;
 }
 

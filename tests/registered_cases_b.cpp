@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bridle/harness/check.hpp"
+#include "bridle/harness/registered_table.hpp"
 #include "bridle/harness/registry.hpp"
 
 BRIDLE_CASE(alpha_ignored, .ignore = true, .ignore_reason = "not today") { bridle::fail("ran"); }
@@ -15,22 +16,23 @@ void nothing() {}
 
 // REGISTRY_FAULT adds a bad registration while the program starts, as a
 // faulty case definition would.
-constexpr bridle::Registration bad(std::string_view name, unsigned line) {
-  return {name, "tests/registered_cases_b.cpp", line, 1, &bridle::run_body<nothing>};
+constexpr bridle::detail::Registration bad(std::string_view name, unsigned line) {
+  return {bridle::case_descriptor(name, "tests/registered_cases_b.cpp", line, 1,
+                                  &bridle::detail::run_body<nothing>)};
 }
 
-constexpr std::pair<std::string_view, bridle::Registration> kFaults[] = {
+constexpr std::pair<std::string_view, bridle::detail::Registration> kFaults[] = {
     {"duplicate", bad("zeta_passes", 100)},
     {"empty", bad("", 101)},
     {"line-break", bad("two\nlines", 102)},
     {"control", bad("bell\x07", 103)},
 };
-constexpr bridle::Registration kLate = bad("late", 104);
+constexpr bridle::detail::Registration kLate = bad("late", 104);
 
 const bool fault_registered = [] {
   const char* fault = std::getenv("REGISTRY_FAULT");
   for (const auto& [kind, registration] : kFaults) {
-    if (fault != nullptr && kind == fault) bridle::register_case(registration);
+    if (fault != nullptr && kind == fault) bridle::detail::register_case(registration);
   }
   return true;
 }();
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
   if (const char* fault = std::getenv("REGISTRY_FAULT");
       fault && std::string_view(fault) == "late") {
     (void)bridle::take_registered_cases();
-    bridle::register_case(kLate);
+    bridle::detail::register_case(kLate);
   }
   return bridle::registered_main(argc, argv);
 }

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/entry.hpp"
+#include "bridle/harness/entry_options.hpp"
 #include "bridle/platform/process.hpp"
 
 namespace {
