@@ -61,8 +61,6 @@ std::string error_description(const E& error) {
   }
 }
 
-inline constexpr std::string_view kMissingValue = "missing value: the path has no such part";
-
 }  // namespace detail
 
 /// Aborts unless `actual == expected`, with the three-line equality text.
@@ -184,11 +182,12 @@ T expect_ok(std::expected<T, E> result, std::string_view context,
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-/// A value that must be present; aborts with the missing-value text.
+/// A value that must be present; aborts with "expected a value, got none",
+/// followed by ": " and `message` when one is given.
 template <class T>
-T expect_some(std::optional<T> value,
+T expect_some(std::optional<T> value, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!value) fail(std::string(detail::kMissingValue), where);
+  if (!value) detail::fail_with_message("expected a value, got none", message, where);
   return std::move(*value);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -72,6 +74,24 @@ TEST(ThrowChecks, NameWhatWasThrown) {
        "expected no exception, got `std::logic_error`: bad order"},
       {failure_of([&] { bridle::check_nothrow([] { throw 7; }, "count"); }),
        "expected no exception, got `int`: count"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+TEST(ValueChecks, SayWhatWasMissing) {
+  std::expected<int, std::string> refused = std::unexpected("refused");
+  std::expected<void, std::runtime_error> broken = std::unexpected(std::runtime_error("broken"));
+  const std::pair<std::string, std::string> cases[] = {
+      {failure_of([] { bridle::check_eq(bridle::unwrap(std::expected<int, std::string>(4)), 4); }),
+       "<passed>"},
+      {failure_of([&] { (void)bridle::unwrap(refused); }), "unexpected error: refused"},
+      {failure_of([&] { bridle::expect_ok(broken, "open the inbox"); }), "open the inbox: broken"},
+      {failure_of([] { bridle::check_eq(bridle::expect_some(std::optional<int>(5)), 5); }),
+       "<passed>"},
+      {failure_of([] { (void)bridle::expect_some(std::optional<int>()); }),
+       "expected a value, got none"},
+      {failure_of([] { (void)bridle::expect_some(std::optional<int>(), "the first line"); }),
+       "expected a value, got none: the first line"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
