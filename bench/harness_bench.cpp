@@ -10,6 +10,7 @@
 
 #include "bridle/harness/entry.hpp"
 #include "bridle/platform/thread.hpp"
+#include "bridle/harness/outcome.hpp"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "bridle/harness/entry.hpp"
 #include "bridle/harness/environment.hpp"
 #include "bridle/platform/process.hpp"
+#include "bridle/harness/outcome.hpp"
 
 namespace {
 

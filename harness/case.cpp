@@ -1,5 +1,9 @@
 #include "bridle/harness/case.hpp"
 
+#include <string>
+
+#include "bridle/harness/outcome.hpp"
+
 namespace bridle {
 
 std::string_view kind_text(CaseKind kind) {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <expected>
-#include <optional>
-#include <string>
 #include <string_view>
+
+// What every case file includes, through BRIDLE_CASE: kept to <string_view>,
+// so that defining cases costs little more than the case file's own
+// includes. The run operation's result type is complete in outcome.hpp.
 
 namespace bridle {
 
@@ -18,16 +19,43 @@ struct ShouldPanic {
   std::string_view fragment;
 };
 
-/// What a run operation gives back: nothing when the case passed, or a
-/// failure text when it returned one instead of aborting.
-using Outcome = std::expected<void, std::string>;
+/// A text that may be absent, such as an ignore reason: absent unless a text
+/// (possibly empty) was given.
+class OptionalText {
+ public:
+  constexpr OptionalText() = default;
+  /// Absent for a null pointer.
+  constexpr OptionalText(const char* text)  // NOLINT: converts like a literal
+      : text_(text != nullptr ? std::string_view(text) : std::string_view()),
+        present_(text != nullptr) {}
+  constexpr OptionalText(std::string_view text) : text_(text), present_(true) {}  // NOLINT
+
+  constexpr explicit operator bool() const { return present_; }
+  constexpr bool has_value() const { return present_; }
+  /// The text; empty when absent.
+  constexpr std::string_view operator*() const { return text_; }
+  constexpr std::string_view value_or(std::string_view fallback) const {
+    return present_ ? text_ : fallback;
+  }
+
+ private:
+  std::string_view text_;
+  bool present_ = false;
+};
+
+/// What a run operation gives back (outcome.hpp): nothing when the case
+/// passed, or a failure text when it returned one instead of aborting.
+class Outcome;
 using RunOperation = Outcome (*)();
+
+/// A case body: passes by returning, fails by aborting.
+using CaseBody = void (*)();
 
 /// One case of a table, fixed when the program is built.
 struct CaseDescriptor {
   std::string_view name;
   bool ignore = false;
-  std::optional<std::string_view> ignore_reason;
+  OptionalText ignore_reason;
   std::string_view source_path;
   unsigned start_line = 0;
   unsigned start_column = 0;
@@ -39,7 +67,10 @@ struct CaseDescriptor {
   CaseKind kind = CaseKind::unknown;
   /// A benchmark rather than a plain case.
   bool benchmark = false;
+  /// How the case runs: its run operation, or, where none is set, its body,
+  /// which the harness runs as a run operation would.
   RunOperation run = nullptr;
+  CaseBody body = nullptr;
 };
 
 /// The kind as a word: "unit", "integration", "doc" or "unknown".
@@ -50,7 +81,7 @@ std::string_view kind_text(CaseKind kind);
 /// .ignore_reason = "takes a minute")`.
 struct CaseOptions {
   bool ignore = false;
-  std::optional<std::string_view> ignore_reason = std::nullopt;
+  OptionalText ignore_reason = {};
   ShouldPanic should_panic = {};
   CaseKind kind = CaseKind::unit;
   bool benchmark = false;
@@ -63,10 +94,13 @@ constexpr ShouldPanic panics_with(std::string_view fragment) {
   return {ShouldPanic::Mode::yes_with_fragment, fragment};
 }
 
-/// The descriptor of a case whose name starts at `line`:`column` of `file`.
+/// The descriptor of a case whose name starts at `line`:`column` of `file`,
+/// run by its run operation or, given none, by its body. (A template only so
+/// that a file that makes no descriptor does not compile its body.)
+template <class = void>
 constexpr CaseDescriptor case_descriptor(std::string_view name, std::string_view file,
                                          unsigned line, unsigned column, RunOperation run,
-                                         CaseOptions options = {}) {
+                                         CaseOptions options = {}, CaseBody body = nullptr) {
   CaseDescriptor descriptor;
   descriptor.name = name;
   descriptor.source_path = file;
@@ -80,27 +114,8 @@ constexpr CaseDescriptor case_descriptor(std::string_view name, std::string_view
   descriptor.kind = options.kind;
   descriptor.benchmark = options.benchmark;
   descriptor.run = run;
+  descriptor.body = body;
   return descriptor;
 }
 
-namespace detail {
-
-/// The value with which a case body terminates: status 0 is success.
-struct Termination {
-  int status = 0;
-};
-
-/// Turns a termination value into an outcome: 0 is ok, anything else a
-/// failure text naming the code.
-Outcome termination_result(Termination termination);
-
-/// The run operation of a case body: calls it and passes its termination on.
-/// An abort of the body passes through to the harness.
-template <void (*Body)()>
-Outcome run_body() {
-  Body();
-  return termination_result(Termination{0});
-}
-
-}  // namespace detail
 }  // namespace bridle

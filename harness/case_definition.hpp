@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "bridle/harness/case.hpp"
+#include "bridle/harness/outcome.hpp"
 
 namespace bridle {
 

@@ -9,6 +9,7 @@
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/environment.hpp"
+#include "bridle/harness/outcome.hpp"
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/thread_name.hpp"
 #include "bridle/harness/worker_journal.hpp"
@@ -61,7 +62,9 @@ CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayl
 /// Calls the run operation and catches its abort, writing the abort report.
 std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor) {
   try {
-    Outcome outcome = descriptor.run();
+    Outcome outcome = descriptor.run != nullptr
+                          ? descriptor.run()
+                          : (descriptor.body(), detail::termination_result(detail::Termination{0}));
     // A returned failure text counts as an abort carrying that text.
     if (!outcome) return AbortPayload{outcome.error(), "std::string"};
     return std::nullopt;

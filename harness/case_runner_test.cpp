@@ -10,6 +10,7 @@
 #include "bridle/harness/capture.hpp"
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/thread_name.hpp"
+#include "bridle/harness/outcome.hpp"
 
 namespace {
 

@@ -30,11 +30,15 @@ std::string detail::current_exception_text() {
   return text;
 }
 
-std::string detail::comparison_failure(std::string_view op, std::string_view left,
-                                       std::string_view right, std::string_view message) {
+void detail::fail_assertion(std::string_view condition_text, std::source_location where) {
+  fail("assertion failed: " + std::string(condition_text), where);
+}
+
+void detail::fail_comparison(std::string_view op, const std::string& left, const std::string& right,
+                             std::string_view message, std::source_location where) {
   std::string text = "assertion `left " + std::string(op) + " right` failed";
   if (!message.empty()) text += ": " + std::string(message);
-  return text + "\n  left: " + std::string(left) + "\n right: " + std::string(right);
+  fail(text + "\n  left: " + left + "\n right: " + right, where);
 }
 
 }  // namespace bridle

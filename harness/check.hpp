@@ -1,8 +1,5 @@
 #pragma once
 
-#include <concepts>
-#include <expected>
-#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -28,18 +25,16 @@ struct CaseFailure {
 [[noreturn]] void fail(std::string text,
                        std::source_location where = std::source_location::current());
 
-/// Aborts with "assertion failed: " and the condition as written.
-inline void check(bool condition, std::string_view condition_text,
-                  std::source_location where = std::source_location::current()) {
-  if (!condition) fail("assertion failed: " + std::string(condition_text), where);
-}
-
 namespace detail {
 
-/// The three-line comparison text: "assertion `left OP right` failed", with
-/// ": message" when there is one, then both values.
-std::string comparison_failure(std::string_view op, std::string_view left, std::string_view right,
-                               std::string_view message);
+/// Aborts with "assertion failed: " and the condition as written.
+[[noreturn]] void fail_assertion(std::string_view condition_text, std::source_location where);
+
+/// Aborts with the three-line comparison text: "assertion `left OP right`
+/// failed", with ": message" when there is one, then both values.
+[[noreturn]] void fail_comparison(std::string_view op, const std::string& left,
+                                  const std::string& right, std::string_view message,
+                                  std::source_location where);
 
 /// Aborts with `text`, followed by ": " and `message` when one is given.
 [[noreturn]] void fail_with_message(std::string text, std::string_view message,
@@ -63,21 +58,18 @@ std::string error_description(const E& error) {
 
 }  // namespace detail
 
-/// Aborts unless `actual == expected`, with the three-line equality text.
-template <class A, class E>
-void check_eq(const A& actual, const E& expected,
-              std::source_location where = std::source_location::current()) {
-  if (!(actual == expected))
-    fail(detail::comparison_failure("==", debug_text(actual), debug_text(expected), {}), where);
+/// Aborts with "assertion failed: " and the condition as written.
+inline void check(bool condition, std::string_view condition_text,
+                  std::source_location where = std::source_location::current()) {
+  if (!condition) detail::fail_assertion(condition_text, where);
 }
 
+/// Aborts unless `actual == expected`, with the three-line equality text.
 template <class A, class E>
-void check_eq(const A& actual, const E& expected, std::string_view message,
+void check_eq(const A& actual, const E& expected, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(actual == expected)) {
-    fail(detail::comparison_failure("==", debug_text(actual), debug_text(expected), message),
-         where);
-  }
+  if (!(actual == expected))
+    detail::fail_comparison("==", debug_text(actual), debug_text(expected), message, where);
 }
 
 /// Aborts unless `actual != unexpected`, with the three-line inequality text.
@@ -85,8 +77,7 @@ template <class A, class E>
 void check_ne(const A& actual, const E& unexpected, std::string_view message,
               std::source_location where = std::source_location::current()) {
   if (!(actual != unexpected)) {
-    fail(detail::comparison_failure("!=", debug_text(actual), debug_text(unexpected), message),
-         where);
+    detail::fail_comparison("!=", debug_text(actual), debug_text(unexpected), message, where);
   }
 }
 
@@ -96,14 +87,14 @@ template <class L, class R>
 void check_lt(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left < right))
-    fail(detail::comparison_failure("<", debug_text(left), debug_text(right), message), where);
+    detail::fail_comparison("<", debug_text(left), debug_text(right), message, where);
 }
 
 template <class L, class R>
 void check_le(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left <= right)) {
-    fail(detail::comparison_failure("<=", debug_text(left), debug_text(right), message), where);
+    detail::fail_comparison("<=", debug_text(left), debug_text(right), message, where);
   }
 }
 
@@ -111,14 +102,14 @@ template <class L, class R>
 void check_gt(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left > right))
-    fail(detail::comparison_failure(">", debug_text(left), debug_text(right), message), where);
+    detail::fail_comparison(">", debug_text(left), debug_text(right), message, where);
 }
 
 template <class L, class R>
 void check_ge(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
   if (!(left >= right)) {
-    fail(detail::comparison_failure(">=", debug_text(left), debug_text(right), message), where);
+    detail::fail_comparison(">=", debug_text(left), debug_text(right), message, where);
   }
 }
 
@@ -167,27 +158,34 @@ void check_nothrow(Action&& action, std::string_view message = {},
   }
 }
 
-/// The value of a step that must succeed; aborts with the unexpected-error text.
-template <class T, class E>
-T unwrap(std::expected<T, E> result, std::source_location where = std::source_location::current()) {
-  if (!result) fail("unexpected error: " + detail::error_description(result.error()), where);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
+/// The value of a step that must succeed (a `std::expected`); aborts with
+/// "unexpected error: " and the error's description.
+template <detail::ExpectedLike Result>
+typename Result::value_type unwrap(Result result,
+                                   std::source_location where = std::source_location::current()) {
+  if (!result.has_value())
+    fail("unexpected error: " + detail::error_description(result.error()), where);
+  if constexpr (!std::is_void_v<typename Result::value_type>) return std::move(*result);
 }
 
-/// The value of an operation that must succeed; aborts with "context: error".
-template <class T, class E>
-T expect_ok(std::expected<T, E> result, std::string_view context,
-            std::source_location where = std::source_location::current()) {
-  if (!result) fail(std::string(context) + ": " + detail::error_description(result.error()), where);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
+/// The value of an operation that must succeed (a `std::expected`); aborts
+/// with "context: " and the error's description.
+template <detail::ExpectedLike Result>
+typename Result::value_type expect_ok(
+    Result result, std::string_view context,
+    std::source_location where = std::source_location::current()) {
+  if (!result.has_value())
+    fail(std::string(context) + ": " + detail::error_description(result.error()), where);
+  if constexpr (!std::is_void_v<typename Result::value_type>) return std::move(*result);
 }
 
-/// A value that must be present; aborts with "expected a value, got none",
-/// followed by ": " and `message` when one is given.
-template <class T>
-T expect_some(std::optional<T> value, std::string_view message = {},
-              std::source_location where = std::source_location::current()) {
-  if (!value) detail::fail_with_message("expected a value, got none", message, where);
+/// A value that must be present (a `std::optional`); aborts with "expected a
+/// value, got none", followed by ": " and `message` when one is given.
+template <detail::OptionalLike Optional>
+typename Optional::value_type expect_some(
+    Optional value, std::string_view message = {},
+    std::source_location where = std::source_location::current()) {
+  if (!value.has_value()) detail::fail_with_message("expected a value, got none", message, where);
   return std::move(*value);
 }
 

@@ -1,6 +1,10 @@
 #include "bridle/harness/debug_text.hpp"
 
 #include <cstdio>
+#include <optional>
+#include <sstream>
+
+#include "bridle/platform/exception_type.hpp"
 
 namespace bridle {
 
@@ -35,6 +39,33 @@ std::string detail::quote_text(std::string_view text) {
     }
   }
   return result + "\"";
+}
+
+std::string detail::streamed_text(const void* value, StreamInsertion insert) {
+  std::ostringstream text;
+  insert(text, value);
+  return text.str();
+}
+
+std::string detail::number_text(double value) {
+  return streamed_text(&value, [](std::ostream& out, const void* number) {
+    out << *static_cast<const double*>(number);
+  });
+}
+
+std::string detail::number_text(long double value) {
+  return streamed_text(&value, [](std::ostream& out, const void* number) {
+    out << *static_cast<const long double*>(number);
+  });
+}
+
+std::string detail::pointer_text(const void* value) {
+  return streamed_text(value, [](std::ostream& out, const void* address) { out << address; });
+}
+
+std::string detail::unprintable_text(const std::type_info& type) {
+  if (type == typeid(std::nullopt_t)) return "absent";
+  return "<unprintable " + platform::readable_type_name(type) + ">";
 }
 
 }  // namespace bridle

@@ -37,8 +37,8 @@ bool register_case(const Registration& registration) noexcept;
 #define BRIDLE_CASE(name, ...)                                                                   \
   static void name();                                                                            \
   static constexpr ::bridle::detail::Registration name##_registration{::bridle::case_descriptor( \
-      #name, __FILE__, __LINE__, static_cast<unsigned>(sizeof("BRIDLE_CASE(")),                  \
-      &::bridle::detail::run_body<name>, ::bridle::CaseOptions{__VA_ARGS__})};                   \
+      #name, __FILE__, __LINE__, static_cast<unsigned>(sizeof("BRIDLE_CASE(")), nullptr,         \
+      ::bridle::CaseOptions{__VA_ARGS__}, &name)};                                               \
   [[maybe_unused]] static const bool name##_registered =                                         \
       ::bridle::detail::register_case(name##_registration);                                      \
   static void name()

@@ -99,7 +99,7 @@ BRIDLE_CASE(quiet_prints_without_line_end) { std::cout << "no line end"; }
 // an ignore reason, and an exception's text in a should-panic mismatch.
 static void odd_bytes_name_body() {}
 static constexpr bridle::detail::Registration odd_bytes_name_registration{bridle::case_descriptor(
-    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, &bridle::detail::run_body<odd_bytes_name_body>)};
+    "odd_bytes_name_\xff", __FILE__, __LINE__, 1, nullptr, {}, &odd_bytes_name_body)};
 [[maybe_unused]] static const bool odd_bytes_name_registered =
     bridle::detail::register_case(odd_bytes_name_registration);
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bridle/harness/entry.hpp"
+#include "bridle/harness/outcome.hpp"
 
 namespace {
 

@@ -17,8 +17,8 @@ void nothing() {}
 // REGISTRY_FAULT adds a bad registration while the program starts, as a
 // faulty case definition would.
 constexpr bridle::detail::Registration bad(std::string_view name, unsigned line) {
-  return {bridle::case_descriptor(name, "tests/registered_cases_b.cpp", line, 1,
-                                  &bridle::detail::run_body<nothing>)};
+  return {bridle::case_descriptor(name, "tests/registered_cases_b.cpp", line, 1, nullptr, {},
+                                  &nothing)};
 }
 
 constexpr std::pair<std::string_view, bridle::detail::Registration> kFaults[] = {

@@ -1,6 +1,5 @@
-// A small harness program whose cases show every way a case can end, for the
-// end-to-end tests of the harness. SAMPLE_SLEEP_MS sets how long the sleeping
-// cases sleep; SAMPLE_WARN_MS the long-running warning interval.
+// Cases that show every way a case can end, for the harness's end-to-end tests.
+// SAMPLE_SLEEP_MS: how long the sleeping cases sleep; SAMPLE_WARN_MS: the warning interval.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/entry_options.hpp"
+#include "bridle/harness/outcome.hpp"
 #include "bridle/platform/process.hpp"
 
 namespace {
@@ -89,8 +89,7 @@ constexpr CaseDescriptor make(std::string_view name, bridle::RunOperation run) {
   return descriptor;
 }
 
-constexpr CaseDescriptor ignored(CaseDescriptor descriptor,
-                                 std::optional<std::string_view> reason) {
+constexpr CaseDescriptor ignored(CaseDescriptor descriptor, bridle::OptionalText reason) {
   descriptor.ignore = true;
   descriptor.ignore_reason = reason;
   return descriptor;
@@ -112,7 +111,7 @@ constexpr std::array kCases = {
     make("fail_assert", fail_assert),
     make("fail_prints", fail_prints),
     make("fail_utf8", invalid_utf8),
-    ignored(make("ignore_plain", pass_plain), std::nullopt),
+    ignored(make("ignore_plain", pass_plain), {}),
     ignored(make("ignore_reason", pass_plain), "takes too long"),
     expecting_abort(make("panic_expected", fail_assert)),
     expecting_abort(make("panic_missing", pass_plain)),

@@ -16,6 +16,7 @@
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
+#include "bridle/harness/outcome.hpp"
 
 namespace {
 
