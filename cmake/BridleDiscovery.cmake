@@ -4,6 +4,16 @@ function(bridle_source_root target root)
   target_compile_options(${target} PRIVATE "-fmacro-prefix-map=${root}/=")
 endfunction()
 
+# bridle_keep_cases(TARGET LIBRARY...): links each static LIBRARY into
+# TARGET whole. A linker takes from a static library only the object files
+# that something already needs, and nothing refers to a file that only
+# defines cases: without this, its cases are silently missing.
+function(bridle_keep_cases target)
+  foreach(library IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  endforeach()
+endfunction()
+
 # bridle_discover_cases(TARGET [TEST_PREFIX p] [TEST_SUFFIX s]
 #                       [EXTRA_ARGS arg...] [PROPERTIES name value...]
 #                       [WORKING_DIRECTORY dir] [DISCOVERY_TIMEOUT seconds])

@@ -37,6 +37,10 @@ bool holds_control_character(std::string_view name) {
   });
 }
 
+constexpr std::string_view kNoCaseWarning =
+    "warning: this program has no case: none was registered (a linker leaves out the cases of a "
+    "static library unless the library is linked whole, as bridle_keep_cases does)\n";
+
 }  // namespace
 
 bool detail::register_case(const Registration& registration) noexcept {
@@ -86,6 +90,11 @@ int registered_main(int argc, char** argv) {
   if (!table) {
     (void)platform::write_all(platform::StdStream::error, "error: " + table.error() + "\n");
     return 101;
+  }
+  if (table->empty()) {
+    // Most often cases that were defined, but in a static library whose
+    // object files the linker left out.
+    (void)platform::write_all(platform::StdStream::error, std::string(kNoCaseWarning));
   }
   return harness_main(platform::process_arguments(argc, argv), *table);
 }
