@@ -40,6 +40,7 @@ bench: deps
 	cmake --build --preset $(PRESET) --target all bench_programs
 	./$(BUILD_DIR)/bin/harness_bench
 	./$(BUILD_DIR)/bin/bench_report
+	python3 bench/compile_cost.py --include $(BUILD_DIR)/include
 
 clean:
 	rm -rf build
