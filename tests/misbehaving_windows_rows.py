@@ -158,5 +158,7 @@ for culprit, text, deadline in ROWS:
             print(f"{where}: {'ok' if not failures else 'FAILED'}", flush=True)
             if failures:
                 print("\n".join(failures), file=sys.stderr)
+                print(f"standard output:\n{out}\nstandard error:\n"
+                      f"{run.stderr.decode('utf-8', 'replace')}", file=sys.stderr)
                 sys.exit(1)
 print(f"{len(ROWS) * 6} Windows runs: every culprit named, every other case reported once")
