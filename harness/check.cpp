@@ -31,7 +31,13 @@ std::string detail::current_exception_text() {
 }
 
 void detail::fail_assertion(std::string_view condition_text, std::source_location where) {
+  if (condition_text.empty()) fail("assertion failed", where);
   fail("assertion failed: " + std::string(condition_text), where);
+}
+
+int detail::compare_c_strings(const char* left, const char* right) {
+  if (left == nullptr || right == nullptr) return (left != nullptr) - (right != nullptr);
+  return std::string_view(left).compare(right);
 }
 
 void detail::fail_comparison(std::string_view op, const std::string& left, const std::string& right,

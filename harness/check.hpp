@@ -44,22 +44,44 @@ namespace detail {
 /// it is a std::exception.
 std::string current_exception_text();
 
-/// The error description of any error value the checks meet.
+/// The error description of any error value the checks meet: its message,
+/// its text, or else the value as the failure texts print values.
 template <class E>
 std::string error_description(const E& error) {
   if constexpr (requires { error.message(); }) {
     return error.message();
   } else if constexpr (requires { error.what(); }) {
     return error.what();
+  } else if constexpr (TextLike<E>) {
+    return std::string(std::string_view(error));
   } else {
-    return std::string(error);
+    return debug_text(error);
+  }
+}
+
+/// A C string, which the comparisons compare by its text, not its address.
+template <class T>
+concept CString = std::is_same_v < std::decay_t<T>,
+const char* > || std::is_same_v<std::decay_t<T>, char*>;
+
+/// Orders two C strings by their texts, a null one before any text.
+int compare_c_strings(const char* left, const char* right);
+
+/// `compare(left, right)`, where two C strings compare as texts.
+template <class L, class R, class Compare>
+bool holds(const L& left, const R& right, Compare compare) {
+  if constexpr (CString<L> && CString<R>) {
+    return compare(compare_c_strings(left, right), 0);
+  } else {
+    return compare(left, right);
   }
 }
 
 }  // namespace detail
 
-/// Aborts with "assertion failed: " and the condition as written.
-inline void check(bool condition, std::string_view condition_text,
+/// Aborts with "assertion failed: " and the condition as written, or with
+/// "assertion failed" alone.
+inline void check(bool condition, std::string_view condition_text = {},
                   std::source_location where = std::source_location::current()) {
   if (!condition) detail::fail_assertion(condition_text, where);
 }
@@ -68,15 +90,15 @@ inline void check(bool condition, std::string_view condition_text,
 template <class A, class E>
 void check_eq(const A& actual, const E& expected, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(actual == expected))
+  if (!detail::holds(actual, expected, std::equal_to<>()))
     detail::fail_comparison("==", debug_text(actual), debug_text(expected), message, where);
 }
 
 /// Aborts unless `actual != unexpected`, with the three-line inequality text.
 template <class A, class E>
-void check_ne(const A& actual, const E& unexpected, std::string_view message,
+void check_ne(const A& actual, const E& unexpected, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(actual != unexpected)) {
+  if (!detail::holds(actual, unexpected, std::not_equal_to<>())) {
     detail::fail_comparison("!=", debug_text(actual), debug_text(unexpected), message, where);
   }
 }
@@ -86,14 +108,14 @@ void check_ne(const A& actual, const E& unexpected, std::string_view message,
 template <class L, class R>
 void check_lt(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(left < right))
+  if (!detail::holds(left, right, std::less<>()))
     detail::fail_comparison("<", debug_text(left), debug_text(right), message, where);
 }
 
 template <class L, class R>
 void check_le(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(left <= right)) {
+  if (!detail::holds(left, right, std::less_equal<>())) {
     detail::fail_comparison("<=", debug_text(left), debug_text(right), message, where);
   }
 }
@@ -101,14 +123,14 @@ void check_le(const L& left, const R& right, std::string_view message = {},
 template <class L, class R>
 void check_gt(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(left > right))
+  if (!detail::holds(left, right, std::greater<>()))
     detail::fail_comparison(">", debug_text(left), debug_text(right), message, where);
 }
 
 template <class L, class R>
 void check_ge(const L& left, const R& right, std::string_view message = {},
               std::source_location where = std::source_location::current()) {
-  if (!(left >= right)) {
+  if (!detail::holds(left, right, std::greater_equal<>())) {
     detail::fail_comparison(">=", debug_text(left), debug_text(right), message, where);
   }
 }
@@ -169,13 +191,17 @@ typename Result::value_type unwrap(Result result,
 }
 
 /// The value of an operation that must succeed (a `std::expected`); aborts
-/// with "context: " and the error's description.
+/// with "context: " (without one, "unexpected error: ") and the error's
+/// description.
 template <detail::ExpectedLike Result>
 typename Result::value_type expect_ok(
-    Result result, std::string_view context,
+    Result result, std::string_view context = {},
     std::source_location where = std::source_location::current()) {
-  if (!result.has_value())
-    fail(std::string(context) + ": " + detail::error_description(result.error()), where);
+  if (!result.has_value()) {
+    fail((context.empty() ? std::string("unexpected error") : std::string(context)) + ": " +
+             detail::error_description(result.error()),
+         where);
+  }
   if constexpr (!std::is_void_v<typename Result::value_type>) return std::move(*result);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -92,6 +93,57 @@ TEST(ValueChecks, SayWhatWasMissing) {
        "expected a value, got none"},
       {failure_of([] { (void)bridle::expect_some(std::optional<int>(), "the first line"); }),
        "expected a value, got none: the first line"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+enum class Code { refused = 3 };
+
+// What a C++ developer writes first, and what each failure must say.
+TEST(EverydayChecks, SayWhatWasSeen) {
+  const char* unset = nullptr;
+  std::string abc = "abc";
+  const std::pair<std::string, std::string> cases[] = {
+      {failure_of([&] { bridle::check_ne(unset, nullptr, "must be set"); }),
+       "assertion `left != right` failed: must be set\n  left: nullptr\n right: nullptr"},
+      {failure_of([&] { bridle::check_eq(abc.c_str(), "abc"); }), "<passed>"},
+      {failure_of([&] { bridle::check_ne(abc.c_str(), "abc"); }),
+       "assertion `left != right` failed\n  left: \"abc\"\n right: \"abc\""},
+      {failure_of([&] { bridle::check_eq(abc.c_str(), "abd"); }),
+       "assertion `left == right` failed\n  left: \"abc\"\n right: \"abd\""},
+      {failure_of([&] { bridle::check_eq(unset, "abc"); }),
+       "assertion `left == right` failed\n  left: nullptr\n right: \"abc\""},
+      {failure_of([&] { bridle::check_lt(abc.c_str(), "abb"); }),
+       "assertion `left < right` failed\n  left: \"abc\"\n right: \"abb\""},
+      {failure_of([] { bridle::check_eq(0.1 + 0.2, 0.3); }),
+       "assertion `left == right` failed\n  left: 0.30000000000000004\n right: 0.3"},
+      {failure_of([] { bridle::check_eq(true, false); }),
+       "assertion `left == right` failed\n  left: true\n right: false"},
+      {failure_of([] { bridle::check_eq('a', 'b'); }),
+       "assertion `left == right` failed\n  left: 'a'\n right: 'b'"},
+      {failure_of([] { bridle::check_eq(Code::refused, Code{4}); }),
+       "assertion `left == right` failed\n  left: Code(3)\n right: Code(4)"},
+      {failure_of([] { bridle::check(1 > 2); }), "assertion failed"},
+      {failure_of([] { bridle::check_ne(1, 1); }),
+       "assertion `left != right` failed\n  left: 1\n right: 1"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+TEST(ValueChecks, TakeAnyErrorType) {
+  const std::pair<std::string, std::string> cases[] = {
+      {failure_of([] { (void)bridle::unwrap(std::expected<int, Code>(std::unexpected(Code{3}))); }),
+       "unexpected error: Code(3)"},
+      {failure_of([] { (void)bridle::unwrap(std::expected<int, int>(std::unexpected(7))); }),
+       "unexpected error: 7"},
+      {failure_of([] {
+         bridle::expect_ok(std::expected<void, std::errc>(std::unexpected(std::errc::io_error)),
+                           "read");
+       }),
+       "read: errc(5)"},
+      {failure_of(
+           [] { bridle::expect_ok(std::expected<void, std::string>(std::unexpected("refused"))); }),
+       "unexpected error: refused"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
