@@ -57,6 +57,11 @@ CASE_FILES = {
         "BRIDLE_CASE(case_{n}) {{",
         ["bridle::check_eq(value, {n});", 'bridle::check_eq(text, "case {n}");',
          "bridle::check_lt(value, 1000);"]),
+    "Bridle, BRIDLE_CHECK": case_file(
+        "#include <bridle/harness/check.hpp>\n#include <bridle/harness/registry.hpp>",
+        "BRIDLE_CASE(case_{n}) {{",
+        ["BRIDLE_CHECK(value == {n});", 'BRIDLE_CHECK(text == "case {n}");',
+         "BRIDLE_CHECK(value < 1000);"]),
     "doctest": case_file(
         "#include <doctest/doctest.h>",
         'TEST_CASE("case_{n}") {{',

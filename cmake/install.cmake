@@ -14,7 +14,7 @@ foreach(header case case_definition case_table check debug_text entry outcome re
   install(FILES ${PROJECT_SOURCE_DIR}/harness/${header}.hpp
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness COMPONENT development)
 endforeach()
-foreach(header exception_type this_process)
+foreach(header diagnostics exception_type this_process)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/${header}.hpp
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/platform COMPONENT development)
 endforeach()

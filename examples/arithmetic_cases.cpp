@@ -15,7 +15,7 @@ int divide(int dividend, int divisor) {
 
 BRIDLE_CASE(addition_adds) {
   bridle::check_eq(2 + 2, 4);
-  bridle::check_lt(divide(7, 2), 4);
+  BRIDLE_CHECK(divide(7, 2) < 4);
   bridle::check_throws<std::domain_error>([] { divide(1, 0); });
 }
 

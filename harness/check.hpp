@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bridle/harness/debug_text.hpp"
+#include "bridle/platform/diagnostics.hpp"
 #include "bridle/platform/exception_type.hpp"
 
 namespace bridle {
@@ -215,4 +216,93 @@ typename Optional::value_type expect_some(
   return std::move(*value);
 }
 
+namespace detail {
+
+/// A comparison that `BRIDLE_CHECK` took apart: both sides, the operator,
+/// and whether it held.
+template <class L, class R>
+struct Comparison {
+  const L& left;
+  const R& right;
+  std::string_view op;
+  bool held;
+  explicit operator bool() const { return held; }
+};
+
+/// The left side of a checked expression, waiting for an operator.
+template <class L>
+struct Operand {
+  const L& value;
+  explicit operator bool() const { return static_cast<bool>(value); }
+
+  template <class R>
+  friend Comparison<L, R> operator==(Operand left, const R& right) {
+    return {left.value, right, "==", holds(left.value, right, std::equal_to<>())};
+  }
+  template <class R>
+  friend Comparison<L, R> operator!=(Operand left, const R& right) {
+    return {left.value, right, "!=", holds(left.value, right, std::not_equal_to<>())};
+  }
+  template <class R>
+  friend Comparison<L, R> operator<(Operand left, const R& right) {
+    return {left.value, right, "<", holds(left.value, right, std::less<>())};
+  }
+  template <class R>
+  friend Comparison<L, R> operator<=(Operand left, const R& right) {
+    return {left.value, right, "<=", holds(left.value, right, std::less_equal<>())};
+  }
+  template <class R>
+  friend Comparison<L, R> operator>(Operand left, const R& right) {
+    return {left.value, right, ">", holds(left.value, right, std::greater<>())};
+  }
+  template <class R>
+  friend Comparison<L, R> operator>=(Operand left, const R& right) {
+    return {left.value, right, ">=", holds(left.value, right, std::greater_equal<>())};
+  }
+};
+
+/// Starts taking an expression apart: `Decomposer() <= a == b` is
+/// `(Decomposer() <= a) == b`, since `<=` binds tighter than `==`, `<` and
+/// the others keep their order from the left.
+struct Decomposer {
+  template <class L>
+  friend Operand<L> operator<=(Decomposer, const L& value) {
+    return {value};
+  }
+};
+
+template <class L, class R>
+void check_expression(const Comparison<L, R>& comparison, std::string_view expression,
+                      std::source_location where = std::source_location::current()) {
+  if (!comparison.held) {
+    fail_comparison(comparison.op, debug_text(comparison.left), debug_text(comparison.right),
+                    expression, where);
+  }
+}
+
+template <class L>
+void check_expression(const Operand<L>& operand, std::string_view expression,
+                      std::source_location where = std::source_location::current()) {
+  if (!static_cast<bool>(operand.value)) fail_assertion(expression, where);
+}
+
+/// What could not be taken apart (`a && b`, a call): its truth alone.
+inline void check_expression(bool held, std::string_view expression,
+                             std::source_location where = std::source_location::current()) {
+  if (!held) fail_assertion(expression, where);
+}
+
+}  // namespace detail
 }  // namespace bridle
+
+/// Checks an expression, as written: a comparison at its top (`==`, `!=`,
+/// `<`, `<=`, `>`, `>=`) fails with both sides, "assertion `left == right`
+/// failed: v.size() == 4" and the `left:`/`right:` lines; anything else
+/// with "assertion failed: " and the expression.
+#define BRIDLE_CHECK(...)                                                             \
+  do {                                                                                \
+    BRIDLE_PLATFORM_EXPRESSION_WARNINGS_OFF                                           \
+    ::bridle::detail::check_expression(::bridle::detail::Decomposer() <= __VA_ARGS__, \
+                                       #__VA_ARGS__);                                 \
+    BRIDLE_PLATFORM_EXPRESSION_WARNINGS_ON                                            \
+  } while (false)

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,44 @@ TEST(EverydayChecks, SayWhatWasSeen) {
        "assertion `left != right` failed\n  left: 1\n right: 1"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+TEST(ExpressionCheck, ShowsBothSidesOfATopComparison) {
+  std::vector<int> values{1, 2, 3};
+  const char* text = "abc";
+  bool ready = false;
+  const std::pair<std::string, std::string> cases[] = {
+      {failure_of([&] { BRIDLE_CHECK(values.size() == 4); }),
+       "assertion `left == right` failed: values.size() == 4\n  left: 3\n right: 4"},
+      {failure_of([&] { BRIDLE_CHECK(values[0] + 1 > values[2]); }),
+       "assertion `left > right` failed: values[0] + 1 > values[2]\n  left: 2\n right: 3"},
+      {failure_of([&] { BRIDLE_CHECK(values.front() != 1); }),
+       "assertion `left != right` failed: values.front() != 1\n  left: 1\n right: 1"},
+      {failure_of([&] { BRIDLE_CHECK(values.back() <= 2); }),
+       "assertion `left <= right` failed: values.back() <= 2\n  left: 3\n right: 2"},
+      {failure_of([&] { BRIDLE_CHECK(text == "abd"); }),
+       "assertion `left == right` failed: text == \"abd\"\n  left: \"abc\"\n right: \"abd\""},
+      {failure_of([&] { BRIDLE_CHECK(text == "abc"); }), "<passed>"},
+      {failure_of([&] { BRIDLE_CHECK(ready); }), "assertion failed: ready"},
+      {failure_of([&] { BRIDLE_CHECK(!values.empty() && ready); }),
+       "assertion failed: !values.empty() && ready"},
+      {failure_of([&] { BRIDLE_CHECK(values.size() == 3 && values[0] == 1); }), "<passed>"},
+      {failure_of([&] { BRIDLE_CHECK(values.empty()); }), "assertion failed: values.empty()"},
+      {failure_of([&] { BRIDLE_CHECK(values.size() >= 3); }), "<passed>"},
+  };
+  for (const auto& [text_seen, expected] : cases) EXPECT_EQ(text_seen, expected);
+}
+
+// The right side is evaluated only when && needs it, as written.
+TEST(ExpressionCheck, KeepsShortCircuits) {
+  int evaluated = 0;
+  auto counted = [&] {
+    ++evaluated;
+    return true;
+  };
+  EXPECT_EQ(failure_of([&] { BRIDLE_CHECK(1 == 2 && counted()); }),
+            "assertion failed: 1 == 2 && counted()");
+  EXPECT_EQ(evaluated, 0);
 }
 
 TEST(ValueChecks, TakeAnyErrorType) {

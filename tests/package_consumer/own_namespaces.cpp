@@ -33,6 +33,8 @@ BRIDLE_CASE(own_names_are_the_consumers) {
   bridle::check_eq(detail::quote_text("y"), "consumer's y");
   bridle::check_eq(detail::Registration{}.consumer_field, 5);
   bridle::check(!harness::register_case(0), "the consumer's register_case");
+  BRIDLE_CHECK(platform::current_process_id() == 7);
+  BRIDLE_CHECK(harness::registered_main(0, nullptr) >= 3 && detail::Registration{}.consumer_field);
 }
 
 BRIDLE_CASE(library_texts_are_the_librarys) {
