@@ -24,3 +24,19 @@ BRIDLE_CASE(reading_past_the_end_aborts, .should_panic = bridle::panics_with("pa
   std::vector<int> values{1, 2, 3};
   bridle::check_lt(std::size_t{3}, values.size(), "past the end");
 }
+
+// A fixture: a plain type, made before the body and destroyed after it.
+namespace {
+
+struct Stack {
+  std::vector<int> items{1, 2, 3};
+  Stack() { BRIDLE_CHECK(items.size() == 3); }  // a failure here fails the case
+  ~Stack() { items.clear(); }                   // after the body, passed or failed
+};
+
+}  // namespace
+
+BRIDLE_CASE_WITH(pop_removes_the_last_item, Stack) {
+  fixture.items.pop_back();
+  BRIDLE_CHECK(fixture.items.back() == 2);
+}

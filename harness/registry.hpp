@@ -42,3 +42,24 @@ bool register_case(const Registration& registration) noexcept;
   [[maybe_unused]] static const bool name##_registered =                                         \
       ::bridle::detail::register_case(name##_registration);                                      \
   static void name()
+
+/// Defines and registers a case whose body gets a fixture: `FIXTURE` is made
+/// (default-constructed) before the body runs, as `fixture`, and destroyed
+/// after it, whether the body passed or failed. A failing check in its
+/// constructor fails the case; its destructor cleans up and must not throw.
+///
+///     BRIDLE_CASE_WITH(reads_back, TempFile, .kind = bridle::CaseKind::integration) {
+///       BRIDLE_CHECK(fixture.read() == "");
+///     }
+#define BRIDLE_CASE_WITH(name, FIXTURE, ...)                                                     \
+  static void name(FIXTURE& fixture);                                                            \
+  static void name##_with_its_fixture() {                                                        \
+    FIXTURE fixture;                                                                             \
+    name(fixture);                                                                               \
+  }                                                                                              \
+  static constexpr ::bridle::detail::Registration name##_registration{::bridle::case_descriptor( \
+      #name, __FILE__, __LINE__, static_cast<unsigned>(sizeof("BRIDLE_CASE_WITH(")), nullptr,    \
+      ::bridle::CaseOptions{__VA_ARGS__}, &name##_with_its_fixture)};                            \
+  [[maybe_unused]] static const bool name##_registered =                                         \
+      ::bridle::detail::register_case(name##_registration);                                      \
+  static void name([[maybe_unused]] FIXTURE& fixture)
