@@ -50,6 +50,8 @@ using RunOperation = Outcome (*)();
 
 /// A case body: passes by returning, fails by aborting.
 using CaseBody = void (*)();
+/// The body of a table's rows, for the row with this index.
+using RowBody = void (*)(unsigned long row);
 
 /// One case of a table, fixed when the program is built.
 struct CaseDescriptor {
@@ -71,6 +73,9 @@ struct CaseDescriptor {
   /// which the harness runs as a run operation would.
   RunOperation run = nullptr;
   CaseBody body = nullptr;
+  /// A row of a table of cases: the table's body, run for this row.
+  RowBody row_body = nullptr;
+  unsigned long row = 0;
 };
 
 /// The kind as a word: "unit", "integration", "doc" or "unknown".

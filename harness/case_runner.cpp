@@ -62,9 +62,14 @@ CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayl
 /// Calls the run operation and catches its abort, writing the abort report.
 std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor) {
   try {
-    Outcome outcome = descriptor.run != nullptr
-                          ? descriptor.run()
-                          : (descriptor.body(), detail::termination_result(detail::Termination{0}));
+    Outcome outcome = detail::termination_result(detail::Termination{0});
+    if (descriptor.run != nullptr) {
+      outcome = descriptor.run();
+    } else if (descriptor.row_body != nullptr) {
+      descriptor.row_body(descriptor.row);
+    } else {
+      descriptor.body();
+    }
     // A returned failure text counts as an abort carrying that text.
     if (!outcome) return AbortPayload{outcome.error(), "std::string"};
     return std::nullopt;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <tuple>
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
 #include "bridle/harness/registered_table.hpp"
+#include "bridle/harness/row_cases.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 
@@ -54,6 +56,25 @@ bool detail::register_case(const Registration& registration) noexcept {
     std::_Exit(101);
   }
   shared.cases.push_back(&registration.descriptor);
+  return true;
+}
+
+bool detail::register_rows(std::string_view name, std::string_view file, unsigned line,
+                           unsigned column, CaseOptions options, RowBody body,
+                           std::vector<std::string> labels) noexcept {
+  // Stable storage: the table views each registration, and its name, where
+  // it stands.
+  static std::deque<std::string> names;
+  static std::deque<Registration> registrations;
+  for (std::size_t row = 0; row < labels.size(); ++row) {
+    const std::string& row_name = names.emplace_back(std::string(name) + "[" + labels[row] + "]");
+    Registration& registration = registrations.emplace_back(
+        Registration{case_descriptor(row_name, file, line, column, nullptr, options)});
+    registration.descriptor.end_column = column + static_cast<unsigned>(name.size());
+    registration.descriptor.row_body = body;
+    registration.descriptor.row = row;
+    register_case(registration);
+  }
   return true;
 }
 
