@@ -28,7 +28,8 @@ struct CaseFailure {
 
 namespace detail {
 
-/// Aborts with "assertion failed: " and the condition as written.
+/// Aborts with "assertion failed: " and the condition as written, or with
+/// "assertion failed" alone when there is none.
 [[noreturn]] void fail_assertion(std::string_view condition_text, std::source_location where);
 
 /// Aborts with the three-line comparison text: "assertion `left OP right`
