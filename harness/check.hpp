@@ -272,13 +272,19 @@ struct Decomposer {
   }
 };
 
+/// The failure of a comparison taken apart: a function of its own, which a
+/// compiler treats as the cold path it is and keeps out of each case's code.
+template <class L, class R>
+[[noreturn]] void fail_expression(const Comparison<L, R>& comparison, std::string_view expression,
+                                  std::source_location where) {
+  fail_comparison(comparison.op, debug_text(comparison.left), debug_text(comparison.right),
+                  expression, where);
+}
+
 template <class L, class R>
 void check_expression(const Comparison<L, R>& comparison, std::string_view expression,
                       std::source_location where = std::source_location::current()) {
-  if (!comparison.held) {
-    fail_comparison(comparison.op, debug_text(comparison.left), debug_text(comparison.right),
-                    expression, where);
-  }
+  if (!comparison.held) fail_expression(comparison, expression, where);
 }
 
 template <class L>
