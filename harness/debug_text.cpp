@@ -97,13 +97,8 @@ std::string detail::pointer_text(const void* value) {
   return streamed_text(value, [](std::ostream& out, const void* address) { out << address; });
 }
 
-std::string detail::enumerator_text(const std::type_info& type, long long value) {
-  return std::string(unscoped(platform::readable_type_name(type))) + "(" + std::to_string(value) +
-         ")";
-}
-
-std::string detail::enumerator_text(const std::type_info& type, unsigned long long value) {
-  return std::string(unscoped(platform::readable_type_name(type))) + "(" + std::to_string(value) +
+std::string detail::enumerator_text(const std::type_info& type, std::string_view digits) {
+  return std::string(unscoped(platform::readable_type_name(type))) + "(" + std::string(digits) +
          ")";
 }
 

@@ -103,9 +103,8 @@ std::string number_text(float value);
 std::string number_text(double value);
 std::string number_text(long double value);
 std::string pointer_text(const void* value);
-/// "Color(2)": the type's name without its scope, and the value.
-std::string enumerator_text(const std::type_info& type, long long value);
-std::string enumerator_text(const std::type_info& type, unsigned long long value);
+/// "Color(2)": the type's name without its scope, and the value's digits.
+std::string enumerator_text(const std::type_info& type, std::string_view digits);
 std::string error_code_text(const char* category, int value);
 
 /// "<unprintable Type>", for a value whose type cannot be written; "absent"
@@ -192,11 +191,7 @@ requires(!std::is_arithmetic_v<T> && !std::is_pointer_v<T> && !detail::OptionalL
       out << *static_cast<const T*>(streamed);
     });
   } else if constexpr (std::is_enum_v<T>) {
-    if constexpr (std::is_signed_v<std::underlying_type_t<T>>) {
-      return detail::enumerator_text(typeid(T), static_cast<long long>(value));
-    } else {
-      return detail::enumerator_text(typeid(T), static_cast<unsigned long long>(value));
-    }
+    return detail::enumerator_text(typeid(T), std::to_string(std::to_underlying(value)));
   } else if constexpr (detail::RangeLike<T>) {
     std::string text = "[";
     bool first = true;
