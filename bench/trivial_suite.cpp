@@ -3,7 +3,8 @@
 // once, or spins for BENCH_SPIN_MS milliseconds of processor time when that is
 // set, so that workers have real work to share. BENCH_MISBEHAVE=crash adds a
 // null write, an abort and a terminate among them; BENCH_MISBEHAVE=loop adds
-// a case that never returns, first.
+// a case that never returns, first. BENCH_GROUPED=N puts every hundredth
+// case, N of them, into one of ten groups.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -76,11 +77,15 @@ int main(int argc, char** argv) {
   }
   for (auto& misbehaviour : misbehaviours()) cases.push_back(std::move(misbehaviour));
   std::ranges::sort(cases, {}, &Misbehaviour::name);
+  const std::size_t grouped = bridle::environment_count("BENCH_GROUPED").value_or(0);
+  constexpr std::string_view kGroups[] = {"g0", "g1", "g2", "g3", "g4",
+                                          "g5", "g6", "g7", "g8", "g9"};
   std::vector<bridle::CaseDescriptor> table(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     table[i].name = cases[i].name;
     table[i].kind = bridle::CaseKind::unit;
     table[i].run = cases[i].run;
+    if (i % 100 == 0 && i / 100 < grouped) table[i].group = kGroups[i / 100 % 10];
   }
   return bridle::harness_main(bridle::platform::process_arguments(argc, argv), table);
 }

@@ -76,6 +76,10 @@ struct CaseDescriptor {
   /// A row of a table of cases: the table's body, run for this row.
   RowBody row_body = nullptr;
   unsigned long row = 0;
+  /// Cases of one group never run at the same time; empty: no group.
+  std::string_view group;
+  /// The case runs alone: nothing else runs while it does.
+  bool exclusive = false;
 };
 
 /// The kind as a word: "unit", "integration", "doc" or "unknown".
@@ -90,6 +94,11 @@ struct CaseOptions {
   ShouldPanic should_panic = {};
   CaseKind kind = CaseKind::unit;
   bool benchmark = false;
+  /// Cases that share a resource (the environment, the working directory, a
+  /// file) name one group, and never overlap: `.group = "environment"`.
+  std::string_view group = {};
+  /// The case runs alone, while no other case runs.
+  bool exclusive = false;
 };
 
 /// The case must abort, with any failure text or with one that contains
@@ -118,6 +127,8 @@ constexpr CaseDescriptor case_descriptor(std::string_view name, std::string_view
   descriptor.should_panic = options.should_panic;
   descriptor.kind = options.kind;
   descriptor.benchmark = options.benchmark;
+  descriptor.group = options.group;
+  descriptor.exclusive = options.exclusive;
   descriptor.run = run;
   descriptor.body = body;
   return descriptor;

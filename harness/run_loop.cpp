@@ -6,6 +6,7 @@
 #include "bridle/harness/case_executor.hpp"
 #include "bridle/harness/command_line.hpp"
 #include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/start_gate.hpp"
 #include "bridle/harness/supervisor.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
@@ -78,11 +79,13 @@ class Run {
     };
     executor_.use_workers(workers);
     const std::size_t handed_at_most = workers + executor_.lookahead();
-    auto next = entries.begin();
+    StartGate gate(entries);
 
-    while (next != entries.end() || outstanding != 0) {
-      while (outstanding < handed_at_most && next != entries.end()) {
-        executor_.start(*next++);
+    while (!gate.empty() || outstanding != 0) {
+      while (outstanding < handed_at_most) {
+        const RunEntry* entry = gate.next();
+        if (entry == nullptr) break;
+        executor_.start(*entry);
         ++outstanding;
       }
 
@@ -116,6 +119,7 @@ class Run {
       CompletedCase completed = std::get<CompletedCase>(std::move(**event));
       running.erase(completed.descriptor.name);
       --outstanding;
+      gate.finished(completed.descriptor);
       // The warnings of cases that have finished would only ever be dropped at
       // their deadlines; dropping them now keeps a long run's queue short.
       while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();

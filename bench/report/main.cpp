@@ -144,13 +144,32 @@ void report_supervision() {
   ::unlink(path);
 }
 
+// The same run with 100 of its cases in ten groups: the cases outside the
+// groups must not pay for them.
+void report_groups() {
+  std::printf("\n## Groups: 10,000 trivial cases, 2 workers, 100 of them in ten groups\n\n");
+  bench::Program plain = trivial_suite("2", "0", "10000");
+  bench::Program grouped = plain;
+  grouped.environment.emplace_back("BENCH_GROUPED", "100");
+  auto [with_groups, without] = paired_medians(grouped, plain);
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| no groups | %.3f s | 1.00× |\n", without);
+  std::printf("| 100 cases in groups | %.3f s | %.2f× (target ≤ 1.05×) |\n", with_groups,
+              with_groups / without);
+}
+
 }  // namespace
 
-// `bench_report supervision` prints that section alone.
+// `bench_report supervision` and `bench_report groups` print that section
+// alone.
 int main(int argc, char** argv) {
   print_machine();
   if (argc > 1 && std::string(argv[1]) == "supervision") {
     report_supervision();
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "groups") {
+    report_groups();
     return 0;
   }
 
@@ -232,6 +251,7 @@ int main(int argc, char** argv) {
               cat.seconds / through_layer.seconds, floor / through_layer.seconds);
 
   report_supervision();
+  report_groups();
 
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
   auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);
