@@ -10,8 +10,8 @@ set(BRIDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Bridle)
 # Only what a user includes: the case macros and options, the checks, the
 # entry functions, the table type for fixed tables, and the platform headers
 # those include. Everything else is the library's own and is not installed.
-foreach(header case case_definition case_table check debug_text entry outcome registry
-               row_cases)
+foreach(header case case_definition case_table check debug_text entry meter outcome
+               registry row_cases)
   install(FILES ${PROJECT_SOURCE_DIR}/harness/${header}.hpp
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness COMPONENT development)
 endforeach()

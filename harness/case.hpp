@@ -52,6 +52,9 @@ using RunOperation = Outcome (*)();
 using CaseBody = void (*)();
 /// The body of a table's rows, for the row with this index.
 using RowBody = void (*)(unsigned long row);
+/// A benchmark's body, given its measuring handle (meter.hpp).
+class Meter;
+using BenchmarkBody = void (*)(Meter& meter);
 
 /// One case of a table, fixed when the program is built.
 struct CaseDescriptor {
@@ -80,6 +83,9 @@ struct CaseDescriptor {
   std::string_view group;
   /// The case runs alone: nothing else runs while it does.
   bool exclusive = false;
+  /// A benchmark's body, which gets the measuring handle. A benchmark
+  /// without one is measured by running its whole body again and again.
+  BenchmarkBody benchmark_body = nullptr;
 };
 
 /// The kind as a word: "unit", "integration", "doc" or "unknown".

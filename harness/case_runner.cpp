@@ -9,6 +9,7 @@
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/environment.hpp"
+#include "bridle/harness/meter_access.hpp"
 #include "bridle/harness/outcome.hpp"
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/thread_name.hpp"
@@ -23,6 +24,9 @@ constexpr std::size_t kDefaultStackSize = 2 * 1024 * 1024;
 /// C++ library's streams and file system calls and the platform's process
 /// code each take tens of KiB at their deepest.
 constexpr std::size_t kMinimumStackSize = 512 * 1024;
+
+constexpr std::string_view kMeasuredNothing =
+    "the benchmark measured nothing: its body never called meter.measure()";
 
 /// What an aborted case left behind.
 struct AbortPayload {
@@ -59,19 +63,50 @@ CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayl
               "\n expected substring: " + detail::quote_text(expectation.fragment)};
 }
 
+/// Runs a plain case's body once, by its run operation where it has one.
+Outcome run_once(const CaseDescriptor& descriptor) {
+  if (descriptor.run != nullptr) return descriptor.run();
+  if (descriptor.row_body != nullptr) {
+    descriptor.row_body(descriptor.row);
+  } else {
+    descriptor.body();
+  }
+  return {};
+}
+
+/// Runs a benchmark: with its measuring handle, or, for one without, with its
+/// whole body as the work to measure. A benchmark measures only when it is
+/// one still (with --bench); otherwise it runs once as a plain case.
+Outcome run_benchmark(const CaseDescriptor& descriptor, std::optional<Measurement>& measurement) {
+  Meter meter = detail::MeterAccess::make(descriptor.benchmark);
+  Outcome outcome;
+  if (descriptor.benchmark_body != nullptr) {
+    descriptor.benchmark_body(meter);
+  } else {
+    // After a failure the work is done: the rest of the batch costs nothing.
+    meter.measure([&] {
+      if (outcome) outcome = run_once(descriptor);
+    });
+  }
+  measurement = detail::MeterAccess::figures(meter);
+  return outcome;
+}
+
 /// Calls the run operation and catches its abort, writing the abort report.
-std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor) {
+std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor,
+                                               std::optional<Measurement>& measurement) {
   try {
-    Outcome outcome = detail::termination_result(detail::Termination{0});
-    if (descriptor.run != nullptr) {
-      outcome = descriptor.run();
-    } else if (descriptor.row_body != nullptr) {
-      descriptor.row_body(descriptor.row);
-    } else {
-      descriptor.body();
-    }
+    Outcome outcome = descriptor.benchmark || descriptor.benchmark_body != nullptr
+                          ? run_benchmark(descriptor, measurement)
+                          : run_once(descriptor);
     // A returned failure text counts as an abort carrying that text.
     if (!outcome) return AbortPayload{outcome.error(), "std::string"};
+    if (descriptor.benchmark && !measurement) {
+      write_abort_report(std::string(kMeasuredNothing),
+                         {descriptor.source_path, descriptor.start_line, descriptor.start_column},
+                         {});
+      return AbortPayload{std::string(kMeasuredNothing), "std::string"};
+    }
     return std::nullopt;
   } catch (const CaseFailure& failure) {
     write_abort_report(failure.text,
@@ -112,7 +147,8 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
 
   std::optional<std::chrono::steady_clock::time_point> started;
   if (settings.time_thresholds) started = std::chrono::steady_clock::now();
-  auto abort = call_run_operation(descriptor);
+  std::optional<Measurement> measurement;
+  auto abort = call_run_operation(descriptor, measurement);
   std::optional<Duration> exec_time;
   if (started) exec_time = Duration::from_chrono(std::chrono::steady_clock::now() - *started);
 
@@ -120,18 +156,26 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   restore_standard_stream_state();
 
   CaseResult result = judge(descriptor, abort);
+  // A benchmark takes as long as measuring takes: its time is no limit's.
+  if (result.kind == ResultKind::ok && measurement) {
+    result.kind = ResultKind::measured;
+  } else {
+    measurement.reset();
+  }
   const auto& thresholds = settings.time_thresholds;
   if (result.kind == ResultKind::ok && thresholds && thresholds->fail_on_critical && exec_time &&
       thresholds->is_critical(descriptor.kind, *exec_time)) {
     result.kind = ResultKind::time_limit_exceeded;
   }
-  return {descriptor, std::move(result), exec_time, buffer ? buffer->take() : std::string()};
+  return {descriptor, std::move(result), exec_time, buffer ? buffer->take() : std::string(),
+          measurement};
 }
 
 std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> settings,
                                            const CaseDescriptor& descriptor,
                                            std::shared_ptr<ResultQueue> results) {
-  if (!settings->run_cases || descriptor.ignore) {
+  // Without cases to run (--bench alone), benchmarks still run.
+  if ((!settings->run_cases && !descriptor.benchmark) || descriptor.ignore) {
     results->push({descriptor, {ResultKind::ignored, {}}, std::nullopt, {}});
     return std::nullopt;
   }
@@ -159,7 +203,10 @@ void finish_case(std::optional<platform::Thread>& thread, CompletedCase& complet
   if (!thread) return;
   bool aborted = thread->join();
   thread.reset();
-  if (aborted && completed.result.kind == ResultKind::ok) {
+  const bool passed =
+      completed.result.kind == ResultKind::ok || completed.result.kind == ResultKind::measured;
+  if (aborted && passed) {
+    completed.measurement.reset();
     completed.result = {ResultKind::failed_with_message, "panicked after reporting success"};
   }
 }

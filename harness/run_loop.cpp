@@ -22,6 +22,8 @@ std::string log_word(const CompletedCase& completed) {
   switch (result.kind) {
     case ResultKind::ok:
       return "ok";
+    case ResultKind::measured:
+      return "measured";
     case ResultKind::failed:
       return "failed";
     case ResultKind::failed_with_message:

@@ -23,6 +23,10 @@ void account(RunState& state, CompletedCase completed, bool keep_successes) {
       ++state.failed;
       state.time_limit_failures.push_back(std::move(entry));
       break;
+    case ResultKind::measured:
+      ++state.measured;
+      if (keep_successes) state.successes.push_back(std::move(entry));
+      break;
     case ResultKind::ignored:
       ++state.ignored;
       state.ignored_cases.push_back(std::move(entry));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,17 @@
 
 namespace bridle {
 
-enum class ResultKind { ok, failed, failed_with_message, time_limit_exceeded, ignored };
+/// `measured`: a benchmark that passed, with its figures.
+enum class ResultKind { ok, failed, failed_with_message, time_limit_exceeded, ignored, measured };
+
+/// What measuring a benchmark found: the median time of one iteration over
+/// its samples, the samples' standard deviation, and how many iterations
+/// the samples ran in all.
+struct Measurement {
+  double median_ns = 0;
+  double deviation_ns = 0;
+  std::uint64_t iterations = 0;
+};
 
 /// How one case ended; `message` belongs to `failed_with_message`.
 struct CaseResult {
@@ -31,6 +42,8 @@ struct CompletedCase {
   std::optional<Duration> exec_time;
   /// Everything the case printed while capture was on.
   std::string captured;
+  /// A measured benchmark's figures.
+  std::optional<Measurement> measurement = {};
 };
 
 /// A case and its captured output, as the results sections list them.

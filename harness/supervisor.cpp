@@ -311,7 +311,7 @@ class SupervisedExecutor final : public CaseExecutor {
       // A case's output was written before its result: it goes first.
       if (auto relayed = relay(worker_->process.take_output()); !relayed) return relayed;
       CompletedCase completed{flight.entry->descriptor, std::move(report.result), report.exec_time,
-                              std::move(report.captured)};
+                              std::move(report.captured), report.measurement};
       deliver(std::move(completed), flight);
       flights_.erase(found);
     }

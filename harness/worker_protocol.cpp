@@ -7,6 +7,9 @@ namespace {
 
 struct ReportHeader {
   std::uint64_t sequence;
+  double median_ns;
+  double deviation_ns;
+  std::uint64_t iterations;
   std::uint64_t exec_seconds;
   std::uint64_t captured_size;
   std::uint32_t exec_nanos;
@@ -14,6 +17,7 @@ struct ReportHeader {
   std::uint8_t kind;
   std::uint8_t timed;
   std::uint8_t started;
+  std::uint8_t measured;
 };
 
 struct CommandRecord {
@@ -63,6 +67,12 @@ void append_result(std::string& batch, std::size_t sequence, const CompletedCase
     header.exec_seconds = completed.exec_time->seconds;
     header.exec_nanos = completed.exec_time->nanos;
   }
+  if (completed.measurement) {
+    header.measured = 1;
+    header.median_ns = completed.measurement->median_ns;
+    header.deviation_ns = completed.measurement->deviation_ns;
+    header.iterations = completed.measurement->iterations;
+  }
   append_raw(batch, header);
   batch += completed.result.message;
   batch += completed.captured;
@@ -84,6 +94,9 @@ std::vector<Report> take_reports(std::string& bytes) {
     result.result.message.assign(text, header.message_size);
     result.captured.assign(text + header.message_size, header.captured_size);
     if (header.timed) result.exec_time = Duration{header.exec_seconds, header.exec_nanos};
+    if (header.measured) {
+      result.measurement = Measurement{header.median_ns, header.deviation_ns, header.iterations};
+    }
     results.push_back(std::move(result));
     at += size;
   }

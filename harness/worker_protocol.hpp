@@ -34,6 +34,7 @@ struct Report {
   CaseResult result;
   std::optional<Duration> exec_time;
   std::string captured;
+  std::optional<Measurement> measurement;
 };
 
 void append_started(std::string& batch, std::size_t sequence);

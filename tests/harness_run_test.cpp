@@ -83,11 +83,15 @@ TEST(HarnessRun, ShouldPanicBenchAndIgnoredModes) {
             std::string::npos)
       << panics.out;
 
-  // --bench without --test reports every case ignored without running it.
+  // --bench without --test reports every plain case ignored without running
+  // it, and measures the benchmarks.
   auto bench = run_program(kSuite, {"--bench", "--test-threads", "2", "fail_assert", "bench"});
   EXPECT_EQ(bench.exit_code, 0);
+  EXPECT_NE(bench.out.find("test fail_assert ... ignored\ntest bench_plain ... bench: "),
+            std::string::npos)
+      << bench.out;
   EXPECT_TRUE(
-      bench.out.ends_with("test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; "
+      bench.out.ends_with("test result: ok. 0 passed; 0 failed; 1 ignored; 1 measured; "
                           "13 filtered out; finished in T\n\n"))
       << bench.out;
 

@@ -1,6 +1,7 @@
 // Each format fed one fixed script of events, compared with its exact output.
 #include <gtest/gtest.h>
 
+#include "bridle/harness/formats/bench_text.hpp"
 #include "bridle/harness/formats/console_text.hpp"
 #include "bridle/harness/formats/json_format.hpp"
 #include "bridle/harness/formats/junit_format.hpp"
@@ -245,6 +246,33 @@ TEST(JunitNames, ByCaseKind) {
   EXPECT_EQ(names(" src/lib.cpp - add (line 3) ", CaseKind::doc), "src/lib.cpp|add (line 3)");
   EXPECT_EQ(names("a::b", CaseKind::integration), "integration|a::b");
   EXPECT_EQ(names("x", CaseKind::unknown), "unknown|x");
+}
+
+}  // namespace
+
+namespace {
+
+struct FiguresRow {
+  double median_ns;
+  double deviation_ns;
+  const char* line;
+  const char* json_median;
+};
+
+TEST(BenchFigures, LineAndJsonNumbers) {
+  const FiguresRow rows[] = {
+      {0, 0, "bench:        0.00 ns/iter (+/- 0.00)", "0"},
+      {2.704, 0.061, "bench:        2.70 ns/iter (+/- 0.06)", "2.7"},
+      {99.994, 12.5, "bench:       99.99 ns/iter (+/- 12.50)", "99.99"},
+      {100, 100.4, "bench:         100 ns/iter (+/- 100)", "100"},
+      {1234.567, 5678.9, "bench:       1,235 ns/iter (+/- 5,679)", "1234.57"},
+      {1e6, 0.5, "bench:   1,000,000 ns/iter (+/- 0.50)", "1000000"},
+      {123456789012.0, 1, "bench: 123,456,789,012 ns/iter (+/- 1.00)", "123456789012"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(bridle::bench_figures_text({row.median_ns, row.deviation_ns, 1}), row.line);
+    EXPECT_EQ(bridle::nanoseconds_number_text(row.median_ns), row.json_median);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "bridle/harness/formats/json_format.hpp"
 
+#include "bridle/harness/formats/bench_text.hpp"
 #include "bridle/harness/formats/json_text.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/utf8.hpp"
@@ -70,6 +71,21 @@ Status JsonFormat::on_timeout(const CaseDescriptor& descriptor) {
 
 Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
   const CaseResult& result = completed.result;
+  if (result.kind == ResultKind::measured) {
+    const Measurement& measured = *completed.measurement;
+    JsonLine line;
+    line.text("type", "bench")
+        .text("event", "measured")
+        .text("name", completed.descriptor.name)
+        .raw("median", nanoseconds_number_text(measured.median_ns))
+        .raw("deviation", nanoseconds_number_text(measured.deviation_ns))
+        .raw("iterations", std::to_string(measured.iterations));
+    if (completed.exec_time) line.raw("exec_time", seconds_number_text(*completed.exec_time));
+    if (!completed.captured.empty() && show_output_) {
+      line.text("stdout", decode_utf8_lossy(completed.captured));
+    }
+    return output_.write(line.finish());
+  }
   JsonLine line;
   line.text("type", "test").text("name", completed.descriptor.name);
   line.text("event", result.kind == ResultKind::ok        ? "ok"

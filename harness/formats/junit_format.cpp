@@ -1,5 +1,7 @@
 #include "bridle/harness/formats/junit_format.hpp"
 
+#include <cmath>
+
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/formats/xml_text.hpp"
 
@@ -18,7 +20,12 @@ std::string_view trim(std::string_view text) {
 
 std::string testcase_start(const CompletedCase& completed, bool closed) {
   auto names = junit_names(completed.descriptor);
-  std::string time = seconds_number_text(completed.exec_time.value_or(Duration{}));
+  // A benchmark's time is that of one iteration, the median of its samples.
+  std::string time =
+      completed.measurement
+          ? seconds_number_text(Duration::from_chrono(std::chrono::nanoseconds(
+                std::llround(completed.measurement->median_ns))))
+          : seconds_number_text(completed.exec_time.value_or(Duration{}));
   return "<testcase classname=\"" + xml_attribute(names.class_name) + "\" name=\"" +
          xml_attribute(names.test_name) + "\" time=\"" + xml_attribute(time) + "\"" +
          (closed ? ">" : "");
@@ -32,6 +39,7 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
   const CaseResult& result = completed.result;
   switch (result.kind) {
     case ResultKind::ok:
+    case ResultKind::measured:
       if (show_output && !completed.captured.empty()) {
         return testcase_start(completed, false) + ">" + system_out(completed.captured) +
                "</testcase>";

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bridle/harness/formats/bench_text.hpp"
 #include "bridle/harness/formats/console_text.hpp"
 
 namespace bridle {
@@ -46,6 +47,8 @@ ReportOutput::Piece PrettyFormat::result_word(const CompletedCase& completed) co
   switch (completed.result.kind) {
     case ResultKind::ok:
       return {"ok", Colour::green};
+    case ResultKind::measured:
+      return {bench_figures_text(*completed.measurement), std::nullopt};
     case ResultKind::failed:
     case ResultKind::failed_with_message:
       return {"FAILED", Colour::red};

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bridle/harness/formats/bench_text.hpp"
 #include "bridle/harness/formats/console_text.hpp"
 
 namespace bridle {
@@ -57,6 +58,7 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
       return write_mark(".", Colour::green);
     case ResultKind::ignored:
       return write_mark("i", Colour::yellow);
+    case ResultKind::measured:
     case ResultKind::failed:
     case ResultKind::failed_with_message:
     case ResultKind::time_limit_exceeded:
@@ -66,6 +68,11 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
     if (auto done = write_progress(); !done) return done;
   }
   ++done_;
+  // A benchmark's figures are its result: a mark would lose them.
+  if (completed.result.kind == ResultKind::measured) {
+    return output_.write(case_name_prefix(completed.descriptor) +
+                         bench_figures_text(*completed.measurement) + "\n");
+  }
   const std::array<ReportOutput::Piece, 3> pieces{
       ReportOutput::Piece{std::string(completed.descriptor.name) + " --- ", {}},
       ReportOutput::Piece{"FAILED", Colour::red}, ReportOutput::Piece{"\n", {}}};
