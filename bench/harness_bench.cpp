@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
+#include "bridle/harness/partition.hpp"
 #include "bridle/platform/thread.hpp"
 #include "bridle/harness/outcome.hpp"
 
@@ -83,6 +84,24 @@ void BM_ThreadCreateJoin2MiB(benchmark::State& state) {
     thread->join();
   }
 }
+
+// Taking one shard of 100,000 selected cases (target: under 10 ms).
+void partition_of_many(benchmark::State& state, bridle::Partition::Mode mode) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100'000; ++i) names.push_back("module::case_" + std::to_string(100'000 + i));
+  std::vector<std::string_view> views(names.begin(), names.end());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bridle::shard_share({mode, 2, 7}, views));
+  }
+}
+void BM_PartitionHash100k(benchmark::State& state) {
+  partition_of_many(state, bridle::Partition::Mode::hash);
+}
+void BM_PartitionSlice100k(benchmark::State& state) {
+  partition_of_many(state, bridle::Partition::Mode::slice);
+}
+BENCHMARK(BM_PartitionHash100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartitionSlice100k)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HarnessSerial)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_HarnessParallel2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -8,6 +8,7 @@
 #include "bridle/harness/entry_options.hpp"
 #include "bridle/harness/listing.hpp"
 #include "bridle/harness/process_end.hpp"
+#include "bridle/harness/runner_environment.hpp"
 #include "bridle/harness/supervisor.hpp"
 #include "bridle/harness/thread_name.hpp"
 #include "bridle/harness/worker.hpp"
@@ -69,7 +70,13 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   }
   if (auto* abort = std::get_if<HarnessAbort>(&outcome))
     harness_abort(abort->message, abort->where);
-  const Settings& settings = std::get<Settings>(outcome);
+  Settings settings = std::get<Settings>(std::move(outcome));
+  // Before the worker starts: it takes the same shard and filters from the
+  // same environment, so that both sides number the cases alike.
+  if (auto read = read_runner_environment(settings); !read) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + read.error() + "\n");
+    return kFailure;
+  }
   if (worker_role) run_worker(settings, table, *worker_role);
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.

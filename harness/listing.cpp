@@ -10,7 +10,9 @@ namespace bridle {
 namespace {
 
 // One line per case, the name last so that it may hold spaces; no count.
-Status list_for_discovery(const Settings& settings, CaseTable table) {
+// Every shard's cases: a test per case is made once, for all shards.
+Status list_for_discovery(Settings settings, CaseTable table) {
+  settings.partition.reset();
   std::string lines;
   for (const CaseDescriptor& descriptor : select_cases(settings, table)) {
     lines += std::string(kind_text(descriptor.kind)) + "\t" + (descriptor.ignore ? "1" : "0") +

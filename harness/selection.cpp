@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bridle/harness/partition.hpp"
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/siphash.hpp"
 
@@ -62,26 +63,46 @@ void each_selected(const Settings& settings, CaseTable table, Keep keep) {
   }
 }
 
+/// Keeps the shard's share of the selection, in selection order.
+void keep_shard(const Partition& partition, std::vector<CaseDescriptor>& selected) {
+  std::vector<std::string_view> names;
+  names.reserve(selected.size());
+  for (const auto& descriptor : selected) names.push_back(descriptor.name);
+  const std::vector<bool> share = shard_share(partition, names);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (share[i]) selected[kept++] = selected[i];
+  }
+  selected.resize(kept);
+}
+
 }  // namespace
 
 std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable table) {
   std::vector<CaseDescriptor> selected;
   each_selected(settings, table, [&](const CaseDescriptor& kept) { selected.push_back(kept); });
+  if (settings.partition) keep_shard(*settings.partition, selected);
   return selected;
 }
 
 PreparedRun prepare_run(const Settings& settings, CaseTable table) {
   PreparedRun run;
-  // Straight into the lists, without a selected copy of the table on the side:
-  // a table of many cases is held once.
   run.run_list.reserve(table.size());
   std::size_t sequence = 0;
-  each_selected(settings, table, [&](CaseDescriptor descriptor) {
+  auto add = [&](CaseDescriptor descriptor) {
     // Without --bench a benchmark runs as a plain case.
     if (!settings.bench) descriptor.benchmark = false;
     auto& list = descriptor.benchmark ? run.benchmark_list : run.run_list;
     list.push_back({sequence++, descriptor});
-  });
+  };
+  // A shard is taken from the whole selection, before any shuffle. Without
+  // one the cases go straight into the lists, without a selected copy of the
+  // table on the side: a table of many cases is held once.
+  if (settings.partition) {
+    for (CaseDescriptor& descriptor : select_cases(settings, table)) add(descriptor);
+  } else {
+    each_selected(settings, table, add);
+  }
   run.filtered_out = table.size() - sequence;
   if (settings.shuffle_seed) {
     run.shuffle_seed = settings.shuffle_seed;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridle/harness/partition.hpp"
 #include "bridle/harness/time/time_thresholds.hpp"
 
 namespace bridle {
@@ -35,6 +36,9 @@ struct Settings {
   std::optional<TimeThresholds> time_thresholds;
   bool fail_fast = false;
   bool show_output = false;
+  /// The shard of the selection this program runs, when the run is split
+  /// across machines (from the environment).
+  std::optional<Partition> partition;
 };
 
 }  // namespace bridle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bridle {
+
+/// One shard of a selection split across machines: the shard `index` (from
+/// 0) of `count`.
+struct Partition {
+  /// `hash`: a case's shard follows from its name alone, whatever else is
+  /// selected. `slice`: the name-sorted selection is dealt out in turn.
+  enum class Mode { hash, slice };
+  Mode mode = Mode::hash;
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
+/// The partition the environment asks for: HARNESS_PARTITION
+/// ("hash:K/N" or "slice:K/N", K from 1), else Bazel's TEST_TOTAL_SHARDS and
+/// TEST_SHARD_INDEX, else GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX (index
+/// from 0; dealt as slices); none when none is set. A bad value is an error
+/// text that names the variable and the form it takes.
+std::expected<std::optional<Partition>, std::string> partition_from_environment();
+
+/// Whether each of the selected names, in their order, belongs to the shard.
+std::vector<bool> shard_share(const Partition& partition, std::span<const std::string_view> names);
+
+}  // namespace bridle
