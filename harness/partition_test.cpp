@@ -115,8 +115,9 @@ TEST(Partition, ReadFromTheEnvironment) {
        "HARNESS_PARTITION is `modulo:1/2`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
       {{{"HARNESS_PARTITION", "hash:1"}},
        "HARNESS_PARTITION is `hash:1`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
-      {{{"HARNESS_PARTITION", ""}},
-       "HARNESS_PARTITION is ``, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
+      // Empty is unset, as Windows has it.
+      {{{"HARNESS_PARTITION", ""}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}},
+       "slice 1/2"},
       {{{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "3"}},
        "TEST_SHARD_INDEX is `3`, should be a shard index from 0 to 2 (TEST_TOTAL_SHARDS is 3)"},
       {{{"TEST_TOTAL_SHARDS", "three"}, {"TEST_SHARD_INDEX", "0"}},
