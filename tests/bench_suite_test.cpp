@@ -13,6 +13,7 @@
 namespace {
 
 using end_to_end::run_program;
+using end_to_end::unstable_run;
 
 const std::string kSuite = BENCH_SUITE_PATH;
 
@@ -23,13 +24,6 @@ const std::string kFigure = R"(([0-9]{1,3}(,[0-9]{3})*|[0-9]{1,2}\.[0-9]{2}))";
 std::string figures_line(const std::string& name) {
   return "test " + name + R"( \.\.\. bench: +)" + kFigure + R"( ns/iter \(\+/- )" + kFigure +
          R"(\)\n)";
-}
-
-end_to_end::ProgramRun unstable_run(std::vector<std::string> arguments,
-                                    end_to_end::Environment environment = {}) {
-  arguments.insert(arguments.begin(), {"-Z", "unstable-options"});
-  environment.emplace_back("HARNESS_DEV_BUILD", "1");
-  return run_program(kSuite, std::move(arguments), std::move(environment));
 }
 
 // As a pattern: the parentheses follow where it is used.
@@ -99,7 +93,7 @@ TEST(Benchmarks, TerseShowsTheFigures) {
 }
 
 TEST(Benchmarks, JsonEventHasBothFigures) {
-  auto run = unstable_run({"--bench", "--format", "json", "--exact", "sums_a_hundred"});
+  auto run = unstable_run(kSuite, {"--bench", "--format", "json", "--exact", "sums_a_hundred"});
   EXPECT_EQ(run.exit_code, 0);
   std::istringstream lines(run.out);
   std::vector<nlohmann::ordered_json> events;
@@ -124,7 +118,7 @@ TEST(Benchmarks, JsonEventHasBothFigures) {
 
 TEST(Benchmarks, JunitCarriesTheTimePerIteration) {
   auto run = unstable_run(
-      {"--bench", "--format", "junit", "--exact", "sums_a_hundred", "fails_while_measured"});
+      kSuite, {"--bench", "--format", "junit", "--exact", "sums_a_hundred", "fails_while_measured"});
   EXPECT_EQ(run.exit_code, 101);
   end_to_end::XmlDocument document(run.out);
   ASSERT_NE(document.document, nullptr) << run.out;

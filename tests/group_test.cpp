@@ -8,23 +8,19 @@
 namespace {
 
 using end_to_end::run_program;
+using end_to_end::unstable_run;
 
 const std::string kGrouped = GROUP_SUITE_PATH;
 const std::string kUngrouped = UNGROUPED_SUITE_PATH;
 
 // Four workers, in the order the seed gives.
 std::vector<std::string> shuffled_by(int seed) {
-  return {"--test-threads", "4", "-Z", "unstable-options", "--shuffle-seed", std::to_string(seed)};
-}
-
-end_to_end::Environment development(end_to_end::Environment more = {}) {
-  more.emplace_back("HARNESS_DEV_BUILD", "1");
-  return more;
+  return {"--test-threads", "4", "--shuffle-seed", std::to_string(seed)};
 }
 
 TEST(Groups, NoMembersOverlapInShuffledRuns) {
   for (int seed = 1; seed <= 200; ++seed) {
-    auto run = run_program(kGrouped, shuffled_by(seed), development());
+    auto run = unstable_run(kGrouped, shuffled_by(seed));
     ASSERT_EQ(run.exit_code, 0) << "seed " << seed << "\n" << run.out << run.err;
     ASSERT_NE(run.out.find("test result: ok. 15 passed; 0 failed;"), std::string::npos)
         << run.out;
@@ -34,7 +30,7 @@ TEST(Groups, NoMembersOverlapInShuffledRuns) {
 
 TEST(Groups, NoMembersOverlapInOneProcess) {
   for (int seed = 1; seed <= 20; ++seed) {
-    auto run = run_program(kGrouped, shuffled_by(seed), development({{"HARNESS_ISOLATE", "0"}}));
+    auto run = unstable_run(kGrouped, shuffled_by(seed), {{"HARNESS_ISOLATE", "0"}});
     ASSERT_EQ(run.exit_code, 0) << "seed " << seed << "\n" << run.out << run.err;
   }
 }
@@ -43,7 +39,7 @@ TEST(Groups, TheSameCasesOverlapWithoutTheirMarks) {
   int members_met = 0;
   int exclusive_met = 0;
   for (int seed = 1; seed <= 10; ++seed) {
-    auto run = run_program(kUngrouped, shuffled_by(seed), development());
+    auto run = unstable_run(kUngrouped, shuffled_by(seed));
     if (run.out.find("another member of the group ran at the same time") != std::string::npos)
       ++members_met;
     if (run.out.find("another case ran beside the exclusive one") != std::string::npos)

@@ -31,6 +31,13 @@ ProgramRun run_program(const std::string& program, std::vector<std::string> argu
   return {run.exit_code, normalised(std::move(run.out)), normalised(std::move(run.err))};
 }
 
+ProgramRun unstable_run(const std::string& program, std::vector<std::string> arguments,
+                        Environment environment) {
+  arguments.insert(arguments.begin(), {"-Z", "unstable-options"});
+  environment.emplace_back("HARNESS_DEV_BUILD", "1");
+  return run_program(program, std::move(arguments), std::move(environment));
+}
+
 ProgramRun run_with_stdout_to(const std::string& program, const std::string& arguments,
                               const std::string& target) {
   return run_program("/bin/sh", {"-c", "exec \"$0\" " + arguments + " >" + target, program});

@@ -20,6 +20,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 ProgramRun run_program(const std::string& program, std::vector<std::string> arguments,
                        Environment environment = {});
 
+/// The same with the unstable options (`-Z unstable-options` first, on a
+/// development build), for the JSON and JUnit formats and the shuffle seed.
+ProgramRun unstable_run(const std::string& program, std::vector<std::string> arguments,
+                        Environment environment = {});
+
 /// The same without making anything constant, for outputs too big for that.
 ProgramRun run_program_as_is(const std::string& program, std::vector<std::string> arguments,
                              Environment environment = {});

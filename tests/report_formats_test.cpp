@@ -17,19 +17,13 @@
 namespace {
 
 using end_to_end::run_program;
+using end_to_end::unstable_run;
 using ordered_json = nlohmann::ordered_json;
 using end_to_end::validates;
 using end_to_end::XmlDocument;
 
 const std::string kSuite = SAMPLE_SUITE_PATH;
 const std::string kCheckProgram = CHECK_PROGRAM_PATH;
-
-end_to_end::ProgramRun unstable_run(const std::string& program, std::vector<std::string> arguments,
-                                    end_to_end::Environment environment = {}) {
-  arguments.insert(arguments.begin(), {"-Z", "unstable-options"});
-  environment.emplace_back("HARNESS_DEV_BUILD", "1");
-  return run_program(program, std::move(arguments), std::move(environment));
-}
 
 std::vector<ordered_json> event_lines(const std::string& out) {
   std::vector<ordered_json> events;
