@@ -63,17 +63,19 @@ class Run {
     // The sequence number of each case started and not yet reported, for
     // the warnings.
     std::map<std::string_view, std::size_t> running;
-    std::size_t outstanding = 0;  // handed over and not yet reported
+    // Decides which case is handed over next, and counts those handed over
+    // and not yet reported.
+    StartGate gate(entries);
     // Cases still running when the loop ends early (--fail-fast, an output
     // error) are never reported, and the process ends soon: what they have in
     // flight (children, temporary directories) is ended now.
     struct Abandon {
-      std::size_t& outstanding;
+      const StartGate& gate;
       CaseExecutor& executor;
       ~Abandon() {
-        if (outstanding != 0) executor.abandon();
+        if (gate.outstanding() != 0) executor.abandon();
       }
-    } abandon{outstanding, executor_};
+    } abandon{gate, executor_};
     std::deque<Warning> warnings;
     auto still_running = [&](const Warning& warning) {
       auto found = running.find(warning.entry->descriptor.name);
@@ -81,14 +83,12 @@ class Run {
     };
     executor_.use_workers(workers);
     const std::size_t handed_at_most = workers + executor_.lookahead();
-    StartGate gate(entries);
 
-    while (!gate.empty() || outstanding != 0) {
-      while (outstanding < handed_at_most) {
+    while (!gate.empty() || gate.outstanding() != 0) {
+      while (gate.outstanding() < handed_at_most) {
         const RunEntry* entry = gate.next();
         if (entry == nullptr) break;
         executor_.start(*entry);
-        ++outstanding;
       }
 
       std::optional<Clock::time_point> wake;
@@ -120,7 +120,6 @@ class Run {
 
       CompletedCase completed = std::get<CompletedCase>(std::move(**event));
       running.erase(completed.descriptor.name);
-      --outstanding;
       gate.finished(completed.descriptor);
       // The warnings of cases that have finished would only ever be dropped at
       // their deadlines; dropping them now keeps a long run's queue short.

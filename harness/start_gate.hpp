@@ -25,6 +25,8 @@ class StartGate {
   void finished(const CaseDescriptor& descriptor);
   /// Every case of the list has been handed over.
   bool empty() const { return next_ == entries_.end() && waiting_.empty(); }
+  /// How many cases were handed over and not yet reported finished.
+  std::size_t outstanding() const { return outstanding_; }
 
  private:
   bool may_start(const CaseDescriptor& descriptor) const;
