@@ -71,13 +71,18 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   if (auto* abort = std::get_if<HarnessAbort>(&outcome))
     harness_abort(abort->message, abort->where);
   Settings settings = std::get<Settings>(std::move(outcome));
-  // Before the worker starts: it takes the same shard and filters from the
-  // same environment, so that both sides number the cases alike.
+  // The worker reads them too: the same shard and filters from the same
+  // environment, so that both sides number the cases alike. Only the program
+  // the runner started touches the status file.
   if (auto read = read_runner_environment(settings); !read) {
     (void)platform::write_all(platform::StdStream::error, "error: " + read.error() + "\n");
     return kFailure;
   }
   if (worker_role) run_worker(settings, table, *worker_role);
+  if (auto touched = touch_shard_status_files(); !touched) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + touched.error() + "\n");
+    return kFailure;
+  }
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.
     (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");

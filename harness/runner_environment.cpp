@@ -27,6 +27,10 @@ std::expected<void, std::string> read_runner_environment(Settings& settings) {
   if (auto only = environment_text("TESTBRIDGE_TEST_ONLY"); only && !only->empty()) {
     settings.filters.push_back(*only);
   }
+  return {};
+}
+
+std::expected<void, std::string> touch_shard_status_files() {
   for (const char* variable : {"TEST_SHARD_STATUS_FILE", "GTEST_SHARD_STATUS_FILE"}) {
     auto path = environment_text(variable);
     if (!path || path->empty()) continue;
