@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <source_location>
@@ -19,8 +20,13 @@ inline constexpr std::string_view kUnexpectedError = "unexpected error: ";
 /// The failure text of asking a path for a parent or file name it lacks.
 inline constexpr std::string_view kMissingValue = "missing value: the path has no such part";
 
-/// The CLI under check's executable, fixed when the program is built.
+/// The CLI under check's executable: fixed when the program is built, or
+/// named at run time by HANDOFF_CLI.
 std::filesystem::path cli_under_check_path();
+
+/// Whether HANDOFF_CLI, when set, names a CLI the program can check; the
+/// error text says what is wrong with it.
+std::expected<void, std::string> check_cli_choice();
 
 /// A path as UTF-8 text; what cannot be represented becomes U+FFFD.
 std::string path_text(const std::filesystem::path& path);

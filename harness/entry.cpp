@@ -39,7 +39,7 @@ int report_output_error(const platform::PlatformError& error) {
 }  // namespace
 
 int harness_main(std::span<const std::string> arguments, CaseTable table,
-                 const RunOptions& options) {
+                 const RunOptions& options, RunPrecondition precondition) {
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();
@@ -78,6 +78,13 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     (void)platform::write_all(platform::StdStream::error, "error: " + read.error() + "\n");
     return kFailure;
   }
+  // A worker asks too: what the precondition finds may be what its cases use.
+  if (precondition && (worker_role || !settings.list)) {
+    if (auto holds = precondition(); !holds) {
+      (void)platform::write_all(platform::StdStream::error, "error: " + holds.error() + "\n");
+      return kFailure;
+    }
+  }
   if (worker_role) run_worker(settings, table, *worker_role);
   if (auto touched = touch_shard_status_files(); !touched) {
     (void)platform::write_all(platform::StdStream::error, "error: " + touched.error() + "\n");
@@ -113,6 +120,10 @@ int harness_main(std::span<const std::string> arguments, CaseTable table) {
 
 int harness_main(int argc, char** argv, CaseTable table) {
   return harness_main(platform::process_arguments(argc, argv), table);
+}
+
+int harness_main(int argc, char** argv, CaseTable table, RunPrecondition precondition) {
+  return harness_main(platform::process_arguments(argc, argv), table, RunOptions{}, precondition);
 }
 
 }  // namespace bridle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <span>
 #include <string>
 
@@ -14,5 +15,13 @@ int harness_main(std::span<const std::string> arguments, CaseTable table);
 
 /// The same for the arguments of `main`.
 int harness_main(int argc, char** argv, CaseTable table);
+
+/// What must hold before a program runs its cases, such as the presence of
+/// what they check. An error text ends the program before any case runs, as
+/// "error: " and the text, with status 101. Help and listings never ask it.
+using RunPrecondition = std::expected<void, std::string> (*)();
+
+/// The same, asking the precondition first when cases are to run.
+int harness_main(int argc, char** argv, CaseTable table, RunPrecondition precondition);
 
 }  // namespace bridle
