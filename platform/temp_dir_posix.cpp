@@ -17,11 +17,14 @@
 namespace bridle::platform {
 namespace {
 
-/// The system's temporary directory: TMPDIR as its bytes stand, where it is
-/// set and not empty, else /tmp.
+/// Where temporary directories go: the test runner's own folder
+/// (TEST_TMPDIR, which the runner cleans up), else the system's (TMPDIR),
+/// as their bytes stand where they are set and not empty, else /tmp.
 std::filesystem::path temporary_base() {
-  const char* tmpdir = ::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0') return tmpdir;
+  for (const char* variable : {"TEST_TMPDIR", "TMPDIR"}) {
+    const char* folder = ::getenv(variable);
+    if (folder != nullptr && *folder != '\0') return folder;
+  }
   return "/tmp";
 }
 

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "bridle/platform/environment.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,6 +37,21 @@ TEST(TempDir, MovedHandleOwnsTheDirectory) {
     EXPECT_TRUE(fs::exists(path));
   }
   EXPECT_FALSE(fs::exists(path));
+}
+
+// A test runner that names its own temporary folder cleans that up itself.
+TEST(TempDir, GoesUnderTheTestRunnersFolderWhenOneIsNamed) {
+  using bridle::platform::set_environment_variable;
+  auto runner_folder = bridle::platform::TempDir::create();
+  ASSERT_TRUE(runner_folder);
+  set_environment_variable("TEST_TMPDIR", runner_folder->path().string());
+  auto inside = bridle::platform::TempDir::create();
+  set_environment_variable("TEST_TMPDIR", std::nullopt);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->path().parent_path(), runner_folder->path());
+  auto outside = bridle::platform::TempDir::create();
+  ASSERT_TRUE(outside);
+  EXPECT_NE(outside->path().parent_path(), runner_folder->path());
 }
 
 #ifndef _WIN32

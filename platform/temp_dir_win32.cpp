@@ -22,12 +22,23 @@ void make_writable(const fs::path& path) {
   }
 }
 
-}  // namespace
-
-std::expected<TempDir, PlatformError> TempDir::create() {
+/// Where temporary directories go: the test runner's own folder
+/// (TEST_TMPDIR, which the runner cleans up), else the profile's.
+std::expected<fs::path, PlatformError> temporary_base() {
+  if (const wchar_t* folder = _wgetenv(L"TEST_TMPDIR"); folder != nullptr && *folder != L'\0')
+    return fs::path(folder);
   std::error_code failure;
   auto base = fs::temp_directory_path(failure);
   if (failure) return std::unexpected(PlatformError{"temp_directory_path", failure});
+  return base;
+}
+
+}  // namespace
+
+std::expected<TempDir, PlatformError> TempDir::create() {
+  auto found = temporary_base();
+  if (!found) return std::unexpected(found.error());
+  const fs::path& base = *found;
   in_flight::StartLock lock;
   if (lock.closed())
     return std::unexpected(make_error("CreateDirectoryW", ERROR_OPERATION_ABORTED));
