@@ -90,6 +90,13 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     (void)platform::write_all(platform::StdStream::error, "error: " + touched.error() + "\n");
     return kFailure;
   }
+  // Removed on every return from here: a process that ends any other way
+  // (a case that exits, a harness abort) leaves it.
+  auto marker = PrematureExitMarker::place();
+  if (!marker) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + marker.error() + "\n");
+    return kFailure;
+  }
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.
     (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");
@@ -98,6 +105,11 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   if (settings.list) {
     auto listed = list_cases(settings, table);
     return listed ? kSuccess : report_output_error(listed.error());
+  }
+  auto junit_file = open_junit_file();
+  if (!junit_file) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + junit_file.error() + "\n");
+    return kFailure;
   }
   auto workers = resolve_worker_count(settings);
   if (!workers) harness_abort(workers.error().message, workers.error().where);
@@ -109,7 +121,8 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   std::optional<Supervision> supervision;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) supervision = {arguments, *case_timeout};
-  auto ran = run_cases_console(settings, table, *workers, options, supervision);
+  auto ran = run_cases_console(settings, table, *workers, options, supervision,
+                               std::move(*junit_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }

@@ -5,7 +5,9 @@
 
 #include "bridle/harness/case_executor.hpp"
 #include "bridle/harness/command_line.hpp"
+#include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/formats/tee_format.hpp"
 #include "bridle/harness/start_gate.hpp"
 #include "bridle/harness/supervisor.hpp"
 #include "bridle/platform/file.hpp"
@@ -166,9 +168,15 @@ class Run {
 
 std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options,
-    std::optional<Supervision> supervision) {
+    std::optional<Supervision> supervision, std::optional<platform::OutputFile> junit_file) {
   ReportOutput output(colour_terminal_for(settings));
+  std::optional<ReportOutput> junit_output;
   auto format = make_report_format(settings, output, ReportUse::run, workers > 1);
+  if (junit_file) {
+    junit_output.emplace(std::move(*junit_file));
+    format = std::make_unique<TeeFormat>(
+        std::move(format), std::make_unique<JunitFormat>(*junit_output, settings.show_output));
+  }
 
   std::optional<platform::OutputFile> log_file;
   if (settings.logfile) {

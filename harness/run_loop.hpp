@@ -8,6 +8,7 @@
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings.hpp"
+#include "bridle/platform/file.hpp"
 #include "bridle/platform/platform_error.hpp"
 
 namespace bridle {
@@ -29,10 +30,12 @@ struct Supervision {
 
 /// Runs the selected cases of the table on `workers` worker threads and
 /// reports them in the chosen format: in this process, or supervised in a
-/// worker process. True when every case passed; an output error ends the run
-/// at once.
+/// worker process. `junit_file`, when given, receives a JUnit document of
+/// the run besides. True when every case passed; an output error ends the
+/// run at once.
 std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options = {},
-    std::optional<Supervision> supervision = std::nullopt);
+    std::optional<Supervision> supervision = std::nullopt,
+    std::optional<platform::OutputFile> junit_file = std::nullopt);
 
 }  // namespace bridle

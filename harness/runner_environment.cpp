@@ -9,6 +9,11 @@
 namespace bridle {
 namespace {
 
+/// A path given as UTF-8 text, as the environment's values are.
+std::filesystem::path path_from_text(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 /// Creates the file, or marks it changed now when it exists; its content
 /// stays.
 bool touch(const std::filesystem::path& path) {
@@ -34,12 +39,39 @@ std::expected<void, std::string> touch_shard_status_files() {
   for (const char* variable : {"TEST_SHARD_STATUS_FILE", "GTEST_SHARD_STATUS_FILE"}) {
     auto path = environment_text(variable);
     if (!path || path->empty()) continue;
-    if (!touch(*path)) {
+    if (!touch(path_from_text(*path))) {
       return std::unexpected(std::string(variable) + " names `" + *path +
                              "`, which cannot be created");
     }
   }
   return {};
+}
+
+std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file() {
+  auto path = environment_text("XML_OUTPUT_FILE");
+  if (!path || path->empty()) return std::nullopt;
+  auto file = platform::OutputFile::create(path_from_text(*path));
+  if (!file) {
+    return std::unexpected("XML_OUTPUT_FILE names `" + *path +
+                           "`, which cannot be created: " + file.error().message());
+  }
+  return std::move(*file);
+}
+
+std::expected<PrematureExitMarker, std::string> PrematureExitMarker::place() {
+  auto path = environment_text("TEST_PREMATURE_EXIT_FILE");
+  if (!path || path->empty()) return PrematureExitMarker(std::nullopt);
+  if (!touch(path_from_text(*path))) {
+    return std::unexpected("TEST_PREMATURE_EXIT_FILE names `" + *path +
+                           "`, which cannot be created");
+  }
+  return PrematureExitMarker(path_from_text(*path));
+}
+
+PrematureExitMarker::~PrematureExitMarker() {
+  if (!path_) return;
+  std::error_code ignored;
+  std::filesystem::remove(*path_, ignored);
 }
 
 }  // namespace bridle

@@ -9,6 +9,8 @@ namespace bridle {
 ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
     : terminal_(std::move(terminal)) {}
 
+ReportOutput::ReportOutput(platform::OutputFile file) : file_(std::move(file)) {}
+
 namespace {
 
 /// Held bytes past this go out without waiting for the flush.
@@ -34,6 +36,7 @@ Status ReportOutput::end_case_line() {
 }
 
 Status ReportOutput::put(std::string_view bytes) {
+  if (file_) return file_->write(bytes);
   if (!held_) return write_report_bytes(bytes);
   held_->append(bytes);
   return held_->size() > kMostHeld ? flush_held() : Status();

@@ -7,16 +7,19 @@
 #include <string_view>
 
 #include "bridle/harness/formats/report_format.hpp"
+#include "bridle/platform/file.hpp"
 #include "bridle/platform/terminal.hpp"
 
 namespace bridle {
 
 /// Standard output as the report formats see it: every write goes out at
-/// once, and coloured words go through the terminal when colour is on.
+/// once, and coloured words go through the terminal when colour is on. Or a
+/// file that receives a second report of the run, in plain words.
 class ReportOutput {
  public:
   /// `terminal` null means plain words.
   explicit ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal = nullptr);
+  explicit ReportOutput(platform::OutputFile file);
 
   /// A part of a report line, coloured or not.
   struct Piece {
@@ -52,6 +55,7 @@ class ReportOutput {
   Status put(std::string_view bytes);
 
   std::unique_ptr<platform::ColourTerminal> terminal_;
+  std::optional<platform::OutputFile> file_;
   bool case_line_open_ = false;
   std::optional<std::string> held_;
 };

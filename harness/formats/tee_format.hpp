@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "bridle/harness/formats/report_format.hpp"
+
+namespace bridle {
+
+/// Two reports of one run: every event goes to the main format, then to the
+/// second (a JUnit document in a file that a test runner reads, say). The
+/// run's success is the main format's; an output error of either ends it.
+class TeeFormat final : public ReportFormat {
+ public:
+  TeeFormat(std::unique_ptr<ReportFormat> main, std::unique_ptr<ReportFormat> second);
+
+  Status on_discovery_start() override;
+  Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
+  Status on_discovery_finish(const DiscoveryCounts& counts) override;
+  Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
+  Status on_case_start(const CaseDescriptor& descriptor) override;
+  Status on_timeout(const CaseDescriptor& descriptor) override;
+  Status on_result(const CompletedCase& completed, const RunState& state) override;
+  std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
+
+ private:
+  std::unique_ptr<ReportFormat> main_;
+  std::unique_ptr<ReportFormat> second_;
+};
+
+}  // namespace bridle
