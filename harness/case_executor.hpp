@@ -42,6 +42,10 @@ class CaseExecutor {
   /// Fails with an output error.
   virtual std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) = 0;
+  /// Cases handed over from now on run in a process that has run none of
+  /// the run's cases yet, where there is one (a supervised run); called
+  /// while no case is handed over.
+  virtual void use_fresh_process() {}
   /// The run ends with cases still running: they are never reported, and
   /// what they hold (children, temporary directories) is ended now.
   virtual void abandon() = 0;

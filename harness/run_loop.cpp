@@ -2,12 +2,16 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "bridle/harness/case_executor.hpp"
 #include "bridle/harness/command_line.hpp"
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/formats/tee_format.hpp"
+#include "bridle/harness/repeat_names.hpp"
+#include "bridle/harness/retry_ledger.hpp"
 #include "bridle/harness/start_gate.hpp"
 #include "bridle/harness/supervisor.hpp"
 #include "bridle/platform/file.hpp"
@@ -51,11 +55,38 @@ class Run {
         state_(state),
         log_file_(std::move(log_file)),
         options_(options),
-        executor_(executor) {}
+        executor_(executor),
+        retries_(settings.repetition),
+        names_(settings.repetition.repeat) {}
 
+  /// Runs the list as often as the run repeats, each run of a case reported
+  /// under its name with its number. A case that fails with tries left runs
+  /// again once the others of its run are done, in a process of its own when
+  /// runs are supervised; only its last try is its result.
+  Status run_list(const std::vector<RunEntry>& entries, std::size_t workers, bool warn) {
+    for (std::uint64_t run = 1; run <= settings_.repetition.repeat && !stopped_; ++run) {
+      names_.start_run(run);
+      retries_.clear();
+      std::vector<RunEntry> again;
+      const std::vector<RunEntry>* round = &entries;
+      while (!round->empty() && !stopped_) {
+        if (auto done = run_entries(*round, workers, warn); !done) return done;
+        again = std::exchange(run_again_, {});
+        // Whatever a failed try left in its process cannot decide the next.
+        if (!again.empty()) executor_.use_fresh_process();
+        round = &again;
+      }
+    }
+    return {};
+  }
+
+  bool stopped() const { return stopped_; }
+
+ private:
   /// Runs the entries, up to `workers` at once, reporting results in the
   /// order they finish. With `warn`, a case still running after the
-  /// long-running time is reported once (parallel runs only).
+  /// long-running time is reported once (parallel runs only). Failed cases
+  /// with tries left go to `run_again_`.
   Status run_entries(const std::vector<RunEntry>& entries, std::size_t workers, bool warn) {
     /// When to warn about a case still running; `entry` points into `entries`.
     struct Warning {
@@ -85,6 +116,12 @@ class Run {
     };
     executor_.use_workers(workers);
     const std::size_t handed_at_most = workers + executor_.lookahead();
+    // A completed case tells only its descriptor; retries and repeats need
+    // to know which entry it was.
+    std::unordered_map<std::string_view, const RunEntry*> by_name;
+    if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
+      for (const RunEntry& entry : entries) by_name.emplace(entry.descriptor.name, &entry);
+    }
 
     while (!gate.empty() || gate.outstanding() != 0) {
       while (gate.outstanding() < handed_at_most) {
@@ -103,7 +140,8 @@ class Run {
         Warning due = warnings.front();
         warnings.pop_front();
         if (still_running(due)) {
-          if (auto done = format_.on_timeout(due.entry->descriptor); !done) return done;
+          auto done = format_.on_timeout(names_.shown(due.entry->descriptor, due.entry->sequence));
+          if (!done) return done;
         }
       }
       if (!*event) continue;
@@ -111,7 +149,10 @@ class Run {
       if (auto* started = std::get_if<CaseExecutor::Started>(&**event)) {
         const RunEntry& entry = *started->entry;
         auto deadline = Clock::now() + options_.long_running_after;
-        if (auto done = format_.on_case_start(entry.descriptor); !done) return done;
+        const CaseDescriptor shown = names_.shown(entry.descriptor, entry.sequence);
+        auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
+                                                      : format_.on_case_start(shown);
+        if (!done) return done;
         // Only the warnings ask which cases still run.
         if (warn) {
           running[entry.descriptor.name] = entry.sequence;
@@ -127,6 +168,15 @@ class Run {
       // their deadlines; dropping them now keeps a long run's queue short.
       while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
 
+      if (!by_name.empty()) {
+        const RunEntry& entry = *by_name.at(completed.descriptor.name);
+        completed.descriptor = names_.shown(entry.descriptor, entry.sequence);
+        if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
+          if (auto done = format_.on_retry(completed, state_); !done) return done;
+          run_again_.push_back(entry);
+          continue;
+        }
+      }
       bool failed = completed.result.is_failure();
       if (auto done = report(std::move(completed)); !done) return done;
       if (failed && settings_.fail_fast) {
@@ -137,9 +187,6 @@ class Run {
     return {};
   }
 
-  bool stopped() const { return stopped_; }
-
- private:
   /// The result step: log line, report, then the counts.
   Status report(CompletedCase completed) {
     // A case cut short by an interrupt's cleanup is never reported.
@@ -161,6 +208,10 @@ class Run {
   std::optional<platform::OutputFile> log_file_;
   const RunOptions& options_;
   CaseExecutor& executor_;
+  RetryLedger retries_;
+  RepeatNames names_;
+  /// The failed cases of the last round that run again.
+  std::vector<RunEntry> run_again_;
   bool stopped_ = false;
 };
 
@@ -189,7 +240,9 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   PreparedRun prepared = prepare_run(settings, table);
   RunState state;
   state.filtered_out = prepared.filtered_out;
-  state.total = prepared.run_list.size() + prepared.benchmark_list.size();
+  state.total = (prepared.run_list.size() + prepared.benchmark_list.size()) *
+                settings.repetition.repeat;
+  state.most_tries = settings.repetition.most_tries();
   if (auto done = format->on_run_start(state.total, prepared.shuffle_seed); !done) {
     return std::unexpected(done.error());
   }
@@ -202,11 +255,11 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   // reports say can wait until it has to wait for the worker.
   if (supervision) output.hold_writes();
   Run run(settings, *format, state, std::move(log_file), options, *executor);
-  Status ran = run.run_entries(prepared.run_list, workers, workers > 1);
+  Status ran = run.run_list(prepared.run_list, workers, workers > 1);
   if (!ran) return std::unexpected(ran.error());
   // Benchmarks are measured one at a time, after the cases.
   if (!run.stopped()) {
-    if (auto done = run.run_entries(prepared.benchmark_list, 1, false); !done)
+    if (auto done = run.run_list(prepared.benchmark_list, 1, false); !done)
       return std::unexpected(done.error());
   }
   if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());

@@ -4,6 +4,7 @@ namespace bridle {
 
 void account(RunState& state, CompletedCase completed, bool keep_successes) {
   CaseOutput entry{completed.descriptor, std::move(completed.captured)};
+  if (completed.flaky) ++state.flaky;
   switch (completed.result.kind) {
     case ResultKind::ok:
       ++state.passed;

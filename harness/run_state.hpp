@@ -34,6 +34,12 @@ struct CaseResult {
   }
 };
 
+/// A failed try of a case that then ran again, kept for the reports.
+struct FailedTry {
+  CaseResult result;
+  std::string captured;
+};
+
 /// What the case runner hands back for one case.
 struct CompletedCase {
   CaseDescriptor descriptor;
@@ -44,6 +50,13 @@ struct CompletedCase {
   std::string captured;
   /// A measured benchmark's figures.
   std::optional<Measurement> measurement = {};
+  /// How many times the case ran for this result: more than once when it
+  /// failed and ran again.
+  std::uint64_t tries = 1;
+  /// The failed tries before the last, oldest first.
+  std::vector<FailedTry> failed_tries = {};
+  /// It passed only on a retry.
+  bool flaky = false;
 };
 
 /// A case and its captured output, as the results sections list them.
@@ -60,6 +73,12 @@ struct RunState {
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t measured = 0;
+  /// Cases that passed only on a retry (counted as passed, or as failed when
+  /// flaky cases fail).
+  std::size_t flaky = 0;
+  /// The most tries a case takes; above 1, the reports tell tries and flaky
+  /// cases.
+  std::uint64_t most_tries = 1;
   std::optional<Duration> run_time;
   /// Kept only when `show_output` asks for them.
   std::vector<CaseOutput> successes;

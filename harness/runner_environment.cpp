@@ -29,6 +29,9 @@ std::expected<void, std::string> read_runner_environment(Settings& settings) {
   auto partition = partition_from_environment();
   if (!partition) return std::unexpected(partition.error());
   settings.partition = *partition;
+  auto repetition = repetition_from_environment();
+  if (!repetition) return std::unexpected(repetition.error());
+  settings.repetition = *repetition;
   if (auto only = environment_text("TESTBRIDGE_TEST_ONLY"); only && !only->empty()) {
     settings.filters.push_back(*only);
   }

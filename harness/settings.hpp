@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridle/harness/partition.hpp"
+#include "bridle/harness/repetition.hpp"
 #include "bridle/harness/time/time_thresholds.hpp"
 
 namespace bridle {
@@ -39,6 +40,8 @@ struct Settings {
   /// The shard of the selection this program runs, when the run is split
   /// across machines (from the environment).
   std::optional<Partition> partition;
+  /// Retries and repeats (from the environment).
+  Repetition repetition;
 };
 
 }  // namespace bridle

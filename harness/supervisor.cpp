@@ -192,6 +192,14 @@ class SupervisedExecutor final : public CaseExecutor {
     }
   }
 
+  // The worker has nothing in flight: it ends as at the end of a run.
+  void use_fresh_process() override {
+    if (!worker_) return;
+    worker_->process.close_commands();
+    (void)worker_->process.wait();
+    forget_worker();
+  }
+
   // Asked to end, the worker ends its work in flight itself, as a process
   // interrupted would: a child or a directory it is just making is then not
   // missed, as it could be by a kill.

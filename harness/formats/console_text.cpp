@@ -60,6 +60,24 @@ Status write_results_section(ReportOutput& output, const std::vector<CaseOutput>
   return output.write(listing);
 }
 
+namespace {
+
+std::string try_of(std::uint64_t try_number, const RunState& state) {
+  return "try " + std::to_string(try_number) + " of " + std::to_string(state.most_tries);
+}
+
+}  // namespace
+
+std::string tries_mark(const CompletedCase& completed, const RunState& state) {
+  if (completed.tries <= 1) return {};
+  if (completed.flaky) return " (flaky: passed on " + try_of(completed.tries, state) + ")";
+  return " (" + try_of(completed.tries, state) + ")";
+}
+
+std::string retry_word(const CompletedCase& failed_try, const RunState& state) {
+  return "failed, runs again (" + try_of(failed_try.tries, state) + ")";
+}
+
 Status write_summary(ReportOutput& output, const RunState& state) {
   if (auto done = output.write("\ntest result: "); !done) return done;
   bool ok = state.failed == 0;
@@ -69,7 +87,9 @@ Status write_summary(ReportOutput& output, const RunState& state) {
   std::string counts = ". " + std::to_string(state.passed) + " passed; " +
                        std::to_string(state.failed) + " failed; " + std::to_string(state.ignored) +
                        " ignored; " + std::to_string(state.measured) + " measured; " +
-                       std::to_string(state.filtered_out) + " filtered out; finished in " +
+                       std::to_string(state.filtered_out) + " filtered out; " +
+                       (state.most_tries > 1 ? std::to_string(state.flaky) + " flaky; " : "") +
+                       "finished in " +
                        run_time_text(state.run_time.value_or(Duration{})) + "\n\n";
   return output.write(counts);
 }

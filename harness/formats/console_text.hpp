@@ -23,7 +23,17 @@ std::string long_running_line(const CaseDescriptor& descriptor);
 Status write_results_section(ReportOutput& output, const std::vector<CaseOutput>& cases,
                              std::string_view title);
 
-/// "\ntest result: ok. P passed; ..." with the run time and two line ends.
+/// What the result line of a case that ran more than once adds after its
+/// result: " (flaky: passed on try T of M)" when it passed only on a retry,
+/// else " (try T of M)"; nothing for a case that ran once.
+std::string tries_mark(const CompletedCase& completed, const RunState& state);
+
+/// The result of a failed try after which the case runs again:
+/// "failed, runs again (try T of M)".
+std::string retry_word(const CompletedCase& failed_try, const RunState& state);
+
+/// "\ntest result: ok. P passed; ..." with the run time and two line ends;
+/// with retries, the count of flaky cases after the filtered-out ones.
 Status write_summary(ReportOutput& output, const RunState& state);
 
 /// A listed case: "NAME: KIND" and a line end.

@@ -100,6 +100,9 @@ Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
   if (result.kind == ResultKind::ignored && completed.descriptor.ignore_reason) {
     line.text("message", *completed.descriptor.ignore_reason);
   }
+  if (completed.tries > 1) {
+    line.raw("flaky", completed.flaky ? "true" : "false").raw("tries", number(completed.tries));
+  }
   return output_.write(line.finish());
 }
 
@@ -112,6 +115,7 @@ std::expected<bool, platform::PlatformError> JsonFormat::on_run_finish(const Run
       .raw("ignored", number(state.ignored))
       .raw("measured", number(state.measured))
       .raw("filtered_out", number(state.filtered_out));
+  if (state.most_tries > 1) line.raw("flaky", number(state.flaky));
   if (state.run_time) line.raw("exec_time", seconds_number_text(*state.run_time));
   if (auto done = output_.write(line.finish()); !done) return std::unexpected(done.error());
   return state.failed == 0;

@@ -35,11 +35,39 @@ std::string system_out(const std::string& captured) {
   return "<system-out>" + cdata_wrap(captured) + "</system-out>";
 }
 
+/// A failed try of a case that ran again, as CI servers read them:
+/// `flakyFailure` when the case passed in the end, else `rerunFailure`.
+std::string failed_try_element(std::string_view element, const FailedTry& failed) {
+  std::string entry = "<" + std::string(element);
+  if (failed.result.kind == ResultKind::failed_with_message) {
+    entry += " message=\"" + xml_attribute(failed.result.message) + "\"";
+  }
+  entry += failed.result.kind == ResultKind::time_limit_exceeded ? " type=\"timeout\""
+                                                                 : " type=\"assert\"";
+  if (failed.captured.empty()) return entry + "/>";
+  return entry + ">" + system_out(failed.captured) + "</" + std::string(element) + ">";
+}
+
+std::string failed_tries_elements(const CompletedCase& completed) {
+  const std::string_view element =
+      completed.result.is_failure() ? "rerunFailure" : "flakyFailure";
+  std::string elements;
+  for (const FailedTry& failed : completed.failed_tries) {
+    elements += failed_try_element(element, failed);
+  }
+  return elements;
+}
+
 std::string testcase_entry(const CompletedCase& completed, bool show_output) {
   const CaseResult& result = completed.result;
   switch (result.kind) {
     case ResultKind::ok:
     case ResultKind::measured:
+      if (!completed.failed_tries.empty()) {
+        std::string entry = testcase_start(completed, true) + failed_tries_elements(completed);
+        if (show_output && !completed.captured.empty()) entry += system_out(completed.captured);
+        return entry + "</testcase>";
+      }
       if (show_output && !completed.captured.empty()) {
         return testcase_start(completed, false) + ">" + system_out(completed.captured) +
                "</testcase>";
@@ -51,11 +79,13 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
       entry += result.kind == ResultKind::failed
                    ? "<failure type=\"assert\"/>"
                    : "<failure message=\"" + xml_attribute(result.message) + "\" type=\"assert\"/>";
+      entry += failed_tries_elements(completed);
       if (!completed.captured.empty()) entry += system_out(completed.captured);
       return entry + "</testcase>";
     }
     case ResultKind::time_limit_exceeded:
-      return testcase_start(completed, true) + "<failure type=\"timeout\"/></testcase>";
+      return testcase_start(completed, true) + "<failure type=\"timeout\"/>" +
+             failed_tries_elements(completed) + "</testcase>";
     case ResultKind::ignored:
       break;
   }

@@ -72,11 +72,27 @@ ReportOutput::Piece PrettyFormat::time_text(const CompletedCase& completed) cons
   return {text, std::nullopt};
 }
 
-Status PrettyFormat::on_result(const CompletedCase& completed, const RunState&) {
-  std::array<ReportOutput::Piece, 4> pieces{
+Status PrettyFormat::on_result(const CompletedCase& completed, const RunState& state) {
+  std::array<ReportOutput::Piece, 5> pieces{
       ReportOutput::Piece{multithreaded_ ? case_name_prefix(completed.descriptor) : "", {}},
-      result_word(completed), time_text(completed), ReportOutput::Piece{"\n", {}}};
+      result_word(completed),
+      ReportOutput::Piece{tries_mark(completed, state),
+                          completed.flaky ? std::optional(Colour::yellow) : std::nullopt},
+      time_text(completed), ReportOutput::Piece{"\n", {}}};
   return output_.write_pieces(pieces);
+}
+
+Status PrettyFormat::on_retry(const CompletedCase& failed_try, const RunState& state) {
+  std::array<ReportOutput::Piece, 4> pieces{
+      ReportOutput::Piece{multithreaded_ ? case_name_prefix(failed_try.descriptor) : "", {}},
+      ReportOutput::Piece{retry_word(failed_try, state), Colour::yellow}, time_text(failed_try),
+      ReportOutput::Piece{"\n", {}}};
+  return output_.write_pieces(pieces);
+}
+
+// A run again starts a line of its own, as the first try did.
+Status PrettyFormat::on_retry_start(const CaseDescriptor& descriptor) {
+  return on_case_start(descriptor);
 }
 
 std::expected<bool, platform::PlatformError> PrettyFormat::on_run_finish(const RunState& state) {

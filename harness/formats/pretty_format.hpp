@@ -22,6 +22,8 @@ class PrettyFormat final : public ReportFormat {
   Status on_case_start(const CaseDescriptor& descriptor) override;
   Status on_timeout(const CaseDescriptor& descriptor) override;
   Status on_result(const CompletedCase& completed, const RunState& state) override;
+  Status on_retry(const CompletedCase& failed_try, const RunState& state) override;
+  Status on_retry_start(const CaseDescriptor& descriptor) override;
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
 
  private:

@@ -10,6 +10,9 @@ namespace bridle {
 // Defined here so that the class's vtable has one home.
 ReportFormat::~ReportFormat() = default;
 
+Status ReportFormat::on_retry(const CompletedCase&, const RunState&) { return {}; }
+Status ReportFormat::on_retry_start(const CaseDescriptor&) { return {}; }
+
 std::unique_ptr<ReportFormat> make_report_format(const Settings& settings, ReportOutput& output,
                                                  ReportUse use, bool multithreaded) {
   const bool listing = use == ReportUse::listing;

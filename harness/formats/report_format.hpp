@@ -47,6 +47,13 @@ class ReportFormat {
   /// Each completed case, in the order the run loop receives them. The state
   /// does not yet count this case.
   virtual Status on_result(const CompletedCase& completed, const RunState& state) = 0;
+  /// A try of a case failed and the case runs again later (only with
+  /// retries): `failed_try.tries` is that try's number. Most formats tell
+  /// only the case's final result.
+  virtual Status on_retry(const CompletedCase& failed_try, const RunState& state);
+  /// A case that failed a try starts again (only with retries); its first
+  /// start was `on_case_start`.
+  virtual Status on_retry_start(const CaseDescriptor& descriptor);
   /// Once, at the end: true when the run succeeded.
   virtual std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) = 0;
 };

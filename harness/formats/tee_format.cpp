@@ -46,6 +46,14 @@ Status TeeFormat::on_result(const CompletedCase& completed, const RunState& stat
   return both(*main_, *second_, [&](ReportFormat& f) { return f.on_result(completed, state); });
 }
 
+Status TeeFormat::on_retry(const CompletedCase& failed_try, const RunState& state) {
+  return both(*main_, *second_, [&](ReportFormat& f) { return f.on_retry(failed_try, state); });
+}
+
+Status TeeFormat::on_retry_start(const CaseDescriptor& descriptor) {
+  return both(*main_, *second_, [&](ReportFormat& f) { return f.on_retry_start(descriptor); });
+}
+
 std::expected<bool, platform::PlatformError> TeeFormat::on_run_finish(const RunState& state) {
   auto succeeded = main_->on_run_finish(state);
   if (!succeeded) return succeeded;

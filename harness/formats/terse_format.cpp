@@ -52,9 +52,12 @@ Status TerseFormat::write_mark(std::string_view mark, Colour colour) {
   return {};
 }
 
-Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
+Status TerseFormat::on_result(const CompletedCase& completed, const RunState& state) {
+  // A case that ran more than once gets a line of its own that says so.
+  const bool retried = completed.tries > 1;
   switch (completed.result.kind) {
     case ResultKind::ok:
+      if (retried) break;
       return write_mark(".", Colour::green);
     case ResultKind::ignored:
       return write_mark("i", Colour::yellow);
@@ -73,9 +76,13 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState&) {
     return output_.write(case_name_prefix(completed.descriptor) +
                          bench_figures_text(*completed.measurement) + "\n");
   }
-  const std::array<ReportOutput::Piece, 3> pieces{
+  const bool ok = completed.result.kind == ResultKind::ok;
+  const std::array<ReportOutput::Piece, 4> pieces{
       ReportOutput::Piece{std::string(completed.descriptor.name) + " --- ", {}},
-      ReportOutput::Piece{"FAILED", Colour::red}, ReportOutput::Piece{"\n", {}}};
+      ok ? ReportOutput::Piece{"ok", Colour::green} : ReportOutput::Piece{"FAILED", Colour::red},
+      ReportOutput::Piece{tries_mark(completed, state),
+                          completed.flaky ? std::optional(Colour::yellow) : std::nullopt},
+      ReportOutput::Piece{"\n", {}}};
   return output_.write_pieces(pieces);
 }
 

@@ -1,0 +1,23 @@
+#include "bridle/harness/repeat_names.hpp"
+
+namespace bridle {
+
+void RepeatNames::start_run(std::uint64_t run) {
+  run_ = run;
+  current_.clear();
+}
+
+CaseDescriptor RepeatNames::shown(const CaseDescriptor& descriptor, std::size_t sequence) {
+  if (repeat_ <= 1) return descriptor;
+  auto [found, added] = current_.try_emplace(sequence);
+  if (added) {
+    found->second = names_.emplace_back(std::string(descriptor.name) + " (run " +
+                                        std::to_string(run_) + " of " + std::to_string(repeat_) +
+                                        ")");
+  }
+  CaseDescriptor renamed = descriptor;
+  renamed.name = found->second;
+  return renamed;
+}
+
+}  // namespace bridle
