@@ -22,7 +22,8 @@ class InProcessExecutor final : public CaseExecutor {
       std::optional<Clock::time_point> deadline) override {
     if (announced_ != nullptr) {
       const CaseDescriptor& descriptor = announced_->descriptor;
-      threads_[descriptor.name] = start_case(settings_, descriptor, results_);
+      threads_[descriptor.name] = {announced_->sequence,
+                                   start_case(settings_, descriptor, results_)};
       announced_ = nullptr;
     }
     if (!waiting_.empty()) {
@@ -35,7 +36,8 @@ class InProcessExecutor final : public CaseExecutor {
     if (!completed) return std::nullopt;
     std::optional<platform::Thread> thread;
     if (auto found = threads_.find(completed->descriptor.name); found != threads_.end()) {
-      thread = std::move(found->second);
+      completed->sequence = found->second.sequence;
+      thread = std::move(found->second.thread);
       threads_.erase(found);
     }
     finish_case(thread, *completed);
@@ -56,7 +58,12 @@ class InProcessExecutor final : public CaseExecutor {
   std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
   std::deque<const RunEntry*> waiting_;
   const RunEntry* announced_ = nullptr;
-  std::unordered_map<std::string_view, std::optional<platform::Thread>> threads_;
+  /// A case started and not yet handed back.
+  struct Running {
+    std::size_t sequence = 0;
+    std::optional<platform::Thread> thread;
+  };
+  std::unordered_map<std::string_view, Running> threads_;
 };
 
 }  // namespace

@@ -7,17 +7,18 @@ void RepeatNames::start_run(std::uint64_t run) {
   current_.clear();
 }
 
-CaseDescriptor RepeatNames::shown(const CaseDescriptor& descriptor, std::size_t sequence) {
+const CaseDescriptor& RepeatNames::shown(const CaseDescriptor& descriptor,
+                                         std::size_t sequence) {
   if (repeat_ <= 1) return descriptor;
   auto [found, added] = current_.try_emplace(sequence);
   if (added) {
-    found->second = names_.emplace_back(std::string(descriptor.name) + " (run " +
-                                        std::to_string(run_) + " of " + std::to_string(repeat_) +
-                                        ")");
+    CaseDescriptor& renamed = renamed_.emplace_back(descriptor);
+    renamed.name = names_.emplace_back(std::string(descriptor.name) + " (run " +
+                                       std::to_string(run_) + " of " + std::to_string(repeat_) +
+                                       ")");
+    found->second = &renamed;
   }
-  CaseDescriptor renamed = descriptor;
-  renamed.name = found->second;
-  return renamed;
+  return *found->second;
 }
 
 }  // namespace bridle

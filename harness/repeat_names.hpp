@@ -23,15 +23,16 @@ class RepeatNames {
   void start_run(std::uint64_t run);
 
   /// The case as the current run reports it; `sequence` tells it from the
-  /// other cases.
-  CaseDescriptor shown(const CaseDescriptor& descriptor, std::size_t sequence);
+  /// other cases. Without repeats, `descriptor` itself.
+  const CaseDescriptor& shown(const CaseDescriptor& descriptor, std::size_t sequence);
 
  private:
   std::uint64_t repeat_;
   std::uint64_t run_ = 1;
   std::deque<std::string> names_;
-  /// The current run's names, by sequence.
-  std::unordered_map<std::size_t, std::string_view> current_;
+  std::deque<CaseDescriptor> renamed_;
+  /// The current run's cases, by sequence.
+  std::unordered_map<std::size_t, const CaseDescriptor*> current_;
 };
 
 }  // namespace bridle

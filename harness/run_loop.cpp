@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "bridle/harness/case_executor.hpp"
@@ -116,12 +115,6 @@ class Run {
     };
     executor_.use_workers(workers);
     const std::size_t handed_at_most = workers + executor_.lookahead();
-    // A completed case tells only its descriptor; retries and repeats need
-    // to know which entry it was.
-    std::unordered_map<std::string_view, const RunEntry*> by_name;
-    if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
-      for (const RunEntry& entry : entries) by_name.emplace(entry.descriptor.name, &entry);
-    }
 
     while (!gate.empty() || gate.outstanding() != 0) {
       while (gate.outstanding() < handed_at_most) {
@@ -149,7 +142,7 @@ class Run {
       if (auto* started = std::get_if<CaseExecutor::Started>(&**event)) {
         const RunEntry& entry = *started->entry;
         auto deadline = Clock::now() + options_.long_running_after;
-        const CaseDescriptor shown = names_.shown(entry.descriptor, entry.sequence);
+        const CaseDescriptor& shown = names_.shown(entry.descriptor, entry.sequence);
         auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
                                                       : format_.on_case_start(shown);
         if (!done) return done;
@@ -168,12 +161,12 @@ class Run {
       // their deadlines; dropping them now keeps a long run's queue short.
       while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
 
-      if (!by_name.empty()) {
-        const RunEntry& entry = *by_name.at(completed.descriptor.name);
+      if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
+        RunEntry entry{completed.sequence, completed.descriptor};
         completed.descriptor = names_.shown(entry.descriptor, entry.sequence);
         if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
           if (auto done = format_.on_retry(completed, state_); !done) return done;
-          run_again_.push_back(entry);
+          run_again_.push_back(std::move(entry));
           continue;
         }
       }

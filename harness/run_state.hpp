@@ -50,6 +50,9 @@ struct CompletedCase {
   std::string captured;
   /// A measured benchmark's figures.
   std::optional<Measurement> measurement = {};
+  /// The case's place in selection order, as its run entry has it: what
+  /// the run loop knows a completed case by.
+  std::size_t sequence = 0;
   /// How many times the case ran for this result: more than once when it
   /// failed and ran again.
   std::uint64_t tries = 1;

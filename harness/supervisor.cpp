@@ -320,6 +320,7 @@ class SupervisedExecutor final : public CaseExecutor {
       if (auto relayed = relay(worker_->process.take_output()); !relayed) return relayed;
       CompletedCase completed{flight.entry->descriptor, std::move(report.result), report.exec_time,
                               std::move(report.captured), report.measurement};
+      completed.sequence = flight.entry->sequence;
       deliver(std::move(completed), flight);
       flights_.erase(found);
     }
@@ -446,6 +447,7 @@ class SupervisedExecutor final : public CaseExecutor {
     Flight flight = flights_.at(sequence);
     flights_.erase(sequence);
     CompletedCase completed{flight.entry->descriptor, {}, elapsed(flight), {}};
+    completed.sequence = sequence;
     using Kind = worker_journal::LastWords::Kind;
     if (death.last_words) completed.captured = death.last_words->output;
     if (death.last_words && death.last_words->kind == Kind::failure) {
@@ -472,6 +474,7 @@ class SupervisedExecutor final : public CaseExecutor {
                             elapsed(flight),
                             "the case ran past its deadline of " + seconds_text(*case_timeout_) +
                                 "s (HARNESS_CASE_TIMEOUT) and was killed\n"};
+    completed.sequence = sequence;
     deliver(std::move(completed), flight);
   }
 

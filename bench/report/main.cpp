@@ -158,10 +158,24 @@ void report_groups() {
               with_groups / without);
 }
 
+// The same run with retries allowed and no case failing: a run that never
+// retries must not pay for being able to.
+void report_retries() {
+  std::printf("\n## Retries: 10,000 trivial cases, 2 workers, none failing\n\n");
+  bench::Program plain = trivial_suite("2", "0", "10000");
+  bench::Program retrying = plain;
+  retrying.environment.emplace_back("HARNESS_RETRIES", "2");
+  auto [with_retries, without] = paired_medians(retrying, plain);
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| no retries | %.3f s | 1.00× |\n", without);
+  std::printf("| `HARNESS_RETRIES=2` | %.3f s | %.2f× (target ≤ 1.02×) |\n", with_retries,
+              with_retries / without);
+}
+
 }  // namespace
 
-// `bench_report supervision` and `bench_report groups` print that section
-// alone.
+// `bench_report supervision`, `bench_report groups` and `bench_report
+// retries` print that section alone.
 int main(int argc, char** argv) {
   print_machine();
   if (argc > 1 && std::string(argv[1]) == "supervision") {
@@ -170,6 +184,10 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "groups") {
     report_groups();
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "retries") {
+    report_retries();
     return 0;
   }
 
@@ -252,6 +270,7 @@ int main(int argc, char** argv) {
 
   report_supervision();
   report_groups();
+  report_retries();
 
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
   auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);
