@@ -100,8 +100,13 @@ struct WorkerProcess::State {
       DWORD got = 0;
       bool read =
           ReadFile(pipe.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
+      // Taken before the lock, whose taking may reset it: a worker's end
+      // would otherwise read as a failure with no error at all.
+      const DWORD error = read ? ERROR_SUCCESS : GetLastError();
       std::scoped_lock hold(lock);
-      if (!read && GetLastError() != ERROR_BROKEN_PIPE) failure = last_error("ReadFile");
+      if (!read && error != ERROR_BROKEN_PIPE) {
+        failure = make_error("ReadFile", static_cast<int>(error));
+      }
       if (!read || got == 0) {
         results_ended = true;
         arrived.notify_all();
