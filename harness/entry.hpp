@@ -24,4 +24,9 @@ using RunPrecondition = std::expected<void, std::string> (*)();
 /// The same, asking the precondition first when cases are to run.
 int harness_main(int argc, char** argv, CaseTable table, RunPrecondition precondition);
 
+/// `registered_main` (the whole program for cases defined with BRIDLE_CASE),
+/// asking the precondition first when cases are to run: for a program that
+/// writes its own `main` instead of linking `Bridle::main`.
+int registered_main(int argc, char** argv, RunPrecondition precondition);
+
 }  // namespace bridle

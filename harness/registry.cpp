@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
+#include "bridle/harness/entry_options.hpp"
 #include "bridle/harness/registered_table.hpp"
 #include "bridle/harness/row_cases.hpp"
 #include "bridle/platform/process.hpp"
@@ -106,7 +107,9 @@ std::expected<CaseTable, std::string> take_registered_cases() {
   return CaseTable(cases);
 }
 
-int registered_main(int argc, char** argv) {
+int registered_main(int argc, char** argv) { return registered_main(argc, argv, nullptr); }
+
+int registered_main(int argc, char** argv, RunPrecondition precondition) {
   auto table = take_registered_cases();
   if (!table) {
     (void)platform::write_all(platform::StdStream::error, "error: " + table.error() + "\n");
@@ -117,7 +120,7 @@ int registered_main(int argc, char** argv) {
     // object files the linker left out.
     (void)platform::write_all(platform::StdStream::error, std::string(kNoCaseWarning));
   }
-  return harness_main(platform::process_arguments(argc, argv), *table);
+  return harness_main(platform::process_arguments(argc, argv), *table, RunOptions{}, precondition);
 }
 
 }  // namespace bridle
