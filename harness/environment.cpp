@@ -13,6 +13,12 @@ std::optional<std::string> environment_text(const char* name) {
   return std::string(value);
 }
 
+std::optional<std::string> environment_value(const char* name) {
+  auto value = environment_text(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
 bool environment_flag(const char* name) {
   auto value = environment_text(name);
   return value && *value != "0";

@@ -17,13 +17,6 @@ constexpr const char* kPartitionVariable = "HARNESS_PARTITION";
 constexpr std::uint64_t kHashKey0 = 0x6272'6964'6c65'2d70;
 constexpr std::uint64_t kHashKey1 = 0x6172'7469'7469'6f6e;
 
-/// A variable's value; an empty one counts as unset, as it is on Windows.
-std::optional<std::string> value_of(const char* name) {
-  auto value = environment_text(name);
-  if (value && value->empty()) return std::nullopt;
-  return value;
-}
-
 std::expected<std::uint64_t, std::string> number_in(std::string_view text) {
   auto number = parse_number(text);
   if (!number) return std::unexpected(std::string(number_error_text(number.error())));
@@ -59,8 +52,8 @@ std::expected<Partition, std::string> read_partition_variable(const std::string&
 /// A runner's pair of variables: the shard count and the index from 0.
 std::expected<std::optional<Partition>, std::string> read_runner_variables(
     const char* total_name, const char* index_name) {
-  auto total_text = value_of(total_name);
-  auto index_text = value_of(index_name);
+  auto total_text = environment_value(total_name);
+  auto index_text = environment_value(index_name);
   if (!total_text && !index_text) return std::nullopt;
   if (!total_text || !index_text) {
     return std::unexpected(std::string(total_text ? index_name : total_name) + " is not set, but " +
@@ -94,7 +87,7 @@ std::uint64_t name_hash(std::string_view name) {
 }  // namespace
 
 std::expected<std::optional<Partition>, std::string> partition_from_environment() {
-  if (auto value = value_of(kPartitionVariable)) {
+  if (auto value = environment_value(kPartitionVariable)) {
     auto partition = read_partition_variable(*value);
     if (!partition) return std::unexpected(partition.error());
     return *partition;

@@ -13,8 +13,8 @@ namespace {
 std::expected<std::optional<std::uint64_t>, std::string> count_variable(const char* name,
                                                                         std::uint64_t least,
                                                                         std::string_view form) {
-  auto value = environment_text(name);
-  if (!value || value->empty()) return std::nullopt;
+  auto value = environment_value(name);
+  if (!value) return std::nullopt;
   auto number = parse_number(*value);
   if (!number || *number < least || *number > 1'000'000) {
     return std::unexpected(std::string(name) + " is `" + *value + "`, should be " +
@@ -34,7 +34,7 @@ std::expected<Repetition, std::string> repetition_from_environment() {
   auto repeat = count_variable("HARNESS_REPEAT", 1, "a number of runs from 1 to 1000000");
   if (!repeat) return std::unexpected(repeat.error());
   repetition.repeat = repeat->value_or(1);
-  if (auto flaky = environment_text("HARNESS_FLAKY_RESULT"); flaky && !flaky->empty()) {
+  if (auto flaky = environment_value("HARNESS_FLAKY_RESULT")) {
     if (*flaky != "pass" && *flaky != "fail") {
       return std::unexpected("HARNESS_FLAKY_RESULT is `" + *flaky +
                              "`, should be `pass` or `fail`");

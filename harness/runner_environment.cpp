@@ -32,16 +32,14 @@ std::expected<void, std::string> read_runner_environment(Settings& settings) {
   auto repetition = repetition_from_environment();
   if (!repetition) return std::unexpected(repetition.error());
   settings.repetition = *repetition;
-  if (auto only = environment_text("TESTBRIDGE_TEST_ONLY"); only && !only->empty()) {
-    settings.filters.push_back(*only);
-  }
+  if (auto only = environment_value("TESTBRIDGE_TEST_ONLY")) settings.filters.push_back(*only);
   return {};
 }
 
 std::expected<void, std::string> touch_shard_status_files() {
   for (const char* variable : {"TEST_SHARD_STATUS_FILE", "GTEST_SHARD_STATUS_FILE"}) {
-    auto path = environment_text(variable);
-    if (!path || path->empty()) continue;
+    auto path = environment_value(variable);
+    if (!path) continue;
     if (!touch(path_from_text(*path))) {
       return std::unexpected(std::string(variable) + " names `" + *path +
                              "`, which cannot be created");
@@ -51,8 +49,8 @@ std::expected<void, std::string> touch_shard_status_files() {
 }
 
 std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file() {
-  auto path = environment_text("XML_OUTPUT_FILE");
-  if (!path || path->empty()) return std::nullopt;
+  auto path = environment_value("XML_OUTPUT_FILE");
+  if (!path) return std::nullopt;
   auto file = platform::OutputFile::create(path_from_text(*path));
   if (!file) {
     return std::unexpected("XML_OUTPUT_FILE names `" + *path +
@@ -62,8 +60,8 @@ std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file(
 }
 
 std::expected<PrematureExitMarker, std::string> PrematureExitMarker::place() {
-  auto path = environment_text("TEST_PREMATURE_EXIT_FILE");
-  if (!path || path->empty()) return PrematureExitMarker(std::nullopt);
+  auto path = environment_value("TEST_PREMATURE_EXIT_FILE");
+  if (!path) return PrematureExitMarker(std::nullopt);
   if (!touch(path_from_text(*path))) {
     return std::unexpected("TEST_PREMATURE_EXIT_FILE names `" + *path +
                            "`, which cannot be created");
