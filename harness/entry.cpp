@@ -30,10 +30,14 @@ void end_all_work() {
   platform::end_work_in_flight();
 }
 
-int report_output_error(const platform::PlatformError& error) {
-  (void)platform::write_all(platform::StdStream::error, "error: io error when listing tests: " +
-                                                            platform::describe(error.code) + "\n");
+/// Says on standard error why the program ends, and gives its status.
+int report_error(const std::string& message) {
+  (void)platform::write_all(platform::StdStream::error, "error: " + message + "\n");
   return kFailure;
+}
+
+int report_output_error(const platform::PlatformError& error) {
+  return report_error("io error when listing tests: " + platform::describe(error.code));
 }
 
 }  // namespace
@@ -64,39 +68,24 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     auto written = platform::write_all(platform::StdStream::output, help->text);
     return written ? kSuccess : report_output_error(written.error());
   }
-  if (auto* error = std::get_if<CommandLineError>(&outcome)) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + error->message + "\n");
-    return kFailure;
-  }
+  if (auto* error = std::get_if<CommandLineError>(&outcome)) return report_error(error->message);
   if (auto* abort = std::get_if<HarnessAbort>(&outcome))
     harness_abort(abort->message, abort->where);
   Settings settings = std::get<Settings>(std::move(outcome));
   // The worker reads them too: the same shard and filters from the same
   // environment, so that both sides number the cases alike. Only the program
   // the runner started touches the status file.
-  if (auto read = read_runner_environment(settings); !read) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + read.error() + "\n");
-    return kFailure;
-  }
+  if (auto read = read_runner_environment(settings); !read) return report_error(read.error());
   // A worker asks too: what the precondition finds may be what its cases use.
   if (precondition && (worker_role || !settings.list)) {
-    if (auto holds = precondition(); !holds) {
-      (void)platform::write_all(platform::StdStream::error, "error: " + holds.error() + "\n");
-      return kFailure;
-    }
+    if (auto holds = precondition(); !holds) return report_error(holds.error());
   }
   if (worker_role) run_worker(settings, table, *worker_role);
-  if (auto touched = touch_shard_status_files(); !touched) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + touched.error() + "\n");
-    return kFailure;
-  }
+  if (auto touched = touch_shard_status_files(); !touched) return report_error(touched.error());
   // Removed on every return from here: a process that ends any other way
   // (a case that exits, a harness abort) leaves it.
   auto marker = PrematureExitMarker::place();
-  if (!marker) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + marker.error() + "\n");
-    return kFailure;
-  }
+  if (!marker) return report_error(marker.error());
   if (settings.logfile) {
     // Written without a line end; the next output continues the line.
     (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");
@@ -107,22 +96,16 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
     return listed ? kSuccess : report_output_error(listed.error());
   }
   auto junit_file = open_junit_file();
-  if (!junit_file) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + junit_file.error() + "\n");
-    return kFailure;
-  }
+  if (!junit_file) return report_error(junit_file.error());
   auto workers = resolve_worker_count(settings);
   if (!workers) harness_abort(workers.error().message, workers.error().where);
   auto case_timeout = case_timeout_from_environment();
-  if (!case_timeout) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + case_timeout.error() + "\n");
-    return kFailure;
-  }
+  if (!case_timeout) return report_error(case_timeout.error());
   std::optional<Supervision> supervision;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) supervision = {arguments, *case_timeout};
-  auto ran = run_cases_console(settings, table, *workers, options, supervision,
-                               std::move(*junit_file));
+  auto ran =
+      run_cases_console(settings, table, *workers, options, supervision, std::move(*junit_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }
