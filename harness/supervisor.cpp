@@ -117,11 +117,7 @@ class SupervisedExecutor final : public CaseExecutor {
         case_timeout_(case_timeout) {}
 
   ~SupervisedExecutor() override {
-    if (worker_) {
-      worker_->process.close_commands();
-      (void)worker_->process.wait();
-      forget_worker();
-    }
+    end_idle_worker();
     drop_spare();
   }
 
@@ -192,13 +188,7 @@ class SupervisedExecutor final : public CaseExecutor {
     }
   }
 
-  // The worker has nothing in flight: it ends as at the end of a run.
-  void use_fresh_process() override {
-    if (!worker_) return;
-    worker_->process.close_commands();
-    (void)worker_->process.wait();
-    forget_worker();
-  }
+  void use_fresh_process() override { end_idle_worker(); }
 
   // Asked to end, the worker ends its work in flight itself, as a process
   // interrupted would: a child or a directory it is just making is then not
@@ -289,6 +279,14 @@ class SupervisedExecutor final : public CaseExecutor {
     active_worker().pid = worker_->process.id();
     active_worker().journal = worker_->journal;
     active_worker().spare_pid = spare_ ? spare_->process.id() : 0;
+  }
+
+  /// The worker has nothing in flight: told there is no more, it ends.
+  void end_idle_worker() {
+    if (!worker_) return;
+    worker_->process.close_commands();
+    (void)worker_->process.wait();
+    forget_worker();
   }
 
   void drop_spare() {
