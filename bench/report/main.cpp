@@ -144,32 +144,41 @@ void report_supervision() {
   ::unlink(path);
 }
 
+/// One setting's cost: 10,000 trivial cases on 2 workers with a variable set
+/// against the same run without it, as a table under its own heading.
+struct SettingCost {
+  const char* heading;
+  const char* variable;
+  const char* value;
+  const char* without_label;
+  const char* with_label;
+  double target;
+};
+
+void report_setting_cost(const SettingCost& cost) {
+  std::printf("\n## %s\n\n", cost.heading);
+  bench::Program plain = trivial_suite("2", "0", "10000");
+  bench::Program changed = plain;
+  changed.environment.emplace_back(cost.variable, cost.value);
+  auto [with_setting, without] = paired_medians(changed, plain);
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| %s | %.3f s | 1.00× |\n", cost.without_label, without);
+  std::printf("| %s | %.3f s | %.2f× (target ≤ %.2f×) |\n", cost.with_label, with_setting,
+              with_setting / without, cost.target);
+}
+
 // The same run with 100 of its cases in ten groups: the cases outside the
 // groups must not pay for them.
 void report_groups() {
-  std::printf("\n## Groups: 10,000 trivial cases, 2 workers, 100 of them in ten groups\n\n");
-  bench::Program plain = trivial_suite("2", "0", "10000");
-  bench::Program grouped = plain;
-  grouped.environment.emplace_back("BENCH_GROUPED", "100");
-  auto [with_groups, without] = paired_medians(grouped, plain);
-  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
-  std::printf("| no groups | %.3f s | 1.00× |\n", without);
-  std::printf("| 100 cases in groups | %.3f s | %.2f× (target ≤ 1.05×) |\n", with_groups,
-              with_groups / without);
+  report_setting_cost({"Groups: 10,000 trivial cases, 2 workers, 100 of them in ten groups",
+                       "BENCH_GROUPED", "100", "no groups", "100 cases in groups", 1.05});
 }
 
 // The same run with retries allowed and no case failing: a run that never
 // retries must not pay for being able to.
 void report_retries() {
-  std::printf("\n## Retries: 10,000 trivial cases, 2 workers, none failing\n\n");
-  bench::Program plain = trivial_suite("2", "0", "10000");
-  bench::Program retrying = plain;
-  retrying.environment.emplace_back("HARNESS_RETRIES", "2");
-  auto [with_retries, without] = paired_medians(retrying, plain);
-  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
-  std::printf("| no retries | %.3f s | 1.00× |\n", without);
-  std::printf("| `HARNESS_RETRIES=2` | %.3f s | %.2f× (target ≤ 1.02×) |\n", with_retries,
-              with_retries / without);
+  report_setting_cost({"Retries: 10,000 trivial cases, 2 workers, none failing",
+                       "HARNESS_RETRIES", "2", "no retries", "`HARNESS_RETRIES=2`", 1.02});
 }
 
 }  // namespace
