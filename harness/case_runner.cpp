@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 
 #include "bridle/harness/abort_report.hpp"
@@ -15,6 +16,7 @@
 #include "bridle/harness/thread_name.hpp"
 #include "bridle/harness/worker_journal.hpp"
 #include "bridle/platform/exception_type.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace bridle {
 namespace {
@@ -136,6 +138,7 @@ std::size_t worker_stack_size() {
 
 CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor) {
   worker_journal::CaseOnThread on_thread(descriptor);
+  const unsigned long process = platform::current_process_id();
   // What an earlier case left in the shared streams is not this case's.
   restore_standard_stream_state();
   std::shared_ptr<CaptureBuffer> buffer;
@@ -156,6 +159,10 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   restore_standard_stream_state();
 
   CaseResult result = judge(descriptor, abort);
+  // A child the case forked has come back out of the case: it is not the
+  // harness, and ends here, telling its parent by its status alone. Its
+  // buffers are copies of the parent's and are not flushed.
+  if (platform::current_process_id() != process) std::_Exit(result.is_failure() ? 1 : 0);
   // A benchmark takes as long as measuring takes: its time is no limit's.
   if (result.kind == ResultKind::ok && measurement) {
     result.kind = ResultKind::measured;

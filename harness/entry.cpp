@@ -6,6 +6,7 @@
 #include "bridle/harness/case_timeout.hpp"
 #include "bridle/harness/command_line.hpp"
 #include "bridle/harness/entry_options.hpp"
+#include "bridle/harness/in_process_guard.hpp"
 #include "bridle/harness/listing.hpp"
 #include "bridle/harness/process_end.hpp"
 #include "bridle/harness/runner_environment.hpp"
@@ -104,6 +105,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   std::optional<Supervision> supervision;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) supervision = {arguments, *case_timeout};
+  if (!supervision) guard_in_process_run();
   auto ran =
       run_cases_console(settings, table, *workers, options, supervision, std::move(*junit_file));
   if (!ran) return report_output_error(ran.error());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridle/harness/case_executor.hpp"
+#include "bridle/harness/worker_link.hpp"
 
 namespace bridle {
 
@@ -19,15 +20,12 @@ bool supervision_wanted();
 
 /// Runs the cases in a worker process, the same program started again with
 /// `arguments` (the program first), and watches it: a worker that a case
-/// ends (a crash, an exit, a deadline) costs that case alone. Relayed case
+/// ends (a crash, an exit, a deadline) costs that case alone; up to
+/// `case_threads` cases run in it at once. Relayed case
 /// output (--no-capture) goes to `output`. `case_timeout` is the deadline of
 /// each case, when one is set.
 std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, std::size_t workers, std::span<const std::string> arguments,
+    const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
     ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout);
-
-/// Kills the running worker and cleans up after it: for an interrupt of the
-/// supervising process. Any thread may call it.
-void end_supervised_work();
 
 }  // namespace bridle

@@ -17,6 +17,7 @@
 #include "bridle/harness/worker_journal.hpp"
 #include "bridle/harness/worker_protocol.hpp"
 #include "bridle/platform/environment.hpp"
+#include "bridle/platform/mapped_words.hpp"
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/worker_process.hpp"
 
@@ -26,6 +27,7 @@ namespace {
 /// A case started here and not yet sent back.
 struct RunningCase {
   std::size_t sequence = 0;
+  worker_protocol::StartTime started_at;
   std::optional<platform::Thread> thread;
 };
 
@@ -49,8 +51,8 @@ class ReportBatch {
     std::thread([this] { send_when_due(); }).detach();
   }
 
-  void started(std::size_t sequence) {
-    add([&](std::string& bytes) { worker_protocol::append_started(bytes, sequence); });
+  void started(std::size_t sequence, worker_protocol::StartTime at) {
+    add([&](std::string& bytes) { worker_protocol::append_started(bytes, sequence, at); });
   }
 
   void completed(std::size_t sequence, const CompletedCase& completed) {
@@ -134,6 +136,14 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     for (const RunEntry& entry : *list) by_sequence[entry.sequence] = &entry.descriptor;
   }
 
+  // Without a board the supervisor still has the start records; only what
+  // they lose is lost.
+  auto board = platform::MappedWords::create(worker_protocol::board_path(role.journal),
+                                             by_sequence.size());
+  auto mark = [&board](std::size_t sequence, worker_protocol::BoardEntry entry) {
+    if (board) board->store(sequence, worker_protocol::board_word(entry));
+  };
+
   auto shared_settings = std::make_shared<const Settings>(settings);
   auto results = std::make_shared<ResultQueue>();
   platform::WorkerPipes pipes = platform::WorkerPipes::adopt();
@@ -176,7 +186,8 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     bool no_more;
     {
       std::scoped_lock lock(commands_lock);
-      while (!waiting.empty() && running.size() + to_start.size() < waiting.front().workers) {
+      while (!waiting.empty() &&
+             running.size() + to_start.size() < waiting.front().case_threads) {
         to_start.push_back(waiting.front().sequence);
         waiting.pop_front();
       }
@@ -185,9 +196,12 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     for (std::size_t sequence : to_start) {
       if (sequence >= by_sequence.size()) end_worker(101);
       const CaseDescriptor& descriptor = *by_sequence[sequence];
-      reports.started(sequence);
+      const auto now = std::chrono::steady_clock::now();
+      mark(sequence, {now, false});
+      reports.started(sequence, now);
       RunningCase& entry = running[descriptor.name];
       entry.sequence = sequence;
+      entry.started_at = now;
       entry.thread = start_case(shared_settings, descriptor, results);
     }
     if (no_more && running.empty()) break;
@@ -205,9 +219,11 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     if (completed->descriptor.name.empty()) continue;
     auto found = running.find(completed->descriptor.name);
     std::size_t sequence = found->second.sequence;
+    auto started_at = found->second.started_at;
     std::optional<platform::Thread> thread = std::move(found->second.thread);
     running.erase(found);
     finish_case(thread, *completed);
+    mark(sequence, {started_at, true});
     reports.completed(sequence, *completed);
   }
   reports.send();

@@ -24,6 +24,9 @@ namespace {
 // that path.
 
 platform::AppendFile* journal = nullptr;
+/// The worker process the journal is for: a child it forks shares the
+/// journal's descriptor and never speaks for the worker.
+unsigned long journal_owner = 0;
 thread_local const CaseDescriptor* thread_case = nullptr;
 /// Only the first last words count; a second crash while the first is told
 /// must not overwrite them.
@@ -56,7 +59,7 @@ class HeaderLine {
 // One call for the whole record: records from several threads never mix.
 void write_record(std::string_view tag, long long number, const std::string_view* name,
                   std::string_view payload) {
-  if (journal == nullptr) return;
+  if (journal == nullptr || platform::current_process_id() != journal_owner) return;
   HeaderLine header(tag, number, name ? static_cast<long long>(name->size()) : -1,
                     static_cast<long long>(payload.size()));
   journal->append({header.view(), name ? *name : std::string_view(), payload});
@@ -74,6 +77,7 @@ const platform::in_flight::Observer kObserver{
 };
 
 void tell(std::string_view tag, long long number, std::string_view payload) {
+  if (platform::current_process_id() != journal_owner) return;
   if (last_words_told.exchange(true)) return;
   std::string_view name = thread_case != nullptr ? thread_case->name : std::string_view();
   write_record(tag, number, thread_case != nullptr ? &name : nullptr, payload);
@@ -120,6 +124,7 @@ struct Header {
 void start(const std::filesystem::path& path) {
   auto opened = platform::AppendFile::open(path);
   if (!opened) return;
+  journal_owner = platform::current_process_id();
   journal = new platform::AppendFile(std::move(*opened));  // lives as long as the process
   platform::in_flight::observe(&kObserver);
   platform::call_on_fatal_signal(on_fatal_signal);

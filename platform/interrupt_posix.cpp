@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -13,21 +16,17 @@ namespace {
 
 /// The signals that are to end the process, less those it was started to
 /// ignore (a shell does that for jobs it starts in the background).
-sigset_t handled_signals(InterruptSignals which) {
+std::vector<int> handled_signals(InterruptSignals which) {
   std::vector<int> signals = {SIGINT, SIGTERM};
   if (which != InterruptSignals::basic) signals.insert(signals.end(), {SIGHUP, SIGQUIT});
   if (which == InterruptSignals::every_ending_signal) {
     signals.insert(signals.end(), {SIGALRM, SIGUSR1, SIGUSR2});
   }
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : signals) {
+  std::erase_if(signals, [](int signal) {
     struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      sigaddset(&set, signal);
-    }
-  }
-  return set;
+    return ::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN;
+  });
+  return signals;
 }
 
 [[noreturn]] void end_as_signalled(int signal) {
@@ -41,23 +40,43 @@ sigset_t handled_signals(InterruptSignals which) {
   std::_Exit(128 + signal);
 }
 
+/// Written by the handler, read by the thread that cleans up.
+int wake_write = -1;
+
+void on_interrupt(int signal) {
+  const int saved = errno;
+  unsigned char number = static_cast<unsigned char>(signal);
+  (void)::write(wake_write, &number, 1);
+  errno = saved;
+}
+
 }  // namespace
 
-// The signals are blocked in every thread and taken by one thread that waits
-// for them: the cleanup locks and frees, which no signal handler may do.
+// A handler only passes the signal to a thread that waits for it: the
+// cleanup locks and frees, which no signal handler may do. The signals are
+// caught, not blocked: a program a case starts then gets the mask and the
+// default actions a plain program has (exec resets a caught signal, while a
+// blocked one would stay blocked), and a case's own handler, set over this
+// one, runs.
 void end_process_on_interrupt(void (*cleanup)(), InterruptSignals which) {
   static std::once_flag once;
   std::call_once(once, [cleanup, which] {
-    sigset_t signals = handled_signals(which);
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) return;
+    wake_write = wake[1];
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    action.sa_flags = SA_RESTART;
+    sigfillset(&action.sa_mask);
+    for (int signal : handled_signals(which)) ::sigaction(signal, &action, nullptr);
     std::atexit(hold_if_interrupted);
-    std::thread([signals, cleanup] {
-      int signal = 0;
-      while (::sigwait(&signals, &signal) != 0) {
+    std::thread([wake_read = wake[0], cleanup] {
+      unsigned char number = 0;
+      while (::read(wake_read, &number, 1) != 1) {
       }
       interruption::begin();
       cleanup();
-      end_as_signalled(signal);
+      end_as_signalled(number);
     }).detach();
   });
 }

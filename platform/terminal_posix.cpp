@@ -53,7 +53,21 @@ void reserve_standard_streams() {
   }
 }
 
-void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+namespace {
+void on_broken_pipe(int) {}
+}  // namespace
+
+// A handler that does nothing, not SIG_IGN: a write to a closed pipe still
+// fails with EPIPE instead of ending the process, but a program that a case
+// starts gets the default action back at its exec (an ignored signal would
+// stay ignored, and `yes | head -n1` would complain of a broken pipe).
+void ignore_broken_pipe() {
+  struct sigaction action {};
+  action.sa_handler = on_broken_pipe;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 void use_binary_standard_streams() {
   // POSIX never translates line ends.

@@ -59,11 +59,17 @@ class WorkerProcess {
   struct Received {
     std::string results;
     std::string output;
-    /// The result pipe reached its end: the worker has ended or is ending.
+    /// The worker process has ended: what it wrote before its end is in
+    /// this or an earlier `results`. Children it left may still hold its
+    /// pipes; they are not waited for.
     bool ended = false;
+    /// The result pipe has reached its end while the worker may still run:
+    /// it replaced its image or closed its descriptors, and will report
+    /// nothing more.
+    bool results_closed = false;
   };
-  /// Waits until results or relayed output arrive, the worker ends, or the
-  /// deadline passes (then nothing arrived).
+  /// Waits until results or relayed output arrive, the result pipe closes,
+  /// the worker ends, or the deadline passes (then nothing arrived).
   std::expected<Received, PlatformError> receive(
       std::optional<std::chrono::steady_clock::time_point> deadline);
   /// Relayed output that has arrived by now, without waiting.

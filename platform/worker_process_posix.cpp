@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,41 @@ std::expected<bool, PlatformError> read_into(int fd, std::string& into) {
   return got > 0;
 }
 
+/// Appends everything a non-blocking pipe holds now; false at its end.
+std::expected<bool, PlatformError> read_what_waits(int fd, std::string& into) {
+  for (;;) {
+    std::size_t before = into.size();
+    auto more = read_into(fd, into);
+    if (!more || !*more) return more;
+    if (into.size() == before) return true;
+  }
+}
+
+/// A descriptor that becomes readable when the process ends, or none where
+/// the kernel has no such thing; the process is then looked at now and then.
+Fd watch_process(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+  (void)pid;
+  return Fd();
+#endif
+}
+
+/// How often a process without a watching descriptor is looked at.
+constexpr int kEndPollMs = 20;
+
+/// Kills what is left of a worker's process group once the worker has
+/// ended. The group's id stays reserved while any member lives, so no other
+/// process can be hit.
+void end_group(pid_t worker) { ::kill(-worker, SIGKILL); }
+
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 }  // namespace
 
 struct WorkerProcess::State {
@@ -51,6 +87,8 @@ struct WorkerProcess::State {
   Fd commands;
   Fd results;
   Fd output;
+  /// Readable once the process has ended.
+  Fd end_watch;
 };
 
 bool WorkerProcess::supported() { return true; }
@@ -80,7 +118,10 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   sigset_t empty;
   sigemptyset(&empty);
   posix_spawnattr_setsigmask(&setup.attributes, &empty);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK);
+  // A group of its own, so that what it forks and leaves running (a test
+  // server, a copy of a case) ends with it.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> argv_texts = options.arguments;
   std::vector<std::string> env_texts = environment_with(options.environment);
@@ -97,6 +138,11 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   state->pid = pid;
   state->commands = std::move(commands->write_end);
   state->results = std::move(results->read_end);
+  // A child of the worker may hold the result pipe long after the worker
+  // ended: its end is known from the process, and what waits in the pipe
+  // then is read without waiting for more.
+  ::fcntl(state->results.get(), F_SETFL, O_NONBLOCK);
+  state->end_watch = watch_process(pid);
   if (output) state->output = std::move(output->read_end);
   return WorkerProcess(std::move(state));
 }
@@ -119,24 +165,50 @@ void WorkerProcess::close_commands() { state_->commands.reset(); }
 
 std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
     std::optional<Clock::time_point> deadline) {
+  State& state = *state_;
   Received received;
-  pollfd fds[2] = {{state_->results.get(), POLLIN, 0}, {state_->output.get(), POLLIN, 0}};
-  nfds_t count = state_->output.valid() ? 2 : 1;
+  pollfd fds[3];
+  nfds_t count = 0;
+  auto watch = [&](const Fd& fd) {
+    if (!fd.valid()) return -1;
+    fds[count] = {fd.get(), POLLIN, 0};
+    return static_cast<int>(count++);
+  };
+  const int output_at = watch(state.output);
+  const int results_at = watch(state.results);
+  const int end_at = watch(state.end_watch);
+  int timeout = poll_timeout(deadline);
+  if (end_at < 0 && (timeout < 0 || timeout > kEndPollMs)) timeout = kEndPollMs;
   int ready;
   do {
-    ready = ::poll(fds, count, poll_timeout(deadline));
+    ready = ::poll(fds, count, timeout);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return std::unexpected(last_error("poll"));
   // Output first: a case's output was written before its result was.
-  if (count == 2 && fds[1].revents != 0) {
-    auto more = read_into(state_->output.get(), received.output);
+  if (output_at >= 0 && fds[output_at].revents != 0) {
+    auto more = read_what_waits(state.output.get(), received.output);
     if (!more) return std::unexpected(more.error());
-    if (!*more) state_->output.reset();
+    if (!*more) state.output.reset();
   }
-  if (fds[0].revents != 0) {
-    auto more = read_into(state_->results.get(), received.results);
+  auto read_results = [&]() -> std::expected<void, PlatformError> {
+    auto more = read_what_waits(state.results.get(), received.results);
     if (!more) return std::unexpected(more.error());
-    received.ended = !*more;
+    if (!*more) {
+      state.results.reset();
+      received.results_closed = true;
+    }
+    return {};
+  };
+  if (results_at >= 0 && fds[results_at].revents != 0) {
+    if (auto read = read_results(); !read) return std::unexpected(read.error());
+  }
+  received.ended = end_at >= 0 ? fds[end_at].revents != 0 : has_ended(state.pid);
+  if (received.ended) {
+    // Everything the worker wrote is in the pipes by now.
+    received.output += take_output();
+    if (state.results.valid()) {
+      if (auto read = read_results(); !read) return std::unexpected(read.error());
+    }
   }
   return received;
 }
@@ -176,6 +248,7 @@ void end_and_await(pid_t pid, std::chrono::milliseconds grace) noexcept {
   }
   ::kill(pid, SIGKILL);
   (void)dead(0);
+  end_group(pid);
 }
 
 }  // namespace
@@ -197,6 +270,7 @@ ProcessEnd WorkerProcess::wait() {
   while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
   }
   state_->reaped = true;
+  end_group(state_->pid);
   if (WIFSIGNALED(status)) return {std::nullopt, WTERMSIG(status)};
   return {WEXITSTATUS(status), 0};
 }

@@ -32,6 +32,10 @@ constexpr DWORD kPipeBuffer = 64 * 1024;
 /// reads it, and a thread would take them out of order with the results.
 constexpr auto kOutputPoll = std::chrono::milliseconds(5);
 
+/// How long the results a worker wrote just before its end may take to
+/// reach the reader.
+constexpr auto kLastResults = std::chrono::milliseconds(200);
+
 /// The worker's own ends, found where the supervisor said.
 HANDLE worker_commands = nullptr;
 HANDLE worker_results = nullptr;
@@ -87,11 +91,24 @@ struct WorkerProcess::State {
   std::condition_variable arrived;
   std::string results;
   bool results_ended = false;
+  bool results_ended_told = false;
+  bool process_ended = false;
   std::optional<PlatformError> failure;
   std::thread reader;
+  std::thread end_watch;
 
   ~State() {
     if (reader.joinable()) reader.join();
+    if (end_watch.joinable()) end_watch.join();
+  }
+
+  // A process a case started with inherited handles may hold the result
+  // pipe past the worker's end: the end is known from the process itself.
+  void watch_end() {
+    WaitForSingleObject(process.get(), INFINITE);
+    std::scoped_lock hold(lock);
+    process_ended = true;
+    arrived.notify_all();
   }
 
   void read_results(Handle pipe) {
@@ -190,6 +207,7 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   state->reader = std::thread([raw = state.get(), pipe = std::move(results->read_end)]() mutable {
     raw->read_results(std::move(pipe));
   });
+  state->end_watch = std::thread([raw = state.get()] { raw->watch_end(); });
   return WorkerProcess(std::move(state));
 }
 
@@ -217,7 +235,10 @@ std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
     // Output first: a case's output was written before its result was.
     received.output += state.take_output();
     std::unique_lock hold(state.lock);
-    auto results_came = [&] { return !state.results.empty() || state.results_ended; };
+    auto results_came = [&] {
+      return !state.results.empty() || (state.results_ended && !state.results_ended_told) ||
+             state.process_ended;
+    };
     if (received.output.empty() && !results_came()) {
       auto until = deadline.value_or(Clock::time_point::max());
       if (state.output.valid()) until = std::min(until, Clock::now() + kOutputPoll);
@@ -228,9 +249,20 @@ std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
       }
     }
     if (state.failure) return std::unexpected(*state.failure);
+    if (state.process_ended) {
+      // What the worker wrote before its end is on its way to the reader,
+      // unless a process it started holds the pipe: that is not waited for.
+      state.arrived.wait_for(hold, kLastResults, [&] { return state.results_ended; });
+      received.ended = true;
+    }
     received.results = std::exchange(state.results, {});
-    received.ended = state.results_ended;
-    if (!received.results.empty() || received.ended || !received.output.empty()) return received;
+    received.results_closed =
+        state.results_ended && !state.process_ended && !state.results_ended_told;
+    if (received.results_closed) state.results_ended_told = true;
+    if (!received.results.empty() || received.ended || received.results_closed ||
+        !received.output.empty()) {
+      return received;
+    }
     if (deadline && Clock::now() >= *deadline) return received;
   }
 }

@@ -60,6 +60,11 @@ const Misbehaviour kMisbehaviours[] = {
     {"bad_crash_holding_a_child", kSegmentationFault},
     {"bad_endless_loop",
      "the case ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed", true},
+    // The copy it forked holds the worker's pipes for ten minutes.
+    {"bad_crash_beside_a_forked_child", kSegmentationFault},
+    {"bad_daemon", "the case ended the process with exit status 0"},
+    {"bad_execs_a_sleeper",
+     "the case ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed", true},
 };
 
 std::size_t count_of(const std::string& text, const std::string& part) {
