@@ -16,6 +16,7 @@
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
 #include "bridle/platform/process.hpp"
+#include "bridle/platform/temp_dir.hpp"
 #include "bridle/platform/terminal.hpp"
 
 namespace bridle {
@@ -35,6 +36,19 @@ void end_all_work() {
 int report_error(const std::string& message) {
   (void)platform::write_all(platform::StdStream::error, "error: " + message + "\n");
   return kFailure;
+}
+
+/// A supervisor keeps each worker's journal in a temporary directory: a
+/// folder named by the environment that cannot hold one is said at once.
+std::expected<void, std::string> temporary_folder_usable() {
+  auto made = platform::TempDir::create();
+  if (made) return {};
+  auto base = platform::temporary_base();
+  std::string where = base.variable ? *base.variable + " names `" +
+                                          platform::path_argument(base.folder) + "`, where"
+                                    : "the system's temporary folder `" +
+                                          platform::path_argument(base.folder) + "` is where";
+  return std::unexpected(where + " no temporary directory can be made: " + made.error().message());
 }
 
 int report_output_error(const platform::PlatformError& error) {
@@ -105,7 +119,11 @@ int harness_main(std::span<const std::string> arguments, CaseTable table,
   std::optional<Supervision> supervision;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) supervision = {arguments, *case_timeout};
-  if (!supervision) guard_in_process_run();
+  if (supervision) {
+    if (auto usable = temporary_folder_usable(); !usable) return report_error(usable.error());
+  } else {
+    guard_in_process_run();
+  }
   auto ran =
       run_cases_console(settings, table, *workers, options, supervision, std::move(*junit_file));
   if (!ran) return report_output_error(ran.error());

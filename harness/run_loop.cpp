@@ -16,6 +16,7 @@
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
+#include "bridle/platform/terminal.hpp"
 
 namespace bridle {
 namespace {
@@ -216,10 +217,13 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   ReportOutput output(colour_terminal_for(settings));
   std::optional<ReportOutput> junit_output;
   auto format = make_report_format(settings, output, ReportUse::run, workers > 1);
+  TeeFormat* tee = nullptr;
   if (junit_file) {
     junit_output.emplace(std::move(*junit_file));
-    format = std::make_unique<TeeFormat>(
+    auto both = std::make_unique<TeeFormat>(
         std::move(format), std::make_unique<JunitFormat>(*junit_output, settings.show_output));
+    tee = both.get();
+    format = std::move(both);
   }
 
   std::optional<platform::OutputFile> log_file;
@@ -247,19 +251,34 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   // No case writes to standard output past the supervisor: what the
   // reports say can wait until it has to wait for the worker.
   if (supervision) output.hold_writes();
+  // Whatever ends the run, what it wrote so far goes out, as it would have
+  // without holding: an error in the log file does not take the report
+  // line written before it along.
+  auto failed = [&output](const platform::PlatformError& error) {
+    (void)output.stop_holding();
+    return std::unexpected(error);
+  };
   Run run(settings, *format, state, std::move(log_file), options, *executor);
   Status ran = run.run_list(prepared.run_list, workers, workers > 1);
-  if (!ran) return std::unexpected(ran.error());
+  if (!ran) return failed(ran.error());
   // Benchmarks are measured one at a time, after the cases.
   if (!run.stopped()) {
     if (auto done = run.run_list(prepared.benchmark_list, 1, false); !done)
-      return std::unexpected(done.error());
+      return failed(done.error());
   }
   if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());
 
   state.run_time = Duration::from_chrono(Clock::now() - started);
   auto succeeded = format->on_run_finish(state);
-  if (succeeded && executor->failed_outside_cases()) return false;
+  if (!succeeded) return succeeded;
+  if (tee && tee->second_failure()) {
+    // The console report is whole; the file a test runner reads is not.
+    (void)platform::write_all(platform::StdStream::error,
+                              "error: the JUnit report for XML_OUTPUT_FILE could not be written: " +
+                                  tee->second_failure()->message() + "\n");
+    return false;
+  }
+  if (executor->failed_outside_cases()) return false;
   return succeeded;
 }
 

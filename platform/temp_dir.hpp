@@ -2,6 +2,8 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "bridle/platform/platform_error.hpp"
 
@@ -29,6 +31,14 @@ class TempDir {
 
   std::filesystem::path path_;
 };
+
+/// Where temporary directories go, and the environment variable that says
+/// so (TEST_TMPDIR, TMPDIR), if one does.
+struct TemporaryBase {
+  std::optional<std::string> variable;
+  std::filesystem::path folder;
+};
+TemporaryBase temporary_base();
 
 /// Removes a file or a directory with everything below it, as far as it can,
 /// ignoring errors. It never follows a symbolic link out of the tree, gives

@@ -17,17 +17,6 @@
 namespace bridle::platform {
 namespace {
 
-/// Where temporary directories go: the test runner's own folder
-/// (TEST_TMPDIR, which the runner cleans up), else the system's (TMPDIR),
-/// as their bytes stand where they are set and not empty, else /tmp.
-std::filesystem::path temporary_base() {
-  for (const char* variable : {"TEST_TMPDIR", "TMPDIR"}) {
-    const char* folder = ::getenv(variable);
-    if (folder != nullptr && *folder != '\0') return folder;
-  }
-  return "/tmp";
-}
-
 struct FileId {
   dev_t device;
   ino_t inode;
@@ -111,8 +100,19 @@ Step clear_directory(int& fd, std::vector<Descent>& path, const std::vector<File
 
 }  // namespace
 
+// The test runner's own folder (TEST_TMPDIR, which the runner cleans up),
+// else the system's (TMPDIR), as their bytes stand where they are set and
+// not empty, else /tmp.
+TemporaryBase temporary_base() {
+  for (const char* variable : {"TEST_TMPDIR", "TMPDIR"}) {
+    const char* folder = ::getenv(variable);
+    if (folder != nullptr && *folder != '\0') return {variable, folder};
+  }
+  return {std::nullopt, "/tmp"};
+}
+
 std::expected<TempDir, PlatformError> TempDir::create() {
-  std::string pattern = (temporary_base() / "handoff-XXXXXX").native();
+  std::string pattern = (temporary_base().folder / "bridle-XXXXXX").native();
   in_flight::StartLock lock;
   if (lock.closed()) return std::unexpected(make_error("mkdtemp", ECANCELED));
   // mkdtemp picks a fresh name and creates the directory with mode 0700.

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <random>
 
 #include "bridle/platform/in_flight.hpp"
@@ -24,7 +25,7 @@ void make_writable(const fs::path& path) {
 
 /// Where temporary directories go: the test runner's own folder
 /// (TEST_TMPDIR, which the runner cleans up), else the profile's.
-std::expected<fs::path, PlatformError> temporary_base() {
+std::expected<fs::path, PlatformError> base_folder() {
   if (const wchar_t* folder = _wgetenv(L"TEST_TMPDIR"); folder != nullptr && *folder != L'\0')
     return fs::path(folder);
   std::error_code failure;
@@ -35,8 +36,22 @@ std::expected<fs::path, PlatformError> temporary_base() {
 
 }  // namespace
 
+TemporaryBase temporary_base() {
+  if (const wchar_t* folder = _wgetenv(L"TEST_TMPDIR"); folder != nullptr && *folder != L'\0')
+    return {"TEST_TMPDIR", fs::path(folder)};
+  std::error_code failure;
+  auto base = fs::temp_directory_path(failure);
+  // The profile's folder comes from TMP, then TEMP.
+  for (const wchar_t* variable : {L"TMP", L"TEMP"}) {
+    if (const wchar_t* value = _wgetenv(variable); value != nullptr && *value != L'\0') {
+      return {std::string(variable, variable + std::wcslen(variable)), base};
+    }
+  }
+  return {std::nullopt, base};
+}
+
 std::expected<TempDir, PlatformError> TempDir::create() {
-  auto found = temporary_base();
+  auto found = base_folder();
   if (!found) return std::unexpected(found.error());
   const fs::path& base = *found;
   in_flight::StartLock lock;
@@ -47,7 +62,7 @@ std::expected<TempDir, PlatformError> TempDir::create() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t name[32];
-    swprintf(name, 32, L"handoff-%08x%08x", random(), random());
+    swprintf(name, 32, L"bridle-%08x%08x", random(), random());
     fs::path path = base / name;
     if (CreateDirectoryW(path.c_str(), nullptr)) {
       lock.add_directory(path);

@@ -1,5 +1,6 @@
 // What a supervised run does when a case forks, is killed from outside,
-// starts programs or ends a run in one process.
+// starts programs or ends a run in one process; and what it says when the
+// environment it runs in is wrong.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -143,6 +144,49 @@ TEST(Supervision, ACaseEndingARunInOneProcessIsNamedAndFails) {
             std::string::npos)
       << crash.err;
 #endif
+}
+
+// A folder for temporary directories that does not exist is said as such
+// before any case runs.
+TEST(Supervision, AMissingTemporaryFolderIsSaid) {
+  for (const char* variable : {"TMPDIR", "TEST_TMPDIR"}) {
+    SCOPED_TRACE(variable);
+    auto run = run_program(kSuite, {"--exact", "good_1"}, {{variable, "/nonexistent/folder"}});
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: " + std::string(variable) +
+                           " names `/nonexistent/folder`, where no temporary directory can be "
+                           "made: mkdtemp: No such file or directory\n");
+  }
+}
+
+// A JUnit file that cannot be written is said at the end; the console
+// report is whole.
+TEST(Supervision, AJunitFileThatCannotBeWrittenLeavesTheConsoleReportWhole) {
+  auto run = run_program(kSuite, {"--test-threads", "1", "--exact", "good_1", "good_2"},
+                         {{"XML_OUTPUT_FILE", "/dev/full"}});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_TRUE(run.out.starts_with(
+      "\nrunning 2 tests\ntest good_1 ... ok\ntest good_2 ... ok\n\ntest result: ok. 2 passed;"))
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with(" filtered out; finished in T\n\n")) << run.out;
+  EXPECT_EQ(run.err,
+            "error: the JUnit report for XML_OUTPUT_FILE could not be written: write: No space "
+            "left on device\n");
+}
+
+// A log write that fails ends the run where a run in one process ends it:
+// what the report had written up to then is out.
+TEST(Supervision, ALogWriteErrorKeepsTheReportWrittenBeforeIt) {
+  for (const char* isolate : {"1", "0"}) {
+    SCOPED_TRACE(isolate);
+    auto run = run_program(kSuite,
+                           {"--logfile", "/dev/full", "--test-threads", "1", "--exact", "good_1",
+                            "good_2"},
+                           {{"HARNESS_ISOLATE", isolate}});
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_EQ(run.out, "warning: `--logfile` is deprecated\nrunning 2 tests\ntest good_1 ... ");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "bridle/harness/formats/report_format.hpp"
 
@@ -8,7 +9,9 @@ namespace bridle {
 
 /// Two reports of one run: every event goes to the main format, then to the
 /// second (a JUnit document in a file that a test runner reads, say). The
-/// run's success is the main format's; an output error of either ends it.
+/// run's success is the main format's, and an output error of the main
+/// format ends it; one of the second format only stops the second, which
+/// is told nothing more, so that the main report is never cut short.
 class TeeFormat final : public ReportFormat {
  public:
   TeeFormat(std::unique_ptr<ReportFormat> main, std::unique_ptr<ReportFormat> second);
@@ -24,9 +27,17 @@ class TeeFormat final : public ReportFormat {
   Status on_retry_start(const CaseDescriptor& descriptor) override;
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;
 
+  /// The second format's first output error, if it had one.
+  const std::optional<platform::PlatformError>& second_failure() const { return second_failure_; }
+
  private:
+  /// Tells the second format, unless it has failed.
+  template <class Event>
+  Status tell_both(Event event);
+
   std::unique_ptr<ReportFormat> main_;
   std::unique_ptr<ReportFormat> second_;
+  std::optional<platform::PlatformError> second_failure_;
 };
 
 }  // namespace bridle
