@@ -1,5 +1,6 @@
 # Run at build time by bridle_discover_cases: PROGRAM lists its cases, one
-# line each of kind, ignored flag and name, and OUTPUT gets a test per case.
+# line each of kind, ignored flag, exclusive flag, group and name, and OUTPUT
+# gets a test per case.
 # OPTIONS, when given, is the file that sets TEST_PREFIX, TEST_SUFFIX,
 # EXTRA_ARGS, PROPERTIES, WORKING_DIRECTORY and DISCOVERY_TIMEOUT; an item of
 # the two lists holds its ';' as %3B and its '%' as %25.
@@ -70,17 +71,21 @@ foreach(line IN LISTS lines)
   if(line STREQUAL "")
     continue()
   endif()
-  string(REGEX MATCH "^([a-z]+)\t([01])\t(.+)$" matched "${line}")
+  string(REGEX MATCH "^([a-z]+)\t([01])\t([01])\t([^\t]*)\t(.+)$" matched "${line}")
   if(NOT matched)
     message(FATAL_ERROR "${PROGRAM} --list gave a line it should not:\n${line}")
   endif()
   set(kind "${CMAKE_MATCH_1}")
   set(ignored "${CMAKE_MATCH_2}")
-  set(name "${CMAKE_MATCH_3}")
-  string(REPLACE "%3B" ";" name "${name}")
-  string(REPLACE "%5B" "[" name "${name}")
-  string(REPLACE "%5D" "]" name "${name}")
-  string(REPLACE "%25" "%" name "${name}")
+  set(exclusive "${CMAKE_MATCH_3}")
+  set(group "${CMAKE_MATCH_4}")
+  set(name "${CMAKE_MATCH_5}")
+  foreach(text name group)
+    string(REPLACE "%3B" ";" ${text} "${${text}}")
+    string(REPLACE "%5B" "[" ${text} "${${text}}")
+    string(REPLACE "%5D" "]" ${text} "${${text}}")
+    string(REPLACE "%25" "%" ${text} "${${text}}")
+  endforeach()
   bracketed("${TEST_PREFIX}${name}${TEST_SUFFIX}" test)
   bracketed("${name}" name)
   # After "--" a name that looks like an option is still a name.
@@ -88,6 +93,16 @@ foreach(line IN LISTS lines)
   string(APPEND script "set_tests_properties(${test} PROPERTIES LABELS ${kind}")
   if(ignored)
     string(APPEND script " DISABLED TRUE")
+  endif()
+  # What keeps a group's cases apart in one run keeps their tests apart
+  # under `ctest -j`: a lock named after the group, and an exclusive case
+  # runs while no other test does.
+  if(NOT group STREQUAL "")
+    bracketed("${group}" lock)
+    string(APPEND script " RESOURCE_LOCK ${lock}")
+  endif()
+  if(exclusive)
+    string(APPEND script " RUN_SERIAL TRUE")
   endif()
   string(APPEND script "${properties})\n")
 endforeach()

@@ -1,5 +1,7 @@
 #include "bridle/harness/listing.hpp"
 
+#include <algorithm>
+
 #include "bridle/harness/environment.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/selection.hpp"
@@ -9,14 +11,20 @@
 namespace bridle {
 namespace {
 
-// One line per case, the name last so that it may hold spaces; no count.
-// Every shard's cases: a test per case is made once, for all shards.
+// One line per case: kind, ignored flag, exclusive flag, group and name, the
+// name last so that it may hold spaces; no count. A group's tabs and line
+// ends would break its line: they are spaces there. Every shard's cases: a
+// test per case is made once, for all shards.
 Status list_for_discovery(Settings settings, CaseTable table) {
   settings.partition.reset();
   std::string lines;
   for (const CaseDescriptor& descriptor : select_cases(settings, table)) {
+    std::string group(descriptor.group);
+    std::ranges::replace_if(
+        group, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     lines += std::string(kind_text(descriptor.kind)) + "\t" + (descriptor.ignore ? "1" : "0") +
-             "\t" + std::string(descriptor.name) + "\n";
+             "\t" + (descriptor.exclusive ? "1" : "0") + "\t" + group + "\t" +
+             std::string(descriptor.name) + "\n";
   }
   return platform::write_all(platform::StdStream::output, lines);
 }

@@ -31,8 +31,9 @@ class DiscoveryScript : public testing::Test {
 
   /// Runs the script for the suite into `cases_file`, with the options file
   /// `options` (CMake text) when it is not empty, and makes CTest read it.
-  void discover(const std::string& options = "", const std::string& cases_file = "cases.cmake") {
-    std::vector<std::string> arguments = {"-D", "PROGRAM=" + kSuite, "-D",
+  void discover(const std::string& options = "", const std::string& cases_file = "cases.cmake",
+                const std::string& program = kSuite) {
+    std::vector<std::string> arguments = {"-D", "PROGRAM=" + program, "-D",
                                           "OUTPUT=" + (dir_->path() / cases_file).string()};
     if (!options.empty()) {
       std::ofstream(dir_->path() / "options.cmake") << options;
@@ -184,6 +185,31 @@ TEST_F(DiscoveryScript, AListingPastItsLimitFails) {
        "OPTIONS=" + (dir_->path() / "options.cmake").string(), "-P", DISCOVERY_SCRIPT});
   EXPECT_NE(run.exit_code, 0);
   EXPECT_NE(run.err.find("the limit is 1 s, DISCOVERY_TIMEOUT"), std::string::npos) << run.err;
+}
+
+// Cases of a group never overlap under `ctest -j` either: each test of the
+// group takes a lock named after it, and an exclusive case runs alone.
+TEST_F(DiscoveryScript, GroupsAndExclusiveCasesHoldUnderParallelCtest) {
+  const std::string suite = GROUP_SUITE_PATH;
+  discover("", "cases.cmake", suite);
+  const std::string text = cases();
+  const std::string program = "[=[" + suite + "]=]";
+  EXPECT_NE(text.find("add_test([=[member_3]=] " + program +
+                      " --exact -- [=[member_3]=])\n"
+                      "set_tests_properties([=[member_3]=] PROPERTIES LABELS unit RESOURCE_LOCK "
+                      "[=[shared]=])\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("set_tests_properties([=[alone]=] PROPERTIES LABELS unit RUN_SERIAL TRUE)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("set_tests_properties([=[free_0]=] PROPERTIES LABELS unit)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(count_of(text, "RESOURCE_LOCK"), 6u);
+  EXPECT_EQ(count_of(text, "RUN_SERIAL"), 1u);
+  auto run = ctest({"-j", "4"});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
 }
 
 }  // namespace

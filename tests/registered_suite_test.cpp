@@ -49,8 +49,8 @@ TEST(RegisteredCases, DiscoveryListing) {
   auto run = run_program(kSuite, {"--list"}, {{"HARNESS_DISCOVERY", "1"}});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out,
-            "unit\t1\talpha_ignored\nunit\t0\tbeta_fails\nunit\t0\tdelta_measured\n"
-            "integration\t0\tgamma_must_abort\nunit\t0\tzeta_passes\n");
+            "unit\t1\t0\t\talpha_ignored\nunit\t0\t0\t\tbeta_fails\nunit\t0\t0\t\tdelta_measured\n"
+            "integration\t0\t0\t\tgamma_must_abort\nunit\t0\t0\t\tzeta_passes\n");
 }
 
 TEST(RegisteredCases, BadRegistrationsStopTheProgramFirst) {

@@ -18,9 +18,9 @@ TEST(RowCases, EachRowIsACaseOfItsOwn) {
             "parses[(\"7\", 7)]: test\nparses[(\"x1\", 1)]: test\n\n5 tests, 0 benchmarks\n");
   auto discovery = run_program(kSuite, {"--list"}, {{"HARNESS_DISCOVERY", "1"}});
   EXPECT_EQ(discovery.out,
-            "integration\t0\tgreets[long]\nintegration\t0\tgreets[short]\n"
-            "unit\t0\tparses[(\"-2\", -2)]\nunit\t0\tparses[(\"7\", 7)]\n"
-            "unit\t0\tparses[(\"x1\", 1)]\n");
+            "integration\t0\t0\t\tgreets[long]\nintegration\t0\t0\t\tgreets[short]\n"
+            "unit\t0\t0\t\tparses[(\"-2\", -2)]\nunit\t0\t0\t\tparses[(\"7\", 7)]\n"
+            "unit\t0\t0\t\tparses[(\"x1\", 1)]\n");
 }
 
 TEST(RowCases, AFailingRowFailsAloneUnderItsName) {
