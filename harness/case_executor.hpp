@@ -16,7 +16,7 @@ namespace bridle {
 /// Where the run loop's cases run: threads of this process, or a worker
 /// process that a supervisor watches. The run loop hands cases over in start
 /// order; the executor says when each starts (at most as many at once as the
-/// run has workers) and hands each back once, completed.
+/// run has case threads) and hands each back once, completed.
 class CaseExecutor {
  public:
   using Clock = std::chrono::steady_clock;
@@ -30,8 +30,8 @@ class CaseExecutor {
   virtual ~CaseExecutor();
 
   /// How many cases may run at once from now on.
-  virtual void use_workers(std::size_t /*workers*/) {}
-  /// How many cases beyond the run's workers may be handed over before they
+  virtual void use_case_threads(std::size_t /*case_threads*/) {}
+  /// How many cases beyond the run's case threads may be handed over before they
   /// start, so that the next is at hand when one ends.
   virtual std::size_t lookahead() const { return 0; }
   /// Hands a case over; `next` tells when it starts and when it is done. The

@@ -63,14 +63,14 @@ class Run {
   /// under its name with its number. A case that fails with tries left runs
   /// again once the others of its run are done, in a process of its own when
   /// runs are supervised; only its last try is its result.
-  Status run_list(const std::vector<RunEntry>& entries, std::size_t workers, bool warn) {
+  Status run_list(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
     for (std::uint64_t run = 1; run <= settings_.repetition.repeat && !stopped_; ++run) {
       names_.start_run(run);
       retries_.clear();
       std::vector<RunEntry> again;
       const std::vector<RunEntry>* round = &entries;
       while (!round->empty() && !stopped_) {
-        if (auto done = run_entries(*round, workers, warn); !done) return done;
+        if (auto done = run_entries(*round, case_threads, warn); !done) return done;
         again = std::exchange(run_again_, {});
         // Whatever a failed try left in its process cannot decide the next.
         if (!again.empty()) executor_.use_fresh_process();
@@ -83,11 +83,11 @@ class Run {
   bool stopped() const { return stopped_; }
 
  private:
-  /// Runs the entries, up to `workers` at once, reporting results in the
+  /// Runs the entries, up to `case_threads` at once, reporting results in the
   /// order they finish. With `warn`, a case still running after the
   /// long-running time is reported once (parallel runs only). Failed cases
   /// with tries left go to `run_again_`.
-  Status run_entries(const std::vector<RunEntry>& entries, std::size_t workers, bool warn) {
+  Status run_entries(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
     /// When to warn about a case still running; `entry` points into `entries`.
     struct Warning {
       const RunEntry* entry;
@@ -114,8 +114,8 @@ class Run {
       auto found = running.find(warning.entry->descriptor.name);
       return found != running.end() && found->second == warning.entry->sequence;
     };
-    executor_.use_workers(workers);
-    const std::size_t handed_at_most = workers + executor_.lookahead();
+    executor_.use_case_threads(case_threads);
+    const std::size_t handed_at_most = case_threads + executor_.lookahead();
 
     while (!gate.empty() || gate.outstanding() != 0) {
       while (gate.outstanding() < handed_at_most) {
@@ -212,11 +212,11 @@ class Run {
 }  // namespace
 
 std::expected<bool, platform::PlatformError> run_cases_console(
-    const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options,
+    const Settings& settings, CaseTable table, std::size_t case_threads, const RunOptions& options,
     std::optional<Supervision> supervision, std::optional<platform::OutputFile> junit_file) {
   ReportOutput output(colour_terminal_for(settings));
   std::optional<ReportOutput> junit_output;
-  auto format = make_report_format(settings, output, ReportUse::run, workers > 1);
+  auto format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
   TeeFormat* tee = nullptr;
   if (junit_file) {
     junit_output.emplace(std::move(*junit_file));
@@ -245,7 +245,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   }
 
   std::unique_ptr<CaseExecutor> executor =
-      supervision ? make_supervised_executor(settings, workers, supervision->arguments, output,
+      supervision ? make_supervised_executor(settings, case_threads, supervision->arguments, output,
                                              supervision->case_timeout)
                   : make_in_process_executor(settings);
   // No case writes to standard output past the supervisor: what the
@@ -259,7 +259,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     return std::unexpected(error);
   };
   Run run(settings, *format, state, std::move(log_file), options, *executor);
-  Status ran = run.run_list(prepared.run_list, workers, workers > 1);
+  Status ran = run.run_list(prepared.run_list, case_threads, case_threads > 1);
   if (!ran) return failed(ran.error());
   // Benchmarks are measured one at a time, after the cases.
   if (!run.stopped()) {

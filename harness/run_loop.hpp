@@ -28,14 +28,14 @@ struct Supervision {
   std::optional<std::chrono::nanoseconds> case_timeout;
 };
 
-/// Runs the selected cases of the table on `workers` worker threads and
+/// Runs the selected cases of the table on `case_threads` threads and
 /// reports them in the chosen format: in this process, or supervised in a
 /// worker process. `junit_file`, when given, receives a JUnit document of
 /// the run besides. True when every case passed; an output error ends the
 /// run at once.
 std::expected<bool, platform::PlatformError> run_cases_console(
-    const Settings& settings, CaseTable table, std::size_t workers, const RunOptions& options = {},
-    std::optional<Supervision> supervision = std::nullopt,
+    const Settings& settings, CaseTable table, std::size_t case_threads,
+    const RunOptions& options = {}, std::optional<Supervision> supervision = std::nullopt,
     std::optional<platform::OutputFile> junit_file = std::nullopt);
 
 }  // namespace bridle

@@ -29,7 +29,7 @@ class SupervisedExecutor final : public CaseExecutor {
     ledger_.use_case_threads(case_threads);
   }
 
-  void use_workers(std::size_t case_threads) override {
+  void use_case_threads(std::size_t case_threads) override {
     case_threads_ = case_threads;
     ledger_.use_case_threads(case_threads);
   }
