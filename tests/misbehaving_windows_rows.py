@@ -32,6 +32,9 @@ ROWS = [
     ("bad_underscore_exit_0",
      "the process ended with exit code 0 while this case ran, and did not say how", False),
     ("bad_check_on_thread", "assertion failed: checked on a helper thread", False),
+    # A kill from outside: TerminateProcess leaves only its exit code.
+    ("bad_terminated_from_outside",
+     "the process ended with exit code 9 while this case ran, and did not say how", False),
     ("bad_endless_loop",
      "the case ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed", True),
 ]
