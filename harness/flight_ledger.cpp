@@ -132,71 +132,59 @@ void FlightLedger::on_worker_end(const WorkerDeath& death,
                                  const std::vector<worker_protocol::BoardEntry>& board,
                                  WorkerEndCause cause, Clock::time_point now) {
   const bool was_mute = muted_at_.has_value();
-  std::vector<std::size_t> running = running_at_end(board);
-  std::vector<std::size_t> innocent;
-  for (const auto& [sequence, flight] : flights_) {
-    if (flight.in_worker && std::ranges::find(running, sequence) == running.end()) {
-      innocent.push_back(sequence);
-    }
-  }
   muted_at_.reset();
-
+  const std::vector<std::size_t> running = running_at_end(board);
   if (cause == WorkerEndCause::killed_at_deadline && !was_mute) {
     // The worker spoke to the end: the cases past their deadlines are known.
     for (std::size_t sequence : running) {
       auto deadline = deadline_of(flights_.at(sequence));
-      if (deadline && *deadline <= now) {
-        fail_overdue(sequence, now);
-      } else {
-        innocent.push_back(sequence);
-      }
+      if (deadline && *deadline <= now) fail_overdue(sequence, now);
     }
   } else {
-    // Last words name their case, whatever the records and the board had
-    // time to say of its start.
-    std::optional<std::size_t> culprit;
-    if (death.last_words && death.last_words->case_name) {
-      for (const auto& [sequence, flight] : flights_) {
-        if (flight.in_worker && flight.entry->descriptor.name == *death.last_words->case_name) {
-          culprit = sequence;
-        }
-      }
-    }
-    if (!culprit && running.size() == 1) culprit = running.front();
-    if (culprit) {
-      std::erase(innocent, *culprit);
-      for (std::size_t sequence : running) {
-        if (sequence != *culprit) innocent.push_back(sequence);
-      }
-      if (cause == WorkerEndCause::killed_at_deadline) {
-        fail_overdue(*culprit, now);
-      } else {
-        fail_culprit(*culprit, death, now);
-      }
-    } else if (running.empty()) {
-      // A worker ends of itself only once it has no more commands: this end
-      // came from a thread that a finished case left behind, or from outside.
-      failed_outside_cases_ = true;
-      outside_failure_ = "the worker process ended while no case ran: " + death_message(death);
-    } else {
-      // Nobody said who did it: each runs again alone until one does it
-      // again.
-      suspects_.assign(running.begin(), running.end());
-      suspect_death_ = death;
-      // Killed while mute: what it was killed for is the one thing known.
-      if (cause == WorkerEndCause::killed_at_deadline) {
-        suspect_death_->killed_at_deadline = options_.case_timeout;
-      }
-      innocent.insert(innocent.end(), running.begin(), running.end());
-    }
+    blame(death, running, cause, now);
   }
-  // Innocent cases run again first, in selection order.
-  std::ranges::sort(innocent);
-  for (auto sequence = innocent.rbegin(); sequence != innocent.rend(); ++sequence) {
-    Flight& flight = flights_.at(*sequence);
+  // The rest run again first, in selection order: the innocent, and the
+  // suspects, which go one at a time.
+  std::vector<std::size_t> again;
+  for (auto& [sequence, flight] : flights_) {
+    if (!flight.in_worker) continue;
     flight.in_worker = false;
     flight.started_at.reset();
-    unsent_.push_front(*sequence);
+    again.push_back(sequence);
+  }
+  unsent_.insert(unsent_.begin(), again.begin(), again.end());
+}
+
+void FlightLedger::blame(const WorkerDeath& death, const std::vector<std::size_t>& running,
+                         WorkerEndCause cause, Clock::time_point now) {
+  // Last words name their case, whatever the records and the board had time
+  // to say of its start.
+  std::optional<std::size_t> culprit;
+  if (death.last_words && death.last_words->case_name) {
+    for (const auto& [sequence, flight] : flights_) {
+      if (flight.in_worker && flight.entry->descriptor.name == *death.last_words->case_name) {
+        culprit = sequence;
+      }
+    }
+  }
+  if (!culprit && running.size() == 1) culprit = running.front();
+  if (culprit && cause == WorkerEndCause::killed_at_deadline) {
+    fail_overdue(*culprit, now);
+  } else if (culprit) {
+    fail_culprit(*culprit, death, now);
+  } else if (running.empty()) {
+    // A worker ends of itself only once it has no more commands: this end
+    // came from a thread that a finished case left behind, or from outside.
+    failed_outside_cases_ = true;
+    outside_failure_ = "the worker process ended while no case ran: " + death_message(death);
+  } else {
+    // Nobody said who did it: each runs again alone until one does it again.
+    suspects_.assign(running.begin(), running.end());
+    suspect_death_ = death;
+    // Killed while mute: what it was killed for is the one thing known.
+    if (cause == WorkerEndCause::killed_at_deadline) {
+      suspect_death_->killed_at_deadline = options_.case_timeout;
+    }
   }
 }
 
@@ -222,27 +210,22 @@ void FlightLedger::fail_culprit(std::size_t sequence, const WorkerDeath& death,
     result = {ResultKind::failed_with_message, death_message(death)};
     if (!death.backtrace.empty()) captured += "stack backtrace:\n" + death.backtrace;
   }
-  CompletedCase completed = completed_of(flight, std::move(result), std::move(captured), now);
-  if (!is_suspect(sequence)) {
-    deliver(std::move(completed));
-    return;
-  }
-  // A suspect that does it again is the one.
-  std::erase(suspects_, sequence);
-  announce(flights_.at(sequence));
-  flights_.erase(sequence);
-  held_.push_back(std::move(completed));
-  end_isolation(true);
+  settle_culprit(completed_of(flight, std::move(result), std::move(captured), now));
 }
 
 void FlightLedger::fail_overdue(std::size_t sequence, Clock::time_point now) {
   const Flight& flight = flights_.at(sequence);
-  CompletedCase completed = completed_of(flight, {ResultKind::time_limit_exceeded, {}},
-                                         deadline_text(*options_.case_timeout), now);
+  settle_culprit(completed_of(flight, {ResultKind::time_limit_exceeded, {}},
+                              deadline_text(*options_.case_timeout), now));
+}
+
+void FlightLedger::settle_culprit(CompletedCase completed) {
+  const std::size_t sequence = completed.sequence;
   if (!is_suspect(sequence)) {
     deliver(std::move(completed));
     return;
   }
+  // A suspect that does it again is the one: the others keep what they did.
   std::erase(suspects_, sequence);
   announce(flights_.at(sequence));
   flights_.erase(sequence);

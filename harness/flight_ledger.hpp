@@ -91,8 +91,14 @@ class FlightLedger {
   void announce(Flight& flight);
   void deliver(CompletedCase completed);
   void end_isolation(bool culprit_found);
+  /// Finds who ended the worker: the culprit fails, or the running cases
+  /// become suspects.
+  void blame(const WorkerDeath& death, const std::vector<std::size_t>& running,
+             WorkerEndCause cause, Clock::time_point now);
   void fail_culprit(std::size_t sequence, const WorkerDeath& death, Clock::time_point now);
   void fail_overdue(std::size_t sequence, Clock::time_point now);
+  /// The culprit's result goes out; a suspect found alone ends the isolation.
+  void settle_culprit(CompletedCase completed);
   CompletedCase completed_of(const Flight& flight, CaseResult result, std::string captured,
                              Clock::time_point now) const;
   std::vector<std::size_t> running_at_end(const std::vector<worker_protocol::BoardEntry>& board);
