@@ -144,7 +144,8 @@ BRIDLE_CASE(quiet_own_sigterm_handler_runs) {
   own.sa_handler = [](int) { terminated = 1; };
   sigemptyset(&own.sa_mask);
   ::sigaction(SIGTERM, &own, &previous);
-  ::kill(::getpid(), SIGTERM);
+  // To this thread: a handler is run where the signal is not blocked.
+  ::raise(SIGTERM);
   for (int tries = 0; tries < 200 && terminated == 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

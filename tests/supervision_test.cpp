@@ -15,6 +15,12 @@ using end_to_end::run_program;
 
 const std::string kSuite = MISBEHAVING_SUITE_PATH;
 
+#ifdef UNDER_SANITIZER
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -64,7 +70,8 @@ TEST(Supervision, ACaseThatClosesTheWorkersDescriptorsCannotStallTheRun) {
                            {{"HARNESS_CASE_TIMEOUT", "0.5"}});
     EXPECT_EQ(run.exit_code, 101) << run.out << run.err;
     EXPECT_EQ(count_of(run.out, " ... ok\n"), 3u) << run.out;
-    if (std::string(threads) == "1") {
+    // A sanitizer keeps descriptors of its own, and reports their closing.
+    if (std::string(threads) == "1" && !kUnderSanitizer) {
       EXPECT_EQ(count_of(run.out, "test bad_closes_descriptors_and_hangs ... FAILED (time limit "
                                   "exceeded)\n"),
                 1u)
