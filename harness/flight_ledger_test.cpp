@@ -174,11 +174,17 @@ class Player {
   std::vector<std::string> heard_;
 };
 
+// A signal's number reads as an exception code on Windows.
+#ifdef _WIN32
+const std::string kKilled = "the process ended with exception 0x00000009 while this case ran";
+const std::string kSegv = "the process ended with exception 0x0000000B while this case ran";
+#else
 const std::string kKilled = "the process was killed by signal 9 (SIGKILL) while this case ran";
+const std::string kSegv = "the process was killed by signal 11 (SIGSEGV) while this case ran";
+#endif
 const std::string kNotKnown =
     " beside other cases; run again alone it passed, so which of them ended the process is not "
     "known";
-const std::string kSegv = "the process was killed by signal 11 (SIGSEGV) while this case ran";
 
 const Scenario kScenarios[] = {
     {"cases that pass are reported as they finish",
