@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include "bridle/platform/fd_posix.hpp"
@@ -236,7 +238,27 @@ std::expected<std::filesystem::path, PlatformError> current_executable() {
   return path;
 }
 
-unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
+namespace {
+
+/// The process id, read once: asking the kernel costs a system call (about
+/// 0.7 µs on a virtual machine), and the harness asks twice per case to
+/// tell a forked child from its parent. A fork clears it in the child.
+std::atomic<unsigned long> known_process_id{0};
+
+void forget_process_id() { known_process_id.store(0, std::memory_order_relaxed); }
+
+}  // namespace
+
+// Safe in a signal handler once called outside one: the first call, which
+// registers the fork handler, comes from the harness's start.
+unsigned long current_process_id() {
+  unsigned long id = known_process_id.load(std::memory_order_relaxed);
+  if (id != 0) return id;
+  static const bool registered = ::pthread_atfork(nullptr, nullptr, forget_process_id) == 0;
+  id = static_cast<unsigned long>(::getpid());
+  if (registered) known_process_id.store(id, std::memory_order_relaxed);
+  return id;
+}
 
 namespace in_flight {
 

@@ -186,12 +186,14 @@ std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
   if (ready < 0) return std::unexpected(last_error("poll"));
   // Output first: a case's output was written before its result was.
   if (output_at >= 0 && fds[output_at].revents != 0) {
-    auto more = read_what_waits(state.output.get(), received.output);
+    auto more = read_into(state.output.get(), received.output);
     if (!more) return std::unexpected(more.error());
     if (!*more) state.output.reset();
   }
-  auto read_results = [&]() -> std::expected<void, PlatformError> {
-    auto more = read_what_waits(state.results.get(), received.results);
+  // One read while the worker runs (each is a system call, and a batch of
+  // records comes in one); all that waits once it has ended.
+  auto read_results = [&](auto read) -> std::expected<void, PlatformError> {
+    auto more = read(state.results.get(), received.results);
     if (!more) return std::unexpected(more.error());
     if (!*more) {
       state.results.reset();
@@ -200,14 +202,14 @@ std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
     return {};
   };
   if (results_at >= 0 && fds[results_at].revents != 0) {
-    if (auto read = read_results(); !read) return std::unexpected(read.error());
+    if (auto read = read_results(read_into); !read) return std::unexpected(read.error());
   }
   received.ended = end_at >= 0 ? fds[end_at].revents != 0 : has_ended(state.pid);
   if (received.ended) {
     // Everything the worker wrote is in the pipes by now.
     received.output += take_output();
     if (state.results.valid()) {
-      if (auto read = read_results(); !read) return std::unexpected(read.error());
+      if (auto read = read_results(read_what_waits); !read) return std::unexpected(read.error());
     }
   }
   return received;
