@@ -3,9 +3,16 @@
 // once, or spins for BENCH_SPIN_MS milliseconds of processor time when that is
 // set, so that workers have real work to share. BENCH_MISBEHAVE=crash adds a
 // null write, an abort and a terminate among them; BENCH_MISBEHAVE=loop adds
-// a case that never returns, first. BENCH_GROUPED=N puts every hundredth
+// a case that never returns, first; BENCH_MISBEHAVE=outside_kill adds a case
+// that kills its worker as a kill from outside would, once per run (it marks
+// that in BENCH_ONCE_DIR, under the supervisor's process id). BENCH_GROUPED=N puts every hundredth
 // case, N of them, into one of ten groups.
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -35,6 +42,16 @@ bridle::Outcome abort_now() { std::abort(); }
 
 bridle::Outcome terminate_now() { std::terminate(); }
 
+bridle::Outcome killed_once() {
+  auto folder = bridle::environment_text("BENCH_ONCE_DIR");
+  if (!folder) return {};
+  const std::string mark = *folder + "/killed-" + std::to_string(::getppid());
+  if (std::filesystem::exists(mark)) return {};
+  std::ofstream(mark) << "killed\n";
+  std::raise(SIGKILL);
+  return {};
+}
+
 bridle::Outcome endless() {
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -53,6 +70,7 @@ std::vector<Misbehaviour> misbehaviours() {
             {"case_107500_terminate", terminate_now}};
   }
   if (which == "loop") return {{"case_000000_endless", endless}};
+  if (which == "outside_kill") return {{"case_100500_killed_from_outside", killed_once}};
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,51 @@ std::pair<double, double> paired_medians(const bench::Program& first,
   return {median(firsts), median(seconds)};
 }
 
+/// The counts of a pretty summary line: passed and failed.
+std::pair<int, int> summary_counts(const std::string& report) {
+  int passed = -1, failed = -1;
+  auto at = report.find("test result: ");
+  if (at != std::string::npos) {
+    std::sscanf(report.c_str() + at, "test result: %*[^.]. %d passed; %d failed;", &passed,
+                &failed);
+  }
+  return {passed, failed};
+}
+
+// A worker killed from outside (as the out-of-memory killer would) among
+// 1,000 cases of 10 ms on 2 threads: only the cases that were running may
+// fail; the cases handed over and not started run in the next worker.
+void report_outside_kill() {
+  char folder[] = "/tmp/bench-once-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return;
+  bench::Program undisturbed = trivial_suite("2", "10", "1000");
+  bench::Program killed = undisturbed;
+  killed.environment.emplace_back("BENCH_MISBEHAVE", "outside_kill");
+  killed.environment.emplace_back("BENCH_ONCE_DIR", folder);
+  auto [with_kill, without] = paired_medians(killed, undisturbed);
+  std::printf("\n## A worker killed from outside: 1,000 cases of 10 ms, 2 workers\n\n");
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| undisturbed | %.3f s | 1.00× |\n", without);
+  std::printf("| its worker killed once, from outside | %.3f s | %.2f× (target ≤ 1.20×) |\n",
+              with_kill, with_kill / without);
+
+  char path[] = "/tmp/bench-report-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd >= 0) {
+    ::close(fd);
+    killed.output_path = path;
+    auto run = bench::run_once(killed);
+    auto [passed, failed] = summary_counts(file_text(path));
+    bool told = passed + failed == 1001 && failed >= 1 && failed <= 2;
+    std::printf("\nKilled once: status %d, %d passed and %d failed, %s.\n", run.status, passed,
+                failed,
+                told ? "every case reported once, only the cases that were running failed"
+                     : "NOT as expected");
+    ::unlink(path);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // A supervised run against one process, a run in which three cases crash
 // against one in which none does, and a deadline among 1,000 cases.
 void report_supervision() {
@@ -142,6 +188,7 @@ void report_supervision() {
       looped.seconds, looped.status,
       loop_told ? "the others passed" : "NOT every case reported as expected");
   ::unlink(path);
+  report_outside_kill();
 }
 
 /// One setting's cost: 10,000 trivial cases on 2 workers with a variable set
