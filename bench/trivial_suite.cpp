@@ -10,20 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
 #include "bridle/harness/environment.hpp"
-#include "bridle/platform/process.hpp"
 #include "bridle/harness/outcome.hpp"
+#include "bridle/platform/process.hpp"
 
 namespace {
 

@@ -44,10 +44,10 @@ std::expected<void, std::string> temporary_folder_usable() {
   auto made = platform::TempDir::create();
   if (made) return {};
   auto base = platform::temporary_base();
-  std::string where = base.variable ? *base.variable + " names `" +
-                                          platform::path_argument(base.folder) + "`, where"
-                                    : "the system's temporary folder `" +
-                                          platform::path_argument(base.folder) + "` is where";
+  std::string where =
+      base.variable
+          ? *base.variable + " names `" + platform::path_argument(base.folder) + "`, where"
+          : "the system's temporary folder `" + platform::path_argument(base.folder) + "` is where";
   return std::unexpected(where + " no temporary directory can be made: " + made.error().message());
 }
 
@@ -57,8 +57,8 @@ int report_output_error(const platform::PlatformError& error) {
 
 }  // namespace
 
-int harness_main(std::span<const std::string> arguments, CaseTable table,
-                 const RunOptions& options, RunPrecondition precondition) {
+int harness_main(std::span<const std::string> arguments, CaseTable table, const RunOptions& options,
+                 RunPrecondition precondition) {
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();

@@ -138,8 +138,8 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
 
   // Without a board the supervisor still has the start records; only what
   // they lose is lost.
-  auto board = platform::MappedWords::create(worker_protocol::board_path(role.journal),
-                                             by_sequence.size());
+  auto board =
+      platform::MappedWords::create(worker_protocol::board_path(role.journal), by_sequence.size());
   auto mark = [&board](std::size_t sequence, worker_protocol::BoardEntry entry) {
     if (board) board->store(sequence, worker_protocol::board_word(entry));
   };
@@ -186,8 +186,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     bool no_more;
     {
       std::scoped_lock lock(commands_lock);
-      while (!waiting.empty() &&
-             running.size() + to_start.size() < waiting.front().case_threads) {
+      while (!waiting.empty() && running.size() + to_start.size() < waiting.front().case_threads) {
         to_start.push_back(waiting.front().sequence);
         waiting.pop_front();
       }

@@ -140,7 +140,8 @@ volatile sig_atomic_t terminated = 0;
 
 // A case's own handler for SIGTERM runs when the signal comes.
 BRIDLE_CASE(quiet_own_sigterm_handler_runs) {
-  struct sigaction own {}, previous{};
+  struct sigaction own {
+  }, previous{};
   own.sa_handler = [](int) { terminated = 1; };
   sigemptyset(&own.sa_mask);
   ::sigaction(SIGTERM, &own, &previous);

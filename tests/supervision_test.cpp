@@ -72,8 +72,9 @@ TEST(Supervision, ACaseThatClosesTheWorkersDescriptorsCannotStallTheRun) {
     EXPECT_EQ(count_of(run.out, " ... ok\n"), 3u) << run.out;
     // A sanitizer keeps descriptors of its own, and reports their closing.
     if (std::string(threads) == "1" && !kUnderSanitizer) {
-      EXPECT_EQ(count_of(run.out, "test bad_closes_descriptors_and_hangs ... FAILED (time limit "
-                                  "exceeded)\n"),
+      EXPECT_EQ(count_of(run.out,
+                         "test bad_closes_descriptors_and_hangs ... FAILED (time limit "
+                         "exceeded)\n"),
                 1u)
           << run.out;
     } else {
@@ -90,8 +91,8 @@ TEST(Supervision, ACaseThatEndsTheWorkerAtOnceIsTimedFromItsStart) {
       kSuite, {"-Z", "unstable-options", "--report-time", "--exact", "bad_underscore_exit_0"},
       {{"HARNESS_DEV_BUILD", "1"}});
   std::smatch time;
-  ASSERT_TRUE(std::regex_search(run.out, time,
-                                std::regex("test bad_underscore_exit_0 \\.\\.\\. FAILED <([0-9]+)\\.")))
+  ASSERT_TRUE(std::regex_search(
+      run.out, time, std::regex("test bad_underscore_exit_0 \\.\\.\\. FAILED <([0-9]+)\\.")))
       << run.out;
   EXPECT_LT(std::stoi(time[1]), 30) << run.out;
 }
@@ -139,7 +140,8 @@ TEST(Supervision, ACaseEndingARunInOneProcessIsNamedAndFails) {
   };
   for (const auto& [arguments, error] : runs) {
     SCOPED_TRACE(arguments.back());
-    auto run = run_program(kSuite, arguments, {{"HARNESS_ISOLATE", "0"}, {"HARNESS_DEV_BUILD", "1"}});
+    auto run =
+        run_program(kSuite, arguments, {{"HARNESS_ISOLATE", "0"}, {"HARNESS_DEV_BUILD", "1"}});
     EXPECT_EQ(run.exit_code, 101) << run.out << run.err;
     EXPECT_EQ(run.out, "\nrunning 1 test\ntest " + arguments.back() + " ... ");
     EXPECT_NE(run.err.find(error), std::string::npos) << run.err;
@@ -187,10 +189,9 @@ TEST(Supervision, AJunitFileThatCannotBeWrittenLeavesTheConsoleReportWhole) {
 TEST(Supervision, ALogWriteErrorKeepsTheReportWrittenBeforeIt) {
   for (const char* isolate : {"1", "0"}) {
     SCOPED_TRACE(isolate);
-    auto run = run_program(kSuite,
-                           {"--logfile", "/dev/full", "--test-threads", "1", "--exact", "good_1",
-                            "good_2"},
-                           {{"HARNESS_ISOLATE", isolate}});
+    auto run = run_program(
+        kSuite, {"--logfile", "/dev/full", "--test-threads", "1", "--exact", "good_1", "good_2"},
+        {{"HARNESS_ISOLATE", isolate}});
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out, "warning: `--logfile` is deprecated\nrunning 2 tests\ntest good_1 ... ");
   }
