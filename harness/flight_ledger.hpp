@@ -53,8 +53,6 @@ class FlightLedger {
   /// The cases to send to the worker now, in order: every case waiting, or,
   /// while suspects run alone, the next suspect once the worker is empty.
   std::vector<worker_protocol::RunCommand> take_sendable();
-  /// Whether any case is in the worker.
-  bool worker_busy() const;
 
   /// A start or a result arrived from the worker.
   void on_report(worker_protocol::Report report);
@@ -87,6 +85,8 @@ class FlightLedger {
     std::optional<Clock::time_point> started_at;
   };
 
+  /// Whether any case is in the worker.
+  bool worker_busy() const;
   bool is_suspect(std::size_t sequence) const;
   void announce(Flight& flight);
   void deliver(CompletedCase completed);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bridle/platform/fatal_events.hpp"
+
 namespace {
 
 using bridle::CaseExecutor;
@@ -174,14 +176,12 @@ class Player {
   std::vector<std::string> heard_;
 };
 
-// A signal's number reads as an exception code on Windows.
-#ifdef _WIN32
-const std::string kKilled = "the process ended with exception 0x00000009 while this case ran";
-const std::string kSegv = "the process ended with exception 0x0000000B while this case ran";
-#else
-const std::string kKilled = "the process was killed by signal 9 (SIGKILL) while this case ran";
-const std::string kSegv = "the process was killed by signal 11 (SIGSEGV) while this case ran";
-#endif
+// How a signal reads is the platform's (an exception code on Windows); the
+// end-to-end tests hold each platform's words to the letter.
+const std::string kKilled =
+    "the process " + bridle::platform::fatal_signal_text(9) + " while this case ran";
+const std::string kSegv =
+    "the process " + bridle::platform::fatal_signal_text(11) + " while this case ran";
 const std::string kNotKnown =
     " beside other cases; run again alone it passed, so which of them ended the process is not "
     "known";

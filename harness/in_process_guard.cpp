@@ -1,5 +1,6 @@
 #include "bridle/harness/in_process_guard.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,36 +35,22 @@ void on_exit(std::optional<int> status) {
   std::_Exit(kFailure);
 }
 
-/// Appends a number's digits without allocating: this runs in a signal
-/// handler.
-std::size_t put_number(char* into, std::size_t at, std::size_t room, int number) {
-  char digits[12];
-  std::size_t count = 0;
-  unsigned value = static_cast<unsigned>(number);
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0 && count < sizeof digits);
-  while (count > 0 && at < room) into[at++] = digits[--count];
-  return at;
-}
-
-std::size_t put_text(char* into, std::size_t at, std::size_t room, std::string_view text) {
-  for (char c : text) {
-    if (at < room) into[at++] = c;
-  }
-  return at;
-}
-
 void on_fatal_signal(int signal) {
   const CaseDescriptor* running = case_of_this_thread();
   if (running == nullptr) return;
+  // Built in place, without allocating: this runs in a signal handler.
+  char number[12];
+  const char* number_end = std::to_chars(number, number + sizeof number, signal).ptr;
   char line[512];
-  std::size_t size = put_text(line, 0, sizeof line, "\nerror: the case ");
-  size = put_text(line, size, sizeof line, running->name);
-  size = put_text(line, size, sizeof line, " raised fatal signal ");
-  size = put_number(line, size, sizeof line, signal);
-  size = put_text(line, size, sizeof line, ", which ends the process\n");
+  std::size_t size = 0;
+  for (std::string_view piece :
+       {std::string_view("\nerror: the case "), running->name,
+        std::string_view(" raised fatal signal "), std::string_view(number, number_end),
+        std::string_view(", which ends the process\n")}) {
+    for (char c : piece) {
+      if (size < sizeof line) line[size++] = c;
+    }
+  }
   // A write and nothing more: safe in a handler.
   (void)platform::write_all(platform::StdStream::error, {line, size});
 }

@@ -98,6 +98,27 @@ class ReportBatch {
   std::chrono::steady_clock::time_point first_;
 };
 
+/// The worker's side of the start board (see worker_protocol.hpp).
+class StartBoard {
+ public:
+  StartBoard(const std::filesystem::path& journal, std::size_t cases)
+      : words_(platform::MappedWords::create(worker_protocol::board_path(journal), cases)) {}
+
+  void started(std::size_t sequence, worker_protocol::StartTime at) { mark(sequence, {at, false}); }
+  void ended(std::size_t sequence, worker_protocol::StartTime started_at) {
+    mark(sequence, {started_at, true});
+  }
+
+ private:
+  void mark(std::size_t sequence, worker_protocol::BoardEntry entry) {
+    if (words_) words_->store(sequence, worker_protocol::board_word(entry));
+  }
+
+  // Without a board the supervisor still has the start records; only what
+  // they lose is lost.
+  std::expected<platform::MappedWords, platform::PlatformError> words_;
+};
+
 }  // namespace
 
 std::optional<WorkerRole> take_worker_role() {
@@ -136,14 +157,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     for (const RunEntry& entry : *list) by_sequence[entry.sequence] = &entry.descriptor;
   }
 
-  // Without a board the supervisor still has the start records; only what
-  // they lose is lost.
-  auto board =
-      platform::MappedWords::create(worker_protocol::board_path(role.journal), by_sequence.size());
-  auto mark = [&board](std::size_t sequence, worker_protocol::BoardEntry entry) {
-    if (board) board->store(sequence, worker_protocol::board_word(entry));
-  };
-
+  StartBoard board(role.journal, by_sequence.size());
   auto shared_settings = std::make_shared<const Settings>(settings);
   auto results = std::make_shared<ResultQueue>();
   platform::WorkerPipes pipes = platform::WorkerPipes::adopt();
@@ -196,7 +210,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
       if (sequence >= by_sequence.size()) end_worker(101);
       const CaseDescriptor& descriptor = *by_sequence[sequence];
       const auto now = std::chrono::steady_clock::now();
-      mark(sequence, {now, false});
+      board.started(sequence, now);
       reports.started(sequence, now);
       RunningCase& entry = running[descriptor.name];
       entry.sequence = sequence;
@@ -222,7 +236,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     std::optional<platform::Thread> thread = std::move(found->second.thread);
     running.erase(found);
     finish_case(thread, *completed);
-    mark(sequence, {started_at, true});
+    board.ended(sequence, started_at);
     reports.completed(sequence, *completed);
   }
   reports.send();
