@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
-#include "bridle/harness/partition.hpp"
+#include "bridle/harness/settings/partition.hpp"
 #include "bridle/platform/thread.hpp"
 #include "bridle/harness/outcome.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "bridle/platform/process.hpp"
 
 int main() {

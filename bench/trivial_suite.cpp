@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
-#include "bridle/harness/environment.hpp"
+#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/outcome.hpp"
 #include "bridle/platform/process.hpp"
 

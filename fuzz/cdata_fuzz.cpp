@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bridle/harness/formats/xml_text.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 namespace {

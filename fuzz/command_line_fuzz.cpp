@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "bridle/harness/command_line.hpp"
+#include "bridle/harness/settings/command_line.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "bridle/harness/json_escape.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/json_escape.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

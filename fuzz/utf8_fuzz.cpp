@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

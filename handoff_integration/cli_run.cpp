@@ -1,9 +1,9 @@
 #include "handoff_integration/cli_run.hpp"
 
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/environment.hpp"
-#include "bridle/harness/number.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/settings/variable_reading.hpp"
+#include "bridle/harness/text/number.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "handoff_integration/fixtures.hpp"
 
 namespace handoff_integration {

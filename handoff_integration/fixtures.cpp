@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/json_escape.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/json_escape.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/process.hpp"
 

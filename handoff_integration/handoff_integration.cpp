@@ -7,9 +7,9 @@
 
 #include "bridle/harness/case_definition.hpp"
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 #include "handoff/handoff.hpp"
-#include "handoff_integration/case_table.hpp"
+#include "handoff_integration/check_case_table.hpp"
 #include "handoff_integration/cli_run.hpp"
 #include "handoff_integration/fixtures.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "bridle/harness/backtrace.hpp"
+#include "bridle/harness/execution/backtrace_text.hpp"
 
 namespace bridle {
 

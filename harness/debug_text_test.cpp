@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "bridle/harness/debug_text_values.hpp"
+#include "bridle/harness/debug_text_values_test.hpp"
 
 namespace debug_text_values {
 

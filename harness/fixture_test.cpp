@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bridle/harness/capture.hpp"
-#include "bridle/harness/case_runner.hpp"
+#include "bridle/harness/execution/capture.hpp"
+#include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/registry.hpp"
 

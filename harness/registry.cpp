@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
-#include "bridle/harness/entry_options.hpp"
-#include "bridle/harness/registered_table.hpp"
+#include "bridle/harness/entry/entry_options.hpp"
+#include "bridle/harness/entry/registered_table.hpp"
 #include "bridle/harness/row_cases.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"

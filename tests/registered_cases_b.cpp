@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/registered_table.hpp"
+#include "bridle/harness/entry/registered_table.hpp"
 #include "bridle/harness/registry.hpp"
 
 BRIDLE_CASE(alpha_ignored, .ignore = true, .ignore_reason = "not today") { bridle::fail("ran"); }

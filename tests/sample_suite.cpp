@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/entry_options.hpp"
+#include "bridle/harness/entry/entry_options.hpp"
 #include "bridle/harness/outcome.hpp"
 #include "bridle/platform/process.hpp"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bridle/harness/result_queue.hpp"
+#include "bridle/harness/execution/result_queue.hpp"
 #include "bridle/platform/memory.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/thread.hpp"

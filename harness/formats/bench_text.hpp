@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bridle/harness/run_state.hpp"
+#include "bridle/harness/execution/run_state.hpp"
 
 namespace bridle {
 

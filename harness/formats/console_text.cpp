@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 
 namespace bridle {
 namespace {

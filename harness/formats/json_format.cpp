@@ -3,7 +3,7 @@
 #include "bridle/harness/formats/bench_text.hpp"
 #include "bridle/harness/formats/json_text.hpp"
 #include "bridle/harness/formats/report_output.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 
 namespace bridle {
 namespace {

@@ -1,7 +1,7 @@
 #include "bridle/harness/formats/json_text.hpp"
 
-#include "bridle/harness/json_escape.hpp"
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/json_escape.hpp"
+#include "bridle/harness/text/utf8.hpp"
 
 namespace bridle {
 

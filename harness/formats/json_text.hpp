@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridle/harness/json_escape.hpp"
+#include "bridle/harness/text/json_escape.hpp"
 
 namespace bridle {
 

@@ -4,7 +4,7 @@
 
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
-#include "bridle/harness/time/time_thresholds.hpp"
+#include "bridle/harness/settings/time_thresholds.hpp"
 
 namespace bridle {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "bridle/harness/case.hpp"
-#include "bridle/harness/run_state.hpp"
-#include "bridle/harness/settings.hpp"
+#include "bridle/harness/execution/run_state.hpp"
+#include "bridle/harness/settings/settings.hpp"
 #include "bridle/platform/platform_error.hpp"
 
 namespace bridle {

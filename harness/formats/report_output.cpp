@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bridle/harness/capture.hpp"
+#include "bridle/harness/execution/capture.hpp"
 
 namespace bridle {
 

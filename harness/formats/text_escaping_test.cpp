@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridle/harness/formats/xml_text.hpp"
-#include "bridle/harness/json_escape.hpp"
+#include "bridle/harness/text/json_escape.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bridle/harness/formats/xml_text.hpp"
 
-#include "bridle/harness/utf8.hpp"
+#include "bridle/harness/text/utf8.hpp"
 
 namespace bridle {
 namespace {

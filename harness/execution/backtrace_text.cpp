@@ -1,0 +1,50 @@
+#include "bridle/harness/execution/backtrace_text.hpp"
+
+#include <cstdio>
+
+#include "bridle/harness/settings/variable_reading.hpp"
+#include "bridle/platform/backtrace.hpp"
+
+namespace bridle {
+namespace {
+
+/// Whether the frame's function is the harness's or the platform's own: its
+/// qualified name, after any return type, starts with their namespace.
+bool is_harness_frame(const platform::StackFrame& frame) {
+  std::string_view name = frame.function;
+  name = name.substr(0, name.find_first_of("(<"));
+  if (auto space = name.rfind(' '); space != std::string_view::npos) name.remove_prefix(space + 1);
+  return name.starts_with("bridle::") || name.starts_with("platform::");
+}
+
+std::string address_text(std::uintptr_t address) {
+  char text[2 + 2 * sizeof address + 1];
+  std::snprintf(text, sizeof text, "0x%zx", static_cast<std::size_t>(address));
+  return text;
+}
+
+}  // namespace
+
+bool backtraces_enabled() {
+  static const bool enabled = environment_flag("HARNESS_BACKTRACE");
+  return enabled;
+}
+
+std::string backtrace_text() {
+  auto frames = platform::capture_stack();
+  auto first = frames.begin();
+  while (first != frames.end() && is_harness_frame(*first)) ++first;
+  std::string text;
+  std::size_t number = 0;
+  for (auto frame = first; frame != frames.end(); ++frame, ++number) {
+    text += "  " + std::to_string(number) + ": ";
+    text += frame->function.empty() ? address_text(frame->address) : frame->function;
+    text += '\n';
+    if (!frame->file.empty()) {
+      text += "             at " + frame->file + ":" + std::to_string(frame->line) + "\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace bridle

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "bridle/harness/execution/run_state.hpp"
+#include "bridle/harness/run/selection.hpp"
+#include "bridle/harness/settings/settings.hpp"
+#include "bridle/platform/platform_error.hpp"
+
+namespace bridle {
+
+/// Where the run loop's cases run: threads of this process, or a worker
+/// process that a supervisor watches. The run loop hands cases over in start
+/// order; the executor says when each starts (at most as many at once as the
+/// run has case threads) and hands each back once, completed.
+class CaseExecutor {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  /// A handed-over case starts now: `on_case_start` is due.
+  struct Started {
+    const RunEntry* entry = nullptr;
+  };
+  using Event = std::variant<Started, CompletedCase>;
+
+  virtual ~CaseExecutor();
+
+  /// How many cases may run at once from now on.
+  virtual void use_case_threads(std::size_t /*case_threads*/) {}
+  /// How many cases beyond the run's case threads may be handed over before they
+  /// start, so that the next is at hand when one ends.
+  virtual std::size_t lookahead() const { return 0; }
+  /// Hands a case over; `next` tells when it starts and when it is done. The
+  /// entry outlives the run.
+  virtual void start(const RunEntry& entry) = 0;
+  /// The next start or completed case (its thread ended), waiting until the
+  /// deadline at most (none: without limit); nothing when none came by then.
+  /// Fails with an output error.
+  virtual std::expected<std::optional<Event>, platform::PlatformError> next(
+      std::optional<Clock::time_point> deadline) = 0;
+  /// Cases handed over from now on run in a process that has run none of
+  /// the run's cases yet, where there is one (a supervised run); called
+  /// while no case is handed over.
+  virtual void use_fresh_process() {}
+  /// The run ends with cases still running: they are never reported, and
+  /// what they hold (children, temporary directories) is ended now.
+  virtual void abandon() = 0;
+  /// Something failed that no case's result shows (a worker that died while
+  /// no case ran); the run has then not succeeded.
+  virtual bool failed_outside_cases() const { return false; }
+};
+
+/// Runs each case on a thread of this process.
+std::unique_ptr<CaseExecutor> make_in_process_executor(const Settings& settings);
+
+}  // namespace bridle

@@ -1,0 +1,285 @@
+#include "bridle/harness/run/run_loop.hpp"
+
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "bridle/harness/run/case_executor.hpp"
+#include "bridle/harness/settings/command_line.hpp"
+#include "bridle/harness/formats/junit_format.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/formats/tee_format.hpp"
+#include "bridle/harness/run/repeat_names.hpp"
+#include "bridle/harness/run/retry_ledger.hpp"
+#include "bridle/harness/run/start_gate.hpp"
+#include "bridle/harness/supervised/supervisor.hpp"
+#include "bridle/platform/file.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/interrupt.hpp"
+#include "bridle/platform/terminal.hpp"
+
+namespace bridle {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string log_word(const CompletedCase& completed) {
+  const CaseResult& result = completed.result;
+  switch (result.kind) {
+    case ResultKind::ok:
+      return "ok";
+    case ResultKind::measured:
+      return "measured";
+    case ResultKind::failed:
+      return "failed";
+    case ResultKind::failed_with_message:
+      return "failed: " + result.message;
+    case ResultKind::time_limit_exceeded:
+      return "failed (time limit exceeded)";
+    case ResultKind::ignored:
+      if (auto reason = completed.descriptor.ignore_reason)
+        return "ignored: " + std::string(*reason);
+      return "ignored";
+  }
+  return {};
+}
+
+/// Everything one run needs, shared by the serial and the parallel loop.
+class Run {
+ public:
+  Run(const Settings& settings, ReportFormat& format, RunState& state,
+      std::optional<platform::OutputFile> log_file, const RunOptions& options,
+      CaseExecutor& executor)
+      : settings_(settings),
+        format_(format),
+        state_(state),
+        log_file_(std::move(log_file)),
+        options_(options),
+        executor_(executor),
+        retries_(settings.repetition),
+        names_(settings.repetition.repeat) {}
+
+  /// Runs the list as often as the run repeats, each run of a case reported
+  /// under its name with its number. A case that fails with tries left runs
+  /// again once the others of its run are done, in a process of its own when
+  /// runs are supervised; only its last try is its result.
+  Status run_list(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
+    for (std::uint64_t run = 1; run <= settings_.repetition.repeat && !stopped_; ++run) {
+      names_.start_run(run);
+      retries_.clear();
+      std::vector<RunEntry> again;
+      const std::vector<RunEntry>* round = &entries;
+      while (!round->empty() && !stopped_) {
+        if (auto done = run_entries(*round, case_threads, warn); !done) return done;
+        again = std::exchange(run_again_, {});
+        // Whatever a failed try left in its process cannot decide the next.
+        if (!again.empty()) executor_.use_fresh_process();
+        round = &again;
+      }
+    }
+    return {};
+  }
+
+  bool stopped() const { return stopped_; }
+
+ private:
+  /// Runs the entries, up to `case_threads` at once, reporting results in the
+  /// order they finish. With `warn`, a case still running after the
+  /// long-running time is reported once (parallel runs only). Failed cases
+  /// with tries left go to `run_again_`.
+  Status run_entries(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
+    /// When to warn about a case still running; `entry` points into `entries`.
+    struct Warning {
+      const RunEntry* entry;
+      Clock::time_point deadline;
+    };
+    // The sequence number of each case started and not yet reported, for
+    // the warnings.
+    std::map<std::string_view, std::size_t> running;
+    // Decides which case is handed over next, and counts those handed over
+    // and not yet reported.
+    StartGate gate(entries);
+    // Cases still running when the loop ends early (--fail-fast, an output
+    // error) are never reported, and the process ends soon: what they have in
+    // flight (children, temporary directories) is ended now.
+    struct Abandon {
+      const StartGate& gate;
+      CaseExecutor& executor;
+      ~Abandon() {
+        if (gate.outstanding() != 0) executor.abandon();
+      }
+    } abandon{gate, executor_};
+    std::deque<Warning> warnings;
+    auto still_running = [&](const Warning& warning) {
+      auto found = running.find(warning.entry->descriptor.name);
+      return found != running.end() && found->second == warning.entry->sequence;
+    };
+    executor_.use_case_threads(case_threads);
+    const std::size_t handed_at_most = case_threads + executor_.lookahead();
+
+    while (!gate.empty() || gate.outstanding() != 0) {
+      while (gate.outstanding() < handed_at_most) {
+        const RunEntry* entry = gate.next();
+        if (entry == nullptr) break;
+        executor_.start(*entry);
+      }
+
+      std::optional<Clock::time_point> wake;
+      if (!warnings.empty()) wake = warnings.front().deadline;
+      auto event = executor_.next(wake);
+      if (!event) return std::unexpected(event.error());
+      // The warnings due at a wake-up come before what arrived with it.
+      for (auto now = Clock::now();
+           wake && !warnings.empty() && warnings.front().deadline <= now;) {
+        Warning due = warnings.front();
+        warnings.pop_front();
+        if (still_running(due)) {
+          auto done = format_.on_timeout(names_.shown(due.entry->descriptor, due.entry->sequence));
+          if (!done) return done;
+        }
+      }
+      if (!*event) continue;
+
+      if (auto* started = std::get_if<CaseExecutor::Started>(&**event)) {
+        const RunEntry& entry = *started->entry;
+        auto deadline = Clock::now() + options_.long_running_after;
+        const CaseDescriptor& shown = names_.shown(entry.descriptor, entry.sequence);
+        auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
+                                                      : format_.on_case_start(shown);
+        if (!done) return done;
+        // Only the warnings ask which cases still run.
+        if (warn) {
+          running[entry.descriptor.name] = entry.sequence;
+          warnings.push_back({&entry, deadline});
+        }
+        continue;
+      }
+
+      CompletedCase completed = std::get<CompletedCase>(std::move(**event));
+      running.erase(completed.descriptor.name);
+      gate.finished(completed.descriptor);
+      // The warnings of cases that have finished would only ever be dropped at
+      // their deadlines; dropping them now keeps a long run's queue short.
+      while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
+
+      if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
+        RunEntry entry{completed.sequence, completed.descriptor};
+        completed.descriptor = names_.shown(entry.descriptor, entry.sequence);
+        if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
+          if (auto done = format_.on_retry(completed, state_); !done) return done;
+          run_again_.push_back(std::move(entry));
+          continue;
+        }
+      }
+      bool failed = completed.result.is_failure();
+      if (auto done = report(std::move(completed)); !done) return done;
+      if (failed && settings_.fail_fast) {
+        stopped_ = true;
+        return {};
+      }
+    }
+    return {};
+  }
+
+  /// The result step: log line, report, then the counts.
+  Status report(CompletedCase completed) {
+    // A case cut short by an interrupt's cleanup is never reported.
+    platform::hold_if_interrupted();
+    if (log_file_) {
+      std::string line = log_word(completed) + " " + std::string(completed.descriptor.name);
+      if (completed.exec_time) line += " <" + execution_time_text(*completed.exec_time) + ">";
+      if (auto done = log_file_->write(line + "\n"); !done) return done;
+    }
+    if (auto done = format_.on_result(completed, state_); !done) return done;
+
+    account(state_, std::move(completed), settings_.show_output);
+    return {};
+  }
+
+  const Settings& settings_;
+  ReportFormat& format_;
+  RunState& state_;
+  std::optional<platform::OutputFile> log_file_;
+  const RunOptions& options_;
+  CaseExecutor& executor_;
+  RetryLedger retries_;
+  RepeatNames names_;
+  /// The failed cases of the last round that run again.
+  std::vector<RunEntry> run_again_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::expected<bool, platform::PlatformError> run_cases_console(
+    const Settings& settings, CaseTable table, std::size_t case_threads, const RunOptions& options,
+    std::optional<Supervision> supervision, std::optional<platform::OutputFile> junit_file) {
+  ReportOutput output(colour_terminal_for(settings));
+  std::optional<ReportOutput> junit_output;
+  auto format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
+  TeeFormat* tee = nullptr;
+  if (junit_file) {
+    junit_output.emplace(std::move(*junit_file));
+    auto both = std::make_unique<TeeFormat>(
+        std::move(format), std::make_unique<JunitFormat>(*junit_output, settings.show_output));
+    tee = both.get();
+    format = std::move(both);
+  }
+
+  std::optional<platform::OutputFile> log_file;
+  if (settings.logfile) {
+    auto file = platform::OutputFile::create(*settings.logfile);
+    if (!file) return std::unexpected(file.error());
+    log_file = std::move(*file);
+  }
+
+  const auto started = Clock::now();
+  PreparedRun prepared = prepare_run(settings, table);
+  RunState state;
+  state.filtered_out = prepared.filtered_out;
+  state.total = (prepared.run_list.size() + prepared.benchmark_list.size()) *
+                settings.repetition.repeat;
+  state.most_tries = settings.repetition.most_tries();
+  if (auto done = format->on_run_start(state.total, prepared.shuffle_seed); !done) {
+    return std::unexpected(done.error());
+  }
+
+  std::unique_ptr<CaseExecutor> executor =
+      supervision ? make_supervised_executor(settings, case_threads, supervision->arguments, output,
+                                             supervision->case_timeout)
+                  : make_in_process_executor(settings);
+  // No case writes to standard output past the supervisor: what the
+  // reports say can wait until it has to wait for the worker.
+  if (supervision) output.hold_writes();
+  // Whatever ends the run, what it wrote so far goes out, as it would have
+  // without holding: an error in the log file does not take the report
+  // line written before it along.
+  auto failed = [&output](const platform::PlatformError& error) {
+    (void)output.stop_holding();
+    return std::unexpected(error);
+  };
+  Run run(settings, *format, state, std::move(log_file), options, *executor);
+  Status ran = run.run_list(prepared.run_list, case_threads, case_threads > 1);
+  if (!ran) return failed(ran.error());
+  // Benchmarks are measured one at a time, after the cases.
+  if (!run.stopped()) {
+    if (auto done = run.run_list(prepared.benchmark_list, 1, false); !done)
+      return failed(done.error());
+  }
+  if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());
+
+  state.run_time = Duration::from_chrono(Clock::now() - started);
+  auto succeeded = format->on_run_finish(state);
+  if (!succeeded) return succeeded;
+  if (tee && tee->second_failure()) {
+    // The console report is whole; the file a test runner reads is not.
+    (void)platform::write_all(platform::StdStream::error,
+                              "error: the JUnit report for XML_OUTPUT_FILE could not be written: " +
+                                  tee->second_failure()->message() + "\n");
+    return false;
+  }
+  if (executor->failed_outside_cases()) return false;
+  return succeeded;
+}
+
+}  // namespace bridle

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridle/harness/settings/partition.hpp"
+#include "bridle/harness/settings/repetition.hpp"
+#include "bridle/harness/settings/time_thresholds.hpp"
+
+namespace bridle {
+
+enum class RunIgnored { no, include, only };
+enum class ColorChoice { automatic, always, never };
+enum class FormatKind { pretty, terse, json, junit };
+
+/// The parsed command line, built once and never changed afterwards.
+struct Settings {
+  bool list = false;
+  std::vector<std::string> filters;
+  bool exact = false;
+  bool force_run_in_process = false;
+  bool exclude_should_panic = false;
+  RunIgnored run_ignored = RunIgnored::no;
+  bool run_cases = true;
+  bool bench = false;
+  std::optional<std::filesystem::path> logfile;
+  bool no_capture = false;
+  ColorChoice color = ColorChoice::automatic;
+  FormatKind format = FormatKind::pretty;
+  bool shuffle = false;
+  std::optional<std::uint64_t> shuffle_seed;
+  std::optional<std::uint64_t> test_threads;
+  std::vector<std::string> skip;
+  std::optional<TimeThresholds> time_thresholds;
+  bool fail_fast = false;
+  bool show_output = false;
+  /// The shard of the selection this program runs, when the run is split
+  /// across machines (from the environment).
+  std::optional<Partition> partition;
+  /// Retries and repeats (from the environment).
+  Repetition repetition;
+};
+
+}  // namespace bridle

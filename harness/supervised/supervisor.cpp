@@ -1,0 +1,134 @@
+#include "bridle/harness/supervised/supervisor.hpp"
+
+#include "bridle/harness/settings/variable_reading.hpp"
+#include "bridle/harness/supervised/flight_ledger.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/supervised/worker_link.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/process.hpp"
+
+namespace bridle {
+namespace {
+
+// The glue between the run loop, the ledger that keeps the books of the
+// cases in flight, and the link to the worker process: what the worker says
+// goes to the ledger, what the ledger decides goes to the worker or to the
+// run loop. The conversation itself is described in worker_protocol.hpp.
+class SupervisedExecutor final : public CaseExecutor {
+ public:
+  SupervisedExecutor(const Settings& settings, std::size_t case_threads,
+                     std::span<const std::string> arguments, ReportOutput& output,
+                     std::optional<std::chrono::nanoseconds> case_timeout)
+      : case_threads_(case_threads),
+        // Relayed output must follow its case's start line: such a case is
+        // announced before it is sent.
+        announce_before_sending_(settings.no_capture),
+        output_(output),
+        ledger_({case_timeout, settings.time_thresholds.has_value(), settings.no_capture}),
+        link_({{arguments.begin(), arguments.end()}, settings.no_capture}) {
+    ledger_.use_case_threads(case_threads);
+  }
+
+  void use_case_threads(std::size_t case_threads) override {
+    case_threads_ = case_threads;
+    ledger_.use_case_threads(case_threads);
+  }
+
+  // Enough that the worker has the next cases at hand for the two
+  // milliseconds its reports wait to travel together. Cases handed over and
+  // not started when a worker ends early simply go to the next one.
+  std::size_t lookahead() const override {
+    return announce_before_sending_ ? 0 : 16 * case_threads_ + 32;
+  }
+
+  void start(const RunEntry& entry) override { ledger_.hand_over(entry); }
+
+  std::expected<std::optional<Event>, platform::PlatformError> next(
+      std::optional<Clock::time_point> deadline) override {
+    for (;;) {
+      if (auto event = ledger_.next_event()) return event;
+      link_.send(ledger_.take_sendable());
+      // Nothing runs and nothing may be sent: nothing will come.
+      if (!link_.running()) return std::nullopt;
+      std::optional<Clock::time_point> wake = deadline;
+      if (auto due = ledger_.next_deadline(); due && (!wake || *due < *wake)) wake = due;
+      // What the run loop wrote of the events so far goes out before the
+      // wait: a reader sees each line as soon as nothing else is to be done.
+      if (auto flushed = output_.flush_held(); !flushed) return std::unexpected(flushed.error());
+      auto received = link_.receive(wake);
+      if (!received) return std::unexpected(received.error());
+      if (auto taken = take(*received); !taken) return std::unexpected(taken.error());
+      const auto now = Clock::now();
+      if (received->ended) {
+        on_worker_end(WorkerEndCause::by_itself, now);
+        continue;
+      }
+      if (received->results_closed) ledger_.on_worker_mute(link_.board(), now);
+      if (auto due = ledger_.next_deadline(); due && *due <= now) {
+        link_.kill();
+        if (auto drained = drain_until_end(); !drained) return std::unexpected(drained.error());
+        on_worker_end(WorkerEndCause::killed_at_deadline, now);
+        continue;
+      }
+      if (deadline && now >= *deadline) return std::nullopt;
+    }
+  }
+
+  void use_fresh_process() override { link_.end_idle(); }
+
+  void abandon() override {
+    link_.abandon();
+    platform::end_work_in_flight();
+  }
+
+  bool failed_outside_cases() const override { return ledger_.failed_outside_cases(); }
+
+ private:
+  /// Relays the output and hands the reports to the ledger.
+  Status take(WorkerLink::Received& received) {
+    if (auto relayed = output_.write_case_output(received.output); !relayed) return relayed;
+    for (auto& report : received.reports) ledger_.on_report(std::move(report));
+    return {};
+  }
+
+  /// What a killed worker wrote before its end still counts.
+  Status drain_until_end() {
+    for (;;) {
+      auto received = link_.receive(std::nullopt);
+      if (!received) return std::unexpected(received.error());
+      if (auto taken = take(*received); !taken) return taken;
+      if (received->ended) return {};
+    }
+  }
+
+  void on_worker_end(WorkerEndCause cause, Clock::time_point now) {
+    WorkerLink::Ending ending = link_.reap();
+    ledger_.on_worker_end(ending.death, ending.board, cause, now);
+    if (auto failure = ledger_.take_outside_failure()) {
+      (void)platform::write_all(platform::StdStream::error, "error: " + *failure + "\n");
+    }
+  }
+
+  std::size_t case_threads_;
+  const bool announce_before_sending_;
+  ReportOutput& output_;
+  FlightLedger ledger_;
+  WorkerLink link_;
+};
+
+}  // namespace
+
+bool supervision_wanted() {
+  if (auto isolate = environment_text("HARNESS_ISOLATE"); isolate && *isolate == "0") return false;
+  if (platform::debugger_attached()) return false;
+  return platform::WorkerProcess::supported();
+}
+
+std::unique_ptr<CaseExecutor> make_supervised_executor(
+    const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
+    ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout) {
+  return std::make_unique<SupervisedExecutor>(settings, case_threads, arguments, output,
+                                              case_timeout);
+}
+
+}  // namespace bridle

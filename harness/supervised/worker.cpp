@@ -1,0 +1,246 @@
+#include "bridle/harness/supervised/worker.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "bridle/harness/execution/case_runner.hpp"
+#include "bridle/harness/settings/variable_reading.hpp"
+#include "bridle/harness/supervised/worker_journal.hpp"
+#include "bridle/harness/supervised/worker_protocol.hpp"
+#include "bridle/platform/environment.hpp"
+#include "bridle/platform/mapped_words.hpp"
+#include "bridle/platform/terminal.hpp"
+#include "bridle/platform/worker_process.hpp"
+
+namespace bridle {
+namespace {
+
+/// A case started here and not yet sent back.
+struct RunningCase {
+  std::size_t sequence = 0;
+  worker_protocol::StartTime started_at;
+  std::optional<platform::Thread> thread;
+};
+
+/// How long a report may wait for others to go out with it.
+constexpr auto kBatchDelay = std::chrono::milliseconds(2);
+
+[[noreturn]] void end_worker(int status) {
+  std::fflush(nullptr);
+  // Cases abandoned by the supervisor may still run; the exit handlers
+  // would pull their world away under them.
+  std::_Exit(status);
+}
+
+/// Reports on their way to the supervisor. Every message wakes it, and a
+/// switch between processes can cost more than a trivial case: a report
+/// waits a moment for others to go with it. A thread of its own keeps the
+/// time, so that the thread that starts cases never sets a timer per case.
+class ReportBatch {
+ public:
+  explicit ReportBatch(platform::WorkerPipes& pipes) : pipes_(pipes) {
+    std::thread([this] { send_when_due(); }).detach();
+  }
+
+  void started(std::size_t sequence, worker_protocol::StartTime at) {
+    add([&](std::string& bytes) { worker_protocol::append_started(bytes, sequence, at); });
+  }
+
+  void completed(std::size_t sequence, const CompletedCase& completed) {
+    add([&](std::string& bytes) { worker_protocol::append_result(bytes, sequence, completed); });
+  }
+
+  /// Sends what waits, now.
+  void send() {
+    std::scoped_lock lock(lock_);
+    send_locked();
+  }
+
+ private:
+  template <class Append>
+  void add(Append append) {
+    std::scoped_lock lock(lock_);
+    if (bytes_.empty()) {
+      first_ = std::chrono::steady_clock::now();
+      pending_.notify_one();
+    }
+    append(bytes_);
+  }
+
+  void send_locked() {
+    if (bytes_.empty()) return;
+    if (!pipes_.write_results(bytes_)) end_worker(101);
+    bytes_.clear();
+  }
+
+  [[noreturn]] void send_when_due() {
+    std::unique_lock lock(lock_);
+    for (;;) {
+      pending_.wait(lock, [&] { return !bytes_.empty(); });
+      pending_.wait_until(lock, first_ + kBatchDelay, [&] { return bytes_.empty(); });
+      send_locked();
+    }
+  }
+
+  platform::WorkerPipes& pipes_;
+  std::mutex lock_;
+  std::condition_variable pending_;
+  std::string bytes_;
+  std::chrono::steady_clock::time_point first_;
+};
+
+/// The worker's side of the start board (see worker_protocol.hpp).
+class StartBoard {
+ public:
+  StartBoard(const std::filesystem::path& journal, std::size_t cases)
+      : words_(platform::MappedWords::create(worker_protocol::board_path(journal), cases)) {}
+
+  void started(std::size_t sequence, worker_protocol::StartTime at) { mark(sequence, {at, false}); }
+  void ended(std::size_t sequence, worker_protocol::StartTime started_at) {
+    mark(sequence, {started_at, true});
+  }
+
+ private:
+  void mark(std::size_t sequence, worker_protocol::BoardEntry entry) {
+    if (words_) words_->store(sequence, worker_protocol::board_word(entry));
+  }
+
+  // Without a board the supervisor still has the start records; only what
+  // they lose is lost.
+  std::expected<platform::MappedWords, platform::PlatformError> words_;
+};
+
+}  // namespace
+
+std::optional<WorkerRole> take_worker_role() {
+  std::optional<std::string> found = platform::environment_variable(kWorkerVariable);
+  if (!found) return std::nullopt;
+  std::string value = std::move(*found);
+  platform::set_environment_variable(kWorkerVariable, std::nullopt);
+  WorkerRole role;
+  const std::size_t space = std::min(value.find(' '), value.size());
+  auto [end, error] = std::from_chars(value.data(), value.data() + space, role.supervisor);
+  // A worker that took itself for a supervisor would start workers without end.
+  if (space == value.size() || error != std::errc() || end != value.data() + space) {
+    (void)platform::write_all(platform::StdStream::error, "error: " + std::string(kWorkerVariable) +
+                                                              " is not as set by a harness\n");
+    end_worker(101);
+  }
+  role.journal = value.substr(space + 1);
+  return role;
+}
+
+void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role) {
+  if (!platform::end_with_parent(role.supervisor)) {
+    (void)platform::write_all(platform::StdStream::error,
+                              "error: " + std::string(kWorkerVariable) +
+                                  " names a process that did not start this one\n");
+    end_worker(101);
+  }
+  worker_journal::start(role.journal);
+
+  // The supervisor names cases by their place in selection order, which is
+  // the same here: the same program, the same command line.
+  const PreparedRun prepared = prepare_run(settings, table);
+  std::vector<const CaseDescriptor*> by_sequence(prepared.run_list.size() +
+                                                 prepared.benchmark_list.size());
+  for (const auto* list : {&prepared.run_list, &prepared.benchmark_list}) {
+    for (const RunEntry& entry : *list) by_sequence[entry.sequence] = &entry.descriptor;
+  }
+
+  StartBoard board(role.journal, by_sequence.size());
+  auto shared_settings = std::make_shared<const Settings>(settings);
+  auto results = std::make_shared<ResultQueue>();
+  platform::WorkerPipes pipes = platform::WorkerPipes::adopt();
+
+  // Filled by the reader thread below; each wake-up of this thread is an
+  // empty completed case in the result queue.
+  std::mutex commands_lock;
+  std::deque<worker_protocol::RunCommand> waiting;
+  bool commands_ended = false;
+  std::thread reader([&] {
+    std::string pending;
+    for (;;) {
+      auto read = pipes.read_commands();
+      if (!read || read->empty()) break;
+      pending += *read;
+      auto commands = worker_protocol::take_run_commands(pending);
+      {
+        std::scoped_lock lock(commands_lock);
+        waiting.insert(waiting.end(), commands.begin(), commands.end());
+      }
+      results->push(CompletedCase{});
+    }
+    {
+      std::scoped_lock lock(commands_lock);
+      commands_ended = true;
+    }
+    results->push(CompletedCase{});
+  });
+  reader.detach();
+
+  std::unordered_map<std::string_view, RunningCase> running;
+  // Lives as long as the process: its thread is never stopped.
+  auto& reports = *new ReportBatch(pipes);
+  std::vector<std::size_t> to_start;
+  for (;;) {
+    // Cases start here, as soon as a place is free: the supervisor hands
+    // them over ahead, so that no case waits for a message. Taken under the
+    // lock, started outside it: the reader need not wait for a thread.
+    to_start.clear();
+    bool no_more;
+    {
+      std::scoped_lock lock(commands_lock);
+      while (!waiting.empty() && running.size() + to_start.size() < waiting.front().case_threads) {
+        to_start.push_back(waiting.front().sequence);
+        waiting.pop_front();
+      }
+      no_more = commands_ended && waiting.empty();
+    }
+    for (std::size_t sequence : to_start) {
+      if (sequence >= by_sequence.size()) end_worker(101);
+      const CaseDescriptor& descriptor = *by_sequence[sequence];
+      const auto now = std::chrono::steady_clock::now();
+      board.started(sequence, now);
+      reports.started(sequence, now);
+      RunningCase& entry = running[descriptor.name];
+      entry.sequence = sequence;
+      entry.started_at = now;
+      entry.thread = start_case(shared_settings, descriptor, results);
+    }
+    if (no_more && running.empty()) break;
+    std::optional<CompletedCase> completed = results->try_pop();
+    if (!completed) {
+      // The supervisor must send more cases soon: it hears now.
+      bool starving;
+      {
+        std::scoped_lock lock(commands_lock);
+        starving = waiting.size() <= running.size();
+      }
+      if (starving) reports.send();
+      completed = results->pop();
+    }
+    if (completed->descriptor.name.empty()) continue;
+    auto found = running.find(completed->descriptor.name);
+    std::size_t sequence = found->second.sequence;
+    auto started_at = found->second.started_at;
+    std::optional<platform::Thread> thread = std::move(found->second.thread);
+    running.erase(found);
+    finish_case(thread, *completed);
+    board.ended(sequence, started_at);
+    reports.completed(sequence, *completed);
+  }
+  reports.send();
+  end_worker(0);
+}
+
+}  // namespace bridle

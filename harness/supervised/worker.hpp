@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "bridle/harness/case_table.hpp"
+#include "bridle/harness/settings/settings.hpp"
+
+namespace bridle {
+
+/// The environment variable that makes a process a worker; its value is the
+/// supervisor's process id and the path of the worker's journal.
+inline constexpr const char* kWorkerVariable = "HARNESS_WORKER";
+
+/// How this process was started as a worker: by whom, and where to keep its
+/// journal.
+struct WorkerRole {
+  unsigned long supervisor = 0;
+  std::filesystem::path journal;
+};
+
+/// Reads and removes the mark that makes this process a worker. Called before
+/// any case runs, so that a harness program that a case starts is not one.
+std::optional<WorkerRole> take_worker_role();
+
+/// Runs the cases the supervisor names, as they come, and sends back their
+/// results; ends the process once the supervisor has no more.
+[[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role);
+
+}  // namespace bridle

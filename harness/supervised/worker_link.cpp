@@ -1,0 +1,167 @@
+#include "bridle/harness/supervised/worker_link.hpp"
+
+#include <mutex>
+
+#include "bridle/harness/execution/process_end.hpp"
+#include "bridle/harness/supervised/worker.hpp"
+#include "bridle/harness/supervised/worker_journal.hpp"
+#include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/process.hpp"
+
+namespace bridle {
+namespace {
+
+/// How long an abandoned worker may take to end its work in flight: a little
+/// more than it waits for its cases' threads to end theirs.
+constexpr auto kGraceToEnd = std::chrono::seconds(6);
+
+/// The worker running now and the spare, for an interrupt's cleanup on
+/// another thread; a pid of 0 is none.
+struct ActiveWorker {
+  std::mutex lock;
+  unsigned long pid = 0;
+  std::filesystem::path journal;
+  unsigned long spare_pid = 0;
+};
+
+ActiveWorker& active_worker() {
+  static ActiveWorker* active = new ActiveWorker;  // used until the process ends
+  return *active;
+}
+
+/// Ends what a dead worker left: the children it ran and the temporary
+/// directories it held.
+void clean_up_after(const worker_journal::Reading& reading) {
+  for (long long tree : reading.children) {
+    platform::in_flight::kill_tree_left_by_ended_process(
+        static_cast<platform::in_flight::ChildTree>(tree));
+  }
+  for (const auto& directory : reading.directories) platform::remove_tree(directory);
+}
+
+}  // namespace
+
+WorkerLink::WorkerLink(Options options) : options_(std::move(options)) {}
+
+WorkerLink::~WorkerLink() {
+  end_idle();
+  drop_spare();
+}
+
+WorkerLink::Worker WorkerLink::spawn() {
+  auto folder = platform::TempDir::create();
+  if (!folder) harness_abort("failed to start a worker process: " + folder.error().message());
+  std::filesystem::path journal = folder->path() / "journal";
+  platform::WorkerProcess::Options options;
+  options.arguments = options_.arguments;
+  options.environment = {{kWorkerVariable, std::to_string(platform::current_process_id()) + " " +
+                                               platform::path_argument(journal)}};
+  options.relay_output = options_.relay_output;
+  auto started = platform::WorkerProcess::start(options);
+  if (!started) harness_abort("failed to start a worker process: " + started.error().message());
+  return {std::move(*started), std::move(*folder), journal};
+}
+
+// A worker takes a while to start (the program loaded again, its table
+// selected again). Once one has ended early, the next is started ahead,
+// idle, so that a run with several crashes waits for that once.
+void WorkerLink::send(const std::vector<worker_protocol::RunCommand>& commands) {
+  if (commands.empty()) return;
+  if (!worker_) {
+    worker_.emplace(spare_ ? std::move(*spare_) : spawn());
+    spare_.reset();
+    if (started_before_) spare_.emplace(spawn());
+    started_before_ = true;
+    std::scoped_lock lock(active_worker().lock);
+    active_worker().pid = worker_->process.id();
+    active_worker().journal = worker_->journal;
+    active_worker().spare_pid = spare_ ? spare_->process.id() : 0;
+  }
+  std::string bytes;
+  for (const auto& command : commands) worker_protocol::append_run_command(bytes, command);
+  // A worker that has died shows as its end.
+  (void)worker_->process.send(bytes);
+}
+
+std::expected<WorkerLink::Received, platform::PlatformError> WorkerLink::receive(
+    std::optional<Clock::time_point> deadline) {
+  auto received = worker_->process.receive(deadline);
+  if (!received) return std::unexpected(received.error());
+  Received got;
+  got.output = std::move(received->output);
+  got.ended = received->ended;
+  got.results_closed = received->results_closed;
+  results_pending_ += received->results;
+  got.reports = worker_protocol::take_reports(results_pending_);
+  // A case's output was written before its result: it goes first.
+  if (!got.reports.empty()) got.output += worker_->process.take_output();
+  return got;
+}
+
+std::vector<worker_protocol::BoardEntry> WorkerLink::board() const {
+  return worker_protocol::read_board(worker_->journal);
+}
+
+void WorkerLink::kill() { worker_->process.kill(); }
+
+WorkerLink::Ending WorkerLink::reap() {
+  Ending ending;
+  ending.death.end = worker_->process.wait();
+  worker_journal::Reading reading = worker_journal::read(worker_->journal);
+  clean_up_after(reading);
+  ending.death.last_words = std::move(reading.last_words);
+  ending.death.backtrace = std::move(reading.backtrace);
+  ending.board = worker_protocol::read_board(worker_->journal);
+  forget_worker();
+  return ending;
+}
+
+void WorkerLink::end_idle() {
+  if (!worker_) return;
+  worker_->process.close_commands();
+  (void)worker_->process.wait();
+  forget_worker();
+}
+
+// Asked to end, the worker ends its work in flight itself, as a process
+// interrupted would: a child or a directory it is just making is then not
+// missed, as it could be by a kill.
+void WorkerLink::abandon() {
+  if (worker_) {
+    worker_->process.end_gracefully(kGraceToEnd);
+    (void)reap();
+  }
+  drop_spare();
+}
+
+void WorkerLink::drop_spare() {
+  if (!spare_) return;
+  spare_->process.close_commands();
+  (void)spare_->process.wait();
+  spare_.reset();
+  std::scoped_lock lock(active_worker().lock);
+  active_worker().spare_pid = 0;
+}
+
+void WorkerLink::forget_worker() {
+  {
+    std::scoped_lock lock(active_worker().lock);
+    active_worker().pid = 0;
+  }
+  worker_.reset();
+  results_pending_.clear();
+}
+
+void end_supervised_work() {
+  ActiveWorker& active = active_worker();
+  std::scoped_lock lock(active.lock);
+  if (active.pid != 0) {
+    platform::end_and_await(active.pid, kGraceToEnd);
+    clean_up_after(worker_journal::read(active.journal));
+  }
+  // The journals' folders are this process's own temporary directories,
+  // which its own end of work in flight removes.
+  if (active.spare_pid != 0) platform::end_and_await(active.spare_pid, kGraceToEnd);
+}
+
+}  // namespace bridle

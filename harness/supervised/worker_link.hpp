@@ -1,0 +1,98 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridle/harness/supervised/worker_death.hpp"
+#include "bridle/harness/supervised/worker_protocol.hpp"
+#include "bridle/platform/temp_dir.hpp"
+#include "bridle/platform/worker_process.hpp"
+
+namespace bridle {
+
+/// The supervisor's link to its worker processes: starts them (and a spare
+/// once one has ended early), carries commands down and records up, and
+/// when a worker ends, reaps it, reads what it left and cleans up after it.
+/// It decides nothing about cases.
+class WorkerLink {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Options {
+    /// The program's command line, the program first.
+    std::vector<std::string> arguments;
+    /// The worker's standard output comes up a pipe (--no-capture).
+    bool relay_output = false;
+  };
+
+  explicit WorkerLink(Options options);
+  /// Ends an idle worker and the spare.
+  ~WorkerLink();
+  WorkerLink(const WorkerLink&) = delete;
+  WorkerLink& operator=(const WorkerLink&) = delete;
+
+  /// Whether a worker runs now.
+  bool running() const { return worker_.has_value(); }
+  /// Sends run commands, starting a worker first when none runs. A worker
+  /// that has died shows as its end in `receive`.
+  void send(const std::vector<worker_protocol::RunCommand>& commands);
+
+  /// What one wait brought.
+  struct Received {
+    std::vector<worker_protocol::Report> reports;
+    /// Relayed output, written before the reports were.
+    std::string output;
+    bool ended = false;
+    bool results_closed = false;
+  };
+  /// Waits until the worker says something, falls silent or ends, or the
+  /// deadline passes.
+  std::expected<Received, platform::PlatformError> receive(
+      std::optional<Clock::time_point> deadline);
+  /// The worker's start board as it stands.
+  std::vector<worker_protocol::BoardEntry> board() const;
+
+  /// Kills the worker at once; `reap` follows.
+  void kill();
+  /// The worker has ended (or was killed): reaps it, reads its journal and
+  /// board, ends the children and removes the directories it left.
+  struct Ending {
+    WorkerDeath death;
+    std::vector<worker_protocol::BoardEntry> board;
+  };
+  Ending reap();
+
+  /// Ends the worker, which has nothing in flight, by telling it that no
+  /// more comes.
+  void end_idle();
+  /// Ends the worker with its work in flight, as an interrupt would, and
+  /// the spare.
+  void abandon();
+
+ private:
+  struct Worker {
+    platform::WorkerProcess process;
+    platform::TempDir folder;
+    std::filesystem::path journal;
+  };
+  Worker spawn();
+  void forget_worker();
+  void drop_spare();
+
+  Options options_;
+  std::optional<Worker> worker_;
+  std::optional<Worker> spare_;
+  bool started_before_ = false;
+  std::string results_pending_;
+};
+
+/// Kills the running worker and cleans up after it: for an interrupt of the
+/// supervising process. Any thread may call it.
+void end_supervised_work();
+
+}  // namespace bridle
