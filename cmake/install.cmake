@@ -7,14 +7,15 @@ include(CMakePackageConfigHelpers)
 
 set(BRIDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Bridle)
 
-# Only what a user includes: the case macros and options, the checks, the
-# entry functions, the table type for fixed tables, and the platform headers
-# those include. Everything else is the library's own and is not installed.
-foreach(header case case_definition case_table check debug_text entry meter outcome
-               registry row_cases)
-  install(FILES ${PROJECT_SOURCE_DIR}/harness/${header}.hpp
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness COMPONENT development)
-endforeach()
+# Only what a user includes: the headers at the top of harness/ are the
+# installed face (the case macros and options, the checks, the entry
+# functions, the table type for fixed tables), with the platform headers
+# those include. The areas beneath harness/ are the library's own and are
+# not installed, nor is a test's helper header.
+file(GLOB BRIDLE_FACE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/harness/*.hpp)
+list(FILTER BRIDLE_FACE_HEADERS EXCLUDE REGEX "_test\\.hpp$")
+install(FILES ${BRIDLE_FACE_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/harness COMPONENT development)
 foreach(header diagnostics exception_type this_process)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/${header}.hpp
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/platform COMPONENT development)
