@@ -116,16 +116,18 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   if (!workers) harness_abort(workers.error().message, workers.error().where);
   auto case_timeout = case_timeout_from_environment();
   if (!case_timeout) return report_error(case_timeout.error());
-  std::optional<Supervision> supervision;
+  ExecutorMaker supervised;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
-  if (supervising && !settings.force_run_in_process) supervision = {arguments, *case_timeout};
-  if (supervision) {
+  if (supervising && !settings.force_run_in_process) {
     if (auto usable = temporary_folder_usable(); !usable) return report_error(usable.error());
+    supervised = [&](ReportOutput& output) {
+      return make_supervised_executor(settings, *workers, arguments, output, *case_timeout);
+    };
   } else {
     guard_in_process_run();
   }
   auto ran =
-      run_cases_console(settings, table, *workers, options, supervision, std::move(*junit_file));
+      run_cases_console(settings, table, *workers, options, supervised, std::move(*junit_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }

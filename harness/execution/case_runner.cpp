@@ -7,6 +7,7 @@
 
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
+#include "bridle/harness/execution/case_on_thread.hpp"
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/settings/variable_reading.hpp"
@@ -14,7 +15,6 @@
 #include "bridle/harness/outcome.hpp"
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
-#include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/platform/exception_type.hpp"
 #include "bridle/platform/process.hpp"
 
@@ -137,7 +137,7 @@ std::size_t worker_stack_size() {
 }
 
 CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor) {
-  worker_journal::CaseOnThread on_thread(descriptor);
+  CaseOnThread on_thread(descriptor);
   const unsigned long process = platform::current_process_id();
   // What an earlier case left in the shared streams is not this case's.
   restore_standard_stream_state();

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "bridle/harness/execution/result_queue.hpp"
-#include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/settings/settings.hpp"
 #include "bridle/platform/thread.hpp"
 

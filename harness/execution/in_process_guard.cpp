@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bridle/harness/supervised/worker_journal.hpp"
+#include "bridle/harness/execution/case_on_thread.hpp"
 #include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
@@ -20,7 +20,7 @@ unsigned long guarded_process = 0;
 
 const CaseDescriptor* case_of_this_thread() {
   if (platform::current_process_id() != guarded_process) return nullptr;
-  return worker_journal::case_on_thread();
+  return case_on_thread();
 }
 
 void on_exit(std::optional<int> status) {

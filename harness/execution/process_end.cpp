@@ -6,12 +6,14 @@
 
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
+#include "bridle/harness/execution/case_on_thread.hpp"
 #include "bridle/harness/check.hpp"
-#include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/platform/terminal.hpp"
 
 namespace bridle {
 namespace {
+
+UncaughtFailureSink uncaught_failure_sink = nullptr;
 
 struct UncaughtAbort {
   std::string text = "an exception escaped while another was being handled";
@@ -21,7 +23,7 @@ struct UncaughtAbort {
 
 UncaughtAbort describe_current_exception() {
   UncaughtAbort abort;
-  const CaseDescriptor* on_thread = worker_journal::case_on_thread();
+  const CaseDescriptor* on_thread = case_on_thread();
   if (on_thread != nullptr) {
     abort.site = {on_thread->source_path, on_thread->start_line, on_thread->start_column};
   }
@@ -47,11 +49,11 @@ UncaughtAbort describe_current_exception() {
 [[noreturn]] void on_terminate() {
   UncaughtAbort abort = describe_current_exception();
   auto buffer = stop_current_capture();
-  if (worker_journal::started()) {
-    // The supervisor reports it as the case's failure; nothing goes out here.
+  if (uncaught_failure_sink != nullptr) {
+    // Whoever took the report tells it as the case's failure; nothing goes
+    // out here.
     std::string output = buffer ? buffer->take() : std::string();
-    worker_journal::tell_uncaught_failure(output +
-                                          abort_report(abort.text, abort.site, abort.backtrace));
+    uncaught_failure_sink(output + abort_report(abort.text, abort.site, abort.backtrace));
     std::abort();
   }
   freeze_standard_streams();
@@ -72,5 +74,7 @@ void harness_abort(std::string_view message, std::source_location where) {
 }
 
 void install_terminate_handler() { std::set_terminate(on_terminate); }
+
+void send_uncaught_failures_to(UncaughtFailureSink sink) { uncaught_failure_sink = sink; }
 
 }  // namespace bridle

@@ -16,4 +16,13 @@ namespace bridle {
 /// the report to standard error, and the process ends abnormally.
 void install_terminate_handler();
 
+/// Takes what an uncaught failure leaves: its case's output so far with the
+/// abort report.
+using UncaughtFailureSink = void (*)(std::string_view output_and_report);
+
+/// From now on an uncaught failure's output and report go to `sink` instead
+/// of the standard streams (a supervised worker's journal), and the process
+/// then ends abnormally.
+void send_uncaught_failures_to(UncaughtFailureSink sink);
+
 }  // namespace bridle

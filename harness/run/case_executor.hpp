@@ -49,6 +49,9 @@ class CaseExecutor {
   /// The run ends with cases still running: they are never reported, and
   /// what they hold (children, temporary directories) is ended now.
   virtual void abandon() = 0;
+  /// Whether cases write to this process's standard output as they run (a
+  /// worker's cases do not: their output comes back as results).
+  virtual bool cases_write_standard_output() const { return true; }
   /// Something failed that no case's result shows (a worker that died while
   /// no case ran); the run has then not succeeded.
   virtual bool failed_outside_cases() const { return false; }

@@ -12,7 +12,6 @@
 #include "bridle/harness/run/repeat_names.hpp"
 #include "bridle/harness/run/retry_ledger.hpp"
 #include "bridle/harness/run/start_gate.hpp"
-#include "bridle/harness/supervised/supervisor.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
@@ -213,7 +212,7 @@ class Run {
 
 std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t case_threads, const RunOptions& options,
-    std::optional<Supervision> supervision, std::optional<platform::OutputFile> junit_file) {
+    const ExecutorMaker& make_executor, std::optional<platform::OutputFile> junit_file) {
   ReportOutput output(colour_terminal_for(settings));
   std::optional<ReportOutput> junit_output;
   auto format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
@@ -245,12 +244,9 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   }
 
   std::unique_ptr<CaseExecutor> executor =
-      supervision ? make_supervised_executor(settings, case_threads, supervision->arguments, output,
-                                             supervision->case_timeout)
-                  : make_in_process_executor(settings);
-  // No case writes to standard output past the supervisor: what the
-  // reports say can wait until it has to wait for the worker.
-  if (supervision) output.hold_writes();
+      make_executor ? make_executor(output) : make_in_process_executor(settings);
+  // What the reports say can wait until the executor has to wait.
+  if (!executor->cases_write_standard_output()) output.hold_writes();
   // Whatever ends the run, what it wrote so far goes out, as it would have
   // without holding: an error in the log file does not take the report
   // line written before it along.

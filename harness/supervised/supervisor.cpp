@@ -81,6 +81,8 @@ class SupervisedExecutor final : public CaseExecutor {
     platform::end_work_in_flight();
   }
 
+  // Relayed output goes through the report output, in its turn.
+  bool cases_write_standard_output() const override { return false; }
   bool failed_outside_cases() const override { return ledger_.failed_outside_cases(); }
 
  private:

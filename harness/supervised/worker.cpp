@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridle/harness/execution/case_runner.hpp"
+#include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"

@@ -10,6 +10,8 @@
 
 #include "bridle/harness/execution/backtrace_text.hpp"
 #include "bridle/harness/execution/capture.hpp"
+#include "bridle/harness/execution/case_on_thread.hpp"
+#include "bridle/harness/execution/process_end.hpp"
 #include "bridle/platform/append_file.hpp"
 #include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/in_flight.hpp"
@@ -27,7 +29,6 @@ platform::AppendFile* journal = nullptr;
 /// The worker process the journal is for: a child it forks shares the
 /// journal's descriptor and never speaks for the worker.
 unsigned long journal_owner = 0;
-thread_local const CaseDescriptor* thread_case = nullptr;
 /// Only the first last words count; a second crash while the first is told
 /// must not overwrite them.
 std::atomic<bool> last_words_told{false};
@@ -79,8 +80,9 @@ const platform::in_flight::Observer kObserver{
 void tell(std::string_view tag, long long number, std::string_view payload) {
   if (platform::current_process_id() != journal_owner) return;
   if (last_words_told.exchange(true)) return;
-  std::string_view name = thread_case != nullptr ? thread_case->name : std::string_view();
-  write_record(tag, number, thread_case != nullptr ? &name : nullptr, payload);
+  const CaseDescriptor* on_thread = case_on_thread();
+  std::string_view name = on_thread != nullptr ? on_thread->name : std::string_view();
+  write_record(tag, number, on_thread != nullptr ? &name : nullptr, payload);
 }
 
 /// What the calling thread's case has printed so far, for its last words.
@@ -112,6 +114,8 @@ void on_exit(std::optional<int> status) {
 
 void on_sanitizer_death() { tell("Z", 0, output_so_far()); }
 
+void tell_uncaught_failure(std::string_view output) { tell("F", 0, output); }
+
 struct Header {
   std::string tag;
   long long number = 0;
@@ -130,21 +134,10 @@ void start(const std::filesystem::path& path) {
   platform::call_on_fatal_signal(on_fatal_signal);
   platform::call_on_exit(on_exit);
   platform::call_on_sanitizer_death(on_sanitizer_death);
+  send_uncaught_failures_to(tell_uncaught_failure);
 }
 
 bool started() { return journal != nullptr; }
-
-// A case's thread gets no signal stack of its own: setting one costs a
-// system call per case, about a tenth of a trivial case here, and all it
-// would add is the last words of a stack overflow. Without them the
-// supervisor still finds the case, by running it again alone.
-CaseOnThread::CaseOnThread(const CaseDescriptor& descriptor) { thread_case = &descriptor; }
-
-CaseOnThread::~CaseOnThread() { thread_case = nullptr; }
-
-const CaseDescriptor* case_on_thread() { return thread_case; }
-
-void tell_uncaught_failure(std::string_view output) { tell("F", 0, output); }
 
 Reading read(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

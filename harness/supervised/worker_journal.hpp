@@ -16,29 +16,12 @@ namespace bridle::worker_journal {
 
 /// Starts writing the journal at `path`: from now on children and temporary
 /// directories are noted as they come and go, and a fatal signal, an exit or
-/// an uncaught failure leaves last words.
+/// an uncaught failure (an exception out of a thread, `std::terminate`)
+/// leaves last words: the output of its case so far with the abort report.
 void start(const std::filesystem::path& path);
 
 /// Whether this process writes a journal (it is a supervised worker).
 bool started();
-
-/// Names the case that the calling thread runs, for the last words, for the
-/// scope's life.
-class CaseOnThread {
- public:
-  explicit CaseOnThread(const CaseDescriptor& descriptor);
-  ~CaseOnThread();
-  CaseOnThread(const CaseOnThread&) = delete;
-  CaseOnThread& operator=(const CaseOnThread&) = delete;
-};
-
-/// The descriptor of the case the calling thread runs, or null.
-const CaseDescriptor* case_on_thread();
-
-/// Last words of a failure nobody can catch (an exception out of a thread,
-/// `std::terminate`): the output of the calling thread's case so far with the
-/// abort report. Only the first last words of a process count.
-void tell_uncaught_failure(std::string_view output);
 
 /// How a worker ended, as its last words tell it.
 struct LastWords {
