@@ -156,6 +156,59 @@ TEST(CheckProgram, BadEnvironmentValuesAbortWithStatus101) {
   }
 }
 
+// Every variable follows one rule: unset and empty are unset, and a value
+// that is not UTF-8 text, or not of the variable's form, is an error that
+// names both, with status 101, before any case runs.
+TEST(CheckProgram, EveryVariableFollowsOneRule) {
+  struct Row {
+    std::vector<std::string> arguments;
+    end_to_end::Environment environment;
+    std::string err;
+  };
+  const std::string ran_all = "<ran>";
+  const std::vector<std::string> unstable = {"-Z", "unstable-options"};
+  const Row rows[] = {
+      {{}, {{"HARNESS_PARTITION", "\xFF"}},
+       "error: HARNESS_PARTITION is not UTF-8 text, should be `hash:K/N` or `slice:K/N` with "
+       "1 <= K <= N\n"},
+      {{}, {{"HARNESS_CASE_TIMEOUT", "\xFF"}},
+       "error: HARNESS_CASE_TIMEOUT is not UTF-8 text, should be a number of seconds such as 2 "
+       "or 0.5 (0: no deadline)\n"},
+      {{}, {{"HARNESS_RETRIES", "\xFF"}},
+       "error: HARNESS_RETRIES is not UTF-8 text, should be a number of tries after the first, up "
+       "to 1000000\n"},
+      {{}, {{"HARNESS_REPEAT", "\xFF"}},
+       "error: HARNESS_REPEAT is not UTF-8 text, should be a number of runs from 1 to 1000000\n"},
+      {{}, {{"HARNESS_NOCAPTURE", "\xFF"}},
+       "error: HARNESS_NOCAPTURE is not UTF-8 text, should be `0`, or any other value for on\n"},
+      {{}, {{"HARNESS_TEST_THREADS", "\xFF"}},
+       "error: HARNESS_TEST_THREADS is not UTF-8 text, should be a positive integer\n"},
+      {{}, {{"HARNESS_BACKTRACE", "\xFF"}},
+       "error: HARNESS_BACKTRACE is not UTF-8 text, should be `0`, or any other value for on\n"},
+      {{}, {{"XML_OUTPUT_FILE", "\xFF"}},
+       "error: XML_OUTPUT_FILE is not UTF-8 text, should be a file path\n"},
+      {{}, {{"HARNESS_STACK_SIZE", "big"}},
+       "error: HARNESS_STACK_SIZE is `big`, should be a number of bytes\n"},
+      {{}, {{"HARNESS_REPEAT", "+1"}, {"HARNESS_TEST_THREADS", "+2"}}, ran_all},
+      {{}, {{"HARNESS_TEST_THREADS", ""}, {"HARNESS_PARTITION", ""}}, ran_all},
+      {unstable, {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_SHUFFLE_SEED", ""}}, ran_all},
+      {unstable, {{"HARNESS_DEV_BUILD", ""}},
+       "error: the option `Z` is only accepted on a development build (set HARNESS_DEV_BUILD)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.environment.front().first + "=" + row.environment.front().second);
+    auto run = run_program(kProgram, row.arguments, row.environment);
+    if (row.err == ran_all) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_NE(run.out.find("test result: ok. 15 passed;"), std::string::npos) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -113,7 +113,7 @@ TEST(HarnessRun, TerseSingleIgnoredCaseWithReason) {
 // failures section lists only the name.
 TEST(HarnessRun, NoCapture) {
   for (auto environment :
-       {end_to_end::Environment{{"HARNESS_NOCAPTURE", ""}}, end_to_end::Environment{}}) {
+       {end_to_end::Environment{{"HARNESS_NOCAPTURE", "1"}}, end_to_end::Environment{}}) {
     auto arguments =
         environment.empty() ? std::vector<std::string>{"--no-capture"} : std::vector<std::string>{};
     auto run = run_program(

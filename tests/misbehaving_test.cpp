@@ -347,7 +347,6 @@ TEST(Supervision, ReportsAreOutWhileLaterCasesRun) {
 TEST(Supervision, AWorkerMarkNotSetByAHarnessIsRefused) {
   const std::pair<std::string, std::string> rows[] = {
       {"abc", "error: HARNESS_WORKER is not as set by a harness\n"},
-      {"", "error: HARNESS_WORKER is not as set by a harness\n"},
       {"1 /tmp/journal", "error: HARNESS_WORKER names a process that did not start this one\n"},
   };
   for (const auto& [value, message] : rows) {
@@ -387,7 +386,7 @@ TEST(Supervision, EndingSignalsLeaveNothingBehind) {
 }
 
 TEST(CaseTimeout, RejectsWhatIsNotANumberOfSeconds) {
-  for (const char* value : {"abc", "-1", "1e3", "1.5.2", "", " 2", "0x10"}) {
+  for (const char* value : {"abc", "-1", "1e3", "1.5.2", " 2", "0x10", "++2"}) {
     SCOPED_TRACE(value);
     auto run = run_program(kSuite, {"--exact", "good_1"}, {{"HARNESS_CASE_TIMEOUT", value}});
     EXPECT_EQ(run.exit_code, 101);
@@ -397,7 +396,7 @@ TEST(CaseTimeout, RejectsWhatIsNotANumberOfSeconds) {
               "(0: no deadline), not `" +
                   std::string(value) + "`\n");
   }
-  for (const char* value : {"0", "2", "0.5", "30"}) {
+  for (const char* value : {"0", "2", "0.5", "30", "+2", ""}) {
     SCOPED_TRACE(value);
     auto run = run_program(kSuite, {"--exact", "good_1"}, {{"HARNESS_CASE_TIMEOUT", value}});
     EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -1,12 +1,15 @@
 #include "bridle/harness/execution/backtrace_text.hpp"
 
+#include <atomic>
 #include <cstdio>
 
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/platform/backtrace.hpp"
 
 namespace bridle {
 namespace {
+
+/// Read from signal handlers: a lock-free flag, set before any case runs.
+std::atomic<bool> backtraces_on{false};
 
 /// Whether the frame's function is the harness's or the platform's own: its
 /// qualified name, after any return type, starts with their namespace.
@@ -25,10 +28,9 @@ std::string address_text(std::uintptr_t address) {
 
 }  // namespace
 
-bool backtraces_enabled() {
-  static const bool enabled = environment_flag("HARNESS_BACKTRACE");
-  return enabled;
-}
+bool backtraces_enabled() { return backtraces_on.load(std::memory_order_relaxed); }
+
+void enable_backtraces(bool enabled) { backtraces_on.store(enabled, std::memory_order_relaxed); }
 
 std::string backtrace_text() {
   auto frames = platform::capture_stack();

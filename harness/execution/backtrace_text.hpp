@@ -4,8 +4,9 @@
 
 namespace bridle {
 
-/// Whether HARNESS_BACKTRACE asks for backtraces (set, and not "0").
+/// Whether abort reports carry a backtrace: off until the entry says.
 bool backtraces_enabled();
+void enable_backtraces(bool enabled);
 
 /// The calling thread's backtrace as an abort report shows it: one frame per
 /// line with its function, then the file and line below it where known. The

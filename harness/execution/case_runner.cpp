@@ -10,7 +10,6 @@
 #include "bridle/harness/execution/case_on_thread.hpp"
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/debug_text.hpp"
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/execution/meter_access.hpp"
 #include "bridle/harness/outcome.hpp"
 #include "bridle/harness/execution/process_end.hpp"
@@ -130,10 +129,8 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor,
 
 }  // namespace
 
-std::size_t worker_stack_size() {
-  static const std::size_t size = std::max<std::size_t>(
-      environment_count("HARNESS_STACK_SIZE").value_or(kDefaultStackSize), kMinimumStackSize);
-  return size;
+std::size_t case_stack_size(const Settings& settings) {
+  return std::max<std::size_t>(settings.stack_size.value_or(kDefaultStackSize), kMinimumStackSize);
 }
 
 CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& descriptor) {
@@ -190,7 +187,7 @@ std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> setti
   // The thread shares the settings and the queue: after --fail-fast stops a
   // run, it may outlive the run loop.
   auto thread =
-      platform::start_thread(name, worker_stack_size(), [settings, descriptor, results, name] {
+      platform::start_thread(name, case_stack_size(*settings), [settings, descriptor, results, name] {
         set_thread_name(name);
         results->push(run_case_body(*settings, descriptor));
       });

@@ -9,9 +9,9 @@
 
 namespace bridle {
 
-/// The stack size of a worker thread: 2 MiB unless HARNESS_STACK_SIZE gives
-/// another number of bytes, and never below 512 KiB. Read once per process.
-std::size_t worker_stack_size();
+/// The stack size of a case's thread: 2 MiB unless the settings give another
+/// number of bytes, and never below 512 KiB.
+std::size_t case_stack_size(const Settings& settings);
 
 /// Starts a case on a worker thread named after it, with its printing
 /// captured unless capture is off, and returns the thread. The completed case

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/run/selection.hpp"
 #include "bridle/platform/file.hpp"
@@ -32,7 +31,7 @@ Status list_for_discovery(Settings settings, CaseTable table) {
 }  // namespace
 
 Status list_cases(const Settings& settings, CaseTable table) {
-  if (environment_text(kDiscoveryVariable)) return list_for_discovery(settings, table);
+  if (settings.discovery_listing) return list_for_discovery(settings, table);
   ReportOutput output;
   auto format = make_report_format(settings, output, ReportUse::listing);
 

@@ -127,7 +127,7 @@ TEST(Repetition, ReadsItsVariables) {
     EnvironmentOverride retries("HARNESS_RETRIES", value(row.retries));
     EnvironmentOverride flaky("HARNESS_FLAKY_RESULT", value(row.flaky));
     EnvironmentOverride repeat("HARNESS_REPEAT", value(row.repeat));
-    auto read = bridle::repetition_from_environment();
+    auto read = bridle::repetition_from_environment(bridle::HarnessEnvironment::read());
     if (!row.error.empty()) {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), row.error);

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "bridle/harness/settings/variable_reading.hpp"
-#include "bridle/harness/text/number.hpp"
 #include "bridle/harness/settings/options.hpp"
+#include "bridle/harness/settings/runner_settings.hpp"
+#include "bridle/harness/text/number.hpp"
 #include "bridle/platform/thread.hpp"
 
 namespace bridle {
@@ -121,22 +121,23 @@ std::optional<std::string> check_unstable_flags(const ReadResult& read, bool uns
   return std::nullopt;
 }
 
-std::expected<std::uint64_t, HarnessAbort> seed_from_environment() {
-  auto value = environment_text(kShuffleSeedVariable);
-  if (!value) return 0;
-  auto seed = parse_number(*value);
-  if (!seed) {
-    return std::unexpected(HarnessAbort{std::string(kShuffleSeedVariable) + " is `" + *value +
-                                        "`, should be a number."});
-  }
-  return *seed;
+/// A variable's bad value as the abort the harness reports for it.
+HarnessAbort bad_value_abort(Variable variable, std::string_view value, std::string_view should) {
+  return HarnessAbort{std::string(variable_name(variable)) + " is `" + std::string(value) +
+                      "`, should be " + std::string(should) + "."};
 }
 
 struct Parser {
   const ReadResult& read;
+  const HarnessEnvironment& environment;
   Settings settings;
   /// A bad environment value met on the way; parsing stops at it.
   std::optional<HarnessAbort> abort;
+
+  /// The flag variable's value, or the error of a value that is not text.
+  std::expected<bool, std::string> flag(Variable variable) const {
+    return environment.flag(variable);
+  }
 
   std::optional<std::string> read_unstable_part(bool unstable) {
     if (auto error = check_unstable_flags(read, unstable)) return error;
@@ -146,16 +147,23 @@ struct Parser {
     bool report_time = read.given("report-time");
     bool ensure_time = read.given("ensure-time");
     if (report_time || ensure_time) {
-      auto thresholds = read_time_thresholds(ensure_time);
+      auto thresholds = read_time_thresholds(ensure_time, environment);
       if (!thresholds) {
-        abort = HarnessAbort{thresholds.error()};
+        if (thresholds.error().not_text) return thresholds.error().message;
+        abort = HarnessAbort{thresholds.error().message};
         return std::nullopt;
       }
       settings.time_thresholds = *thresholds;
     }
 
     if (read.given("shuffle") && !unstable) return gated("flag", "shuffle");
-    settings.shuffle = read.given("shuffle") || (unstable && environment_flag(kShuffleVariable));
+    if (read.given("shuffle")) {
+      settings.shuffle = true;
+    } else if (unstable) {
+      auto shuffle = flag(Variable::shuffle);
+      if (!shuffle) return shuffle.error();
+      settings.shuffle = *shuffle;
+    }
     if (auto seed = read.value("shuffle-seed")) {
       if (!unstable) return gated("option", "shuffle-seed");
       auto number = parse_number(*seed);
@@ -164,13 +172,17 @@ struct Parser {
                std::string(number_error_text(number.error())) + ")";
       }
       settings.shuffle_seed = *number;
-    } else if (unstable && environment_text(kShuffleSeedVariable)) {
-      auto seed = seed_from_environment();
-      if (!seed) {
-        abort = seed.error();
-        return std::nullopt;
+    } else if (unstable) {
+      auto value = environment.text(Variable::shuffle_seed);
+      if (!value) return value.error();
+      if (*value) {
+        auto seed = parse_number(**value);
+        if (!seed) {
+          abort = bad_value_abort(Variable::shuffle_seed, **value, "a number");
+          return std::nullopt;
+        }
+        settings.shuffle_seed = *seed;
       }
-      settings.shuffle_seed = *seed;
     }
     return std::nullopt;
   }
@@ -195,7 +207,9 @@ struct Parser {
     if (read.given("no-capture") || read.given("nocapture")) {
       settings.no_capture = true;
     } else {
-      settings.no_capture = environment_flag(kNoCaptureVariable);
+      auto no_capture = flag(Variable::no_capture);
+      if (!no_capture) return no_capture.error();
+      settings.no_capture = *no_capture;
     }
 
     if (auto threads = read.value("test-threads")) {
@@ -248,6 +262,11 @@ std::string help_message(std::string_view program) {
 }
 
 ParseOutcome parse_command_line(std::span<const std::string> arguments) {
+  return parse_command_line(arguments, HarnessEnvironment::read());
+}
+
+ParseOutcome parse_command_line(std::span<const std::string> arguments,
+                                const HarnessEnvironment& environment) {
   std::span<const std::string> rest = arguments.empty() ? arguments : arguments.subspan(1);
   auto read = read_arguments(kOptions, rest);
   if (!read) return CommandLineError{read.error()};
@@ -258,7 +277,9 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments) {
 
   bool unstable = false;
   if (auto z = read->value("Z")) {
-    if (!environment_text(kDevBuildVariable)) {
+    auto dev_build = environment.text(Variable::dev_build);
+    if (!dev_build) return CommandLineError{dev_build.error()};
+    if (!*dev_build) {
       return CommandLineError{
           "the option `Z` is only accepted on a development build (set HARNESS_DEV_BUILD)"};
     }
@@ -266,25 +287,33 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments) {
     unstable = true;
   }
 
-  Parser parser{*read, {}, std::nullopt};
+  Parser parser{*read, environment, {}, std::nullopt};
   if (auto error = parser.read_unstable_part(unstable)) return CommandLineError{*error};
   if (parser.abort) return std::move(*parser.abort);
   if (auto error = parser.read_remaining(unstable)) return CommandLineError{*error};
-
+  if (auto error = read_runner_settings(environment, parser.settings); !error) {
+    return CommandLineError{error.error()};
+  }
   return std::move(parser.settings);
 }
 
-std::expected<std::size_t, HarnessAbort> resolve_worker_count(const Settings& settings) {
+std::expected<std::size_t, WorkerCountError> resolve_worker_count(
+    const Settings& settings, const HarnessEnvironment& environment) {
   if (settings.test_threads) return static_cast<std::size_t>(*settings.test_threads);
-  if (auto value = environment_text(kTestThreadsVariable)) {
-    auto count = parse_number(*value);
+  auto value = environment.text(Variable::test_threads);
+  if (!value) return std::unexpected(CommandLineError{value.error()});
+  if (*value) {
+    auto count = parse_number(**value);
     if (!count || *count == 0) {
-      return std::unexpected(HarnessAbort{std::string(kTestThreadsVariable) + " is `" + *value +
-                                          "`, should be a positive integer."});
+      return std::unexpected(bad_value_abort(Variable::test_threads, **value, "a positive integer"));
     }
     return static_cast<std::size_t>(*count);
   }
   return platform::available_parallelism().value_or(1);
+}
+
+std::expected<std::size_t, WorkerCountError> resolve_worker_count(const Settings& settings) {
+  return resolve_worker_count(settings, HarnessEnvironment::read());
 }
 
 }  // namespace bridle

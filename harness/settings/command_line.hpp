@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "bridle/harness/settings/settings.hpp"
+#include "bridle/harness/settings/variables.hpp"
 
 namespace bridle {
 
@@ -31,22 +32,26 @@ struct HarnessAbort {
 using ParseOutcome = std::variant<Settings, HelpRequested, CommandLineError, HarnessAbort>;
 
 /// Turns the process's arguments (the program's path first) and the
-/// environment variables read while parsing into the settings, asks for the
-/// help, rejects the command line, or meets a bad environment value. Prints
-/// nothing and never ends the process.
+/// environment's variables into the settings, asks for the help, rejects the
+/// command line, or meets a bad environment value. A variable that is not
+/// UTF-8 text, and a value of a test runner's variable not of its form, is a
+/// rejection naming it. Prints nothing and never ends the process.
+ParseOutcome parse_command_line(std::span<const std::string> arguments,
+                                const HarnessEnvironment& environment);
+/// The same with the process's environment.
 ParseOutcome parse_command_line(std::span<const std::string> arguments);
 
 /// The full help text for the program path as the first argument holds it.
 std::string help_message(std::string_view program);
 
-inline constexpr const char* kDevBuildVariable = "HARNESS_DEV_BUILD";
-inline constexpr const char* kNoCaptureVariable = "HARNESS_NOCAPTURE";
-inline constexpr const char* kShuffleVariable = "HARNESS_SHUFFLE";
-inline constexpr const char* kShuffleSeedVariable = "HARNESS_SHUFFLE_SEED";
-inline constexpr const char* kTestThreadsVariable = "HARNESS_TEST_THREADS";
+/// A worker-count variable that is not text, or not a positive integer.
+using WorkerCountError = std::variant<CommandLineError, HarnessAbort>;
 
 /// The effective worker count when a run starts: --test-threads, else the
 /// worker-count variable, else the available logical processors, else 1.
-std::expected<std::size_t, HarnessAbort> resolve_worker_count(const Settings& settings);
+std::expected<std::size_t, WorkerCountError> resolve_worker_count(
+    const Settings& settings, const HarnessEnvironment& environment);
+/// The same with the process's environment.
+std::expected<std::size_t, WorkerCountError> resolve_worker_count(const Settings& settings);
 
 }  // namespace bridle

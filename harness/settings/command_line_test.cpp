@@ -84,8 +84,7 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
 }
 
 TEST_F(CommandLine, UnstableOptionsNeedTheDevelopmentBuildVariable) {
-  EnvironmentOverride dev("HARNESS_DEV_BUILD",
-                          bridle::platform::environment_holds_empty_values() ? "" : "yes");
+  EnvironmentOverride dev("HARNESS_DEV_BUILD", "yes");
   EXPECT_EQ(error_of({"-Z", "foo"}), "Unrecognized option to `Z`");
   EXPECT_EQ(error_of({"-Z", "unstable-options", "--shuffle-seed", "-3"}),
             "argument for --shuffle-seed must be a number (error: invalid digit found in string)");
@@ -184,8 +183,9 @@ TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
     EnvironmentOverride threads("HARNESS_TEST_THREADS", value);
     auto count = bridle::resolve_worker_count(Settings{});
     ASSERT_FALSE(count.has_value());
-    EXPECT_EQ(count.error().message, std::string("HARNESS_TEST_THREADS is `") + value +
-                                         "`, should be a positive integer.");
+    ASSERT_TRUE(std::holds_alternative<bridle::HarnessAbort>(count.error()));
+    EXPECT_EQ(std::get<bridle::HarnessAbort>(count.error()).message,
+              std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
   }
 }
 

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/text/number.hpp"
 #include "bridle/harness/text/siphash.hpp"
 
 namespace bridle {
 namespace {
-
-constexpr const char* kPartitionVariable = "HARNESS_PARTITION";
 
 // Fixed keys: a case stays in its shard from one run, build and machine to
 // the next.
@@ -24,10 +21,7 @@ std::expected<std::uint64_t, std::string> number_in(std::string_view text) {
 }
 
 std::expected<Partition, std::string> read_partition_variable(const std::string& value) {
-  auto bad = [&] {
-    return std::unexpected(std::string(kPartitionVariable) + " is `" + value +
-                           "`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N");
-  };
+  auto bad = [&] { return std::unexpected(bad_variable_value(Variable::partition, value)); };
   Partition partition;
   std::string_view rest = value;
   if (rest.starts_with("hash:")) {
@@ -51,23 +45,28 @@ std::expected<Partition, std::string> read_partition_variable(const std::string&
 
 /// A runner's pair of variables: the shard count and the index from 0.
 std::expected<std::optional<Partition>, std::string> read_runner_variables(
-    const char* total_name, const char* index_name) {
-  auto total_text = environment_value(total_name);
-  auto index_text = environment_value(index_name);
+    const HarnessEnvironment& environment, Variable total_variable, Variable index_variable) {
+  auto total_read = environment.text(total_variable);
+  if (!total_read) return std::unexpected(total_read.error());
+  auto index_read = environment.text(index_variable);
+  if (!index_read) return std::unexpected(index_read.error());
+  const std::optional<std::string>& total_text = *total_read;
+  const std::optional<std::string>& index_text = *index_read;
+  const std::string total_name(variable_name(total_variable));
+  const std::string index_name(variable_name(index_variable));
   if (!total_text && !index_text) return std::nullopt;
   if (!total_text || !index_text) {
-    return std::unexpected(std::string(total_text ? index_name : total_name) + " is not set, but " +
+    return std::unexpected((total_text ? index_name : total_name) + " is not set, but " +
                            (total_text ? total_name : index_name) +
                            " is: a sharded run sets both");
   }
   auto total = number_in(*total_text);
   if (!total || *total == 0) {
-    return std::unexpected(std::string(total_name) + " is `" + *total_text +
-                           "`, should be a number of shards above 0");
+    return std::unexpected(bad_variable_value(total_variable, *total_text));
   }
   auto index = number_in(*index_text);
   if (!index || *index >= *total) {
-    return std::unexpected(std::string(index_name) + " is `" + *index_text +
+    return std::unexpected(index_name + " is `" + *index_text +
                            "`, should be a shard index from 0 to " + std::to_string(*total - 1) +
                            " (" + total_name + " is " + *total_text + ")");
   }
@@ -86,15 +85,20 @@ std::uint64_t name_hash(std::string_view name) {
 
 }  // namespace
 
-std::expected<std::optional<Partition>, std::string> partition_from_environment() {
-  if (auto value = environment_value(kPartitionVariable)) {
-    auto partition = read_partition_variable(*value);
+std::expected<std::optional<Partition>, std::string> partition_from_environment(
+    const HarnessEnvironment& environment) {
+  auto value = environment.text(Variable::partition);
+  if (!value) return std::unexpected(value.error());
+  if (*value) {
+    auto partition = read_partition_variable(**value);
     if (!partition) return std::unexpected(partition.error());
     return *partition;
   }
-  auto bazel = read_runner_variables("TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX");
+  auto bazel =
+      read_runner_variables(environment, Variable::bazel_total_shards, Variable::bazel_shard_index);
   if (!bazel || *bazel) return bazel;
-  return read_runner_variables("GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX");
+  return read_runner_variables(environment, Variable::gtest_total_shards,
+                               Variable::gtest_shard_index);
 }
 
 std::vector<bool> shard_share(const Partition& partition, std::span<const std::string_view> names) {

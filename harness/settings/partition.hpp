@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bridle/harness/settings/variables.hpp"
+
 namespace bridle {
 
 /// One shard of a selection split across machines: the shard `index` (from
@@ -26,7 +28,8 @@ struct Partition {
 /// TEST_SHARD_INDEX, else GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX (index
 /// from 0; dealt as slices); none when none is set. A bad value is an error
 /// text that names the variable and the form it takes.
-std::expected<std::optional<Partition>, std::string> partition_from_environment();
+std::expected<std::optional<Partition>, std::string> partition_from_environment(
+    const HarnessEnvironment& environment);
 
 /// Whether each of the selected names, in their order, belongs to the shard.
 std::vector<bool> shard_share(const Partition& partition, std::span<const std::string_view> names);

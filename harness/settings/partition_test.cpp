@@ -140,7 +140,7 @@ TEST(Partition, ReadFromTheEnvironment) {
       }
       overrides.push_back(std::make_unique<EnvironmentOverride>(name, value));
     }
-    auto read = bridle::partition_from_environment();
+    auto read = bridle::partition_from_environment(bridle::HarnessEnvironment::read());
     std::string seen;
     if (!read) {
       seen = read.error();

@@ -4,6 +4,8 @@
 #include <expected>
 #include <string>
 
+#include "bridle/harness/settings/variables.hpp"
+
 namespace bridle {
 
 /// How often the cases of a run run: again after a failure, and over.
@@ -24,6 +26,7 @@ struct Repetition {
 /// HARNESS_FLAKY_RESULT (`pass` or `fail`) and HARNESS_REPEAT (a count above
 /// 0). A bad value is an error text that names the variable and the form it
 /// takes.
-std::expected<Repetition, std::string> repetition_from_environment();
+std::expected<Repetition, std::string> repetition_from_environment(
+    const HarnessEnvironment& environment);
 
 }  // namespace bridle

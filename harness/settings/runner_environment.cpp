@@ -4,7 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "bridle/harness/settings/variable_reading.hpp"
 
 namespace bridle {
 namespace {
@@ -25,48 +24,44 @@ bool touch(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<void, std::string> read_runner_environment(Settings& settings) {
-  auto partition = partition_from_environment();
-  if (!partition) return std::unexpected(partition.error());
-  settings.partition = *partition;
-  auto repetition = repetition_from_environment();
-  if (!repetition) return std::unexpected(repetition.error());
-  settings.repetition = *repetition;
-  if (auto only = environment_value("TESTBRIDGE_TEST_ONLY")) settings.filters.push_back(*only);
-  return {};
-}
-
-std::expected<void, std::string> touch_shard_status_files() {
-  for (const char* variable : {"TEST_SHARD_STATUS_FILE", "GTEST_SHARD_STATUS_FILE"}) {
-    auto path = environment_value(variable);
-    if (!path) continue;
-    if (!touch(path_from_text(*path))) {
-      return std::unexpected(std::string(variable) + " names `" + *path +
+std::expected<void, std::string> touch_shard_status_files(const HarnessEnvironment& environment) {
+  for (Variable variable : {Variable::bazel_shard_status_file, Variable::gtest_shard_status_file}) {
+    auto path = environment.text(variable);
+    if (!path) return std::unexpected(path.error());
+    if (!*path) continue;
+    if (!touch(path_from_text(**path))) {
+      return std::unexpected(std::string(variable_name(variable)) + " names `" + **path +
                              "`, which cannot be created");
     }
   }
   return {};
 }
 
-std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file() {
-  auto path = environment_value("XML_OUTPUT_FILE");
-  if (!path) return std::nullopt;
-  auto file = platform::OutputFile::create(path_from_text(*path));
+std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file(
+    const HarnessEnvironment& environment) {
+  auto read = environment.text(Variable::xml_output_file);
+  if (!read) return std::unexpected(read.error());
+  if (!*read) return std::nullopt;
+  const std::string& path = **read;
+  auto file = platform::OutputFile::create(path_from_text(path));
   if (!file) {
-    return std::unexpected("XML_OUTPUT_FILE names `" + *path +
+    return std::unexpected("XML_OUTPUT_FILE names `" + path +
                            "`, which cannot be created: " + file.error().message());
   }
   return std::move(*file);
 }
 
-std::expected<PrematureExitMarker, std::string> PrematureExitMarker::place() {
-  auto path = environment_value("TEST_PREMATURE_EXIT_FILE");
-  if (!path) return PrematureExitMarker(std::nullopt);
-  if (!touch(path_from_text(*path))) {
-    return std::unexpected("TEST_PREMATURE_EXIT_FILE names `" + *path +
+std::expected<PrematureExitMarker, std::string> PrematureExitMarker::place(
+    const HarnessEnvironment& environment) {
+  auto read = environment.text(Variable::premature_exit_file);
+  if (!read) return std::unexpected(read.error());
+  if (!*read) return PrematureExitMarker(std::nullopt);
+  const std::string& path = **read;
+  if (!touch(path_from_text(path))) {
+    return std::unexpected("TEST_PREMATURE_EXIT_FILE names `" + path +
                            "`, which cannot be created");
   }
-  return PrematureExitMarker(path_from_text(*path));
+  return PrematureExitMarker(path_from_text(path));
 }
 
 PrematureExitMarker::~PrematureExitMarker() {

@@ -6,27 +6,21 @@
 #include <string>
 #include <utility>
 
-#include "bridle/harness/settings/settings.hpp"
+#include "bridle/harness/settings/variables.hpp"
 #include "bridle/platform/file.hpp"
 
 namespace bridle {
 
-/// Takes what a test runner says through the environment into the settings:
-/// the shard to run (HARNESS_PARTITION, Bazel's and GoogleTest's shard
-/// variables), Bazel's name filter (TESTBRIDGE_TEST_ONLY, one more filter
-/// as on the command line), and the retries and repeats (HARNESS_RETRIES,
-/// HARNESS_FLAKY_RESULT, HARNESS_REPEAT). An error text names the variable.
-std::expected<void, std::string> read_runner_environment(Settings& settings);
-
 /// Creates or touches a shard runner's status file (TEST_SHARD_STATUS_FILE,
 /// GTEST_SHARD_STATUS_FILE), telling it that the program shards. An error
 /// text names the variable.
-std::expected<void, std::string> touch_shard_status_files();
+std::expected<void, std::string> touch_shard_status_files(const HarnessEnvironment& environment);
 
 /// The file a test runner reads the run's JUnit document from
 /// (XML_OUTPUT_FILE), created empty; none when the runner names none. An
 /// error text names the variable.
-std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file();
+std::expected<std::optional<platform::OutputFile>, std::string> open_junit_file(
+    const HarnessEnvironment& environment);
 
 /// A test runner's premature-exit file (TEST_PREMATURE_EXIT_FILE): there
 /// from the start of the program's work until it ends normally, so that a
@@ -36,7 +30,8 @@ class PrematureExitMarker {
  public:
   /// Creates the file when the runner names one; an error text names the
   /// variable.
-  static std::expected<PrematureExitMarker, std::string> place();
+  static std::expected<PrematureExitMarker, std::string> place(
+      const HarnessEnvironment& environment);
 
   PrematureExitMarker(PrematureExitMarker&& other) noexcept
       : path_(std::exchange(other.path_, std::nullopt)) {}

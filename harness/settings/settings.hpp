@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -42,6 +43,12 @@ struct Settings {
   std::optional<Partition> partition;
   /// Retries and repeats (from the environment).
   Repetition repetition;
+  /// The deadline of each case in a supervised run (from the environment).
+  std::optional<std::chrono::nanoseconds> case_timeout;
+  /// The stack size each case's thread asks for (from the environment).
+  std::optional<std::uint64_t> stack_size;
+  /// The listing is the one build tools read (from the environment).
+  bool discovery_listing = false;
 };
 
 }  // namespace bridle

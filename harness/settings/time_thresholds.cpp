@@ -1,6 +1,5 @@
 #include "bridle/harness/settings/time_thresholds.hpp"
 
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/text/number.hpp"
 
 namespace bridle {
@@ -45,21 +44,23 @@ std::expected<ThresholdPair, std::string> parse_threshold_pair(std::string_view 
   return ThresholdPair{Duration::from_millis(millis[0]), Duration::from_millis(millis[1])};
 }
 
-std::expected<TimeThresholds, std::string> read_time_thresholds(bool fail_on_critical) {
+std::expected<TimeThresholds, ThresholdError> read_time_thresholds(
+    bool fail_on_critical, const HarnessEnvironment& environment) {
   TimeThresholds thresholds;
   thresholds.fail_on_critical = fail_on_critical;
   struct Override {
-    const char* variable;
+    Variable variable;
     ThresholdPair* pair;
   };
   for (auto [variable, pair] :
-       {Override{kUnitTimeVariable, &thresholds.unit_threshold},
-        Override{kIntegrationTimeVariable, &thresholds.integration_threshold},
-        Override{kDocTimeVariable, &thresholds.doc_threshold}}) {
-    auto value = environment_text(variable);
-    if (!value) continue;
-    auto parsed = parse_threshold_pair(variable, *value);
-    if (!parsed) return std::unexpected(parsed.error());
+       {Override{Variable::time_unit, &thresholds.unit_threshold},
+        Override{Variable::time_integration, &thresholds.integration_threshold},
+        Override{Variable::time_doc, &thresholds.doc_threshold}}) {
+    auto value = environment.text(variable);
+    if (!value) return std::unexpected(ThresholdError{value.error(), true});
+    if (!*value) continue;
+    auto parsed = parse_threshold_pair(variable_name(variable), **value);
+    if (!parsed) return std::unexpected(ThresholdError{parsed.error()});
     *pair = *parsed;
   }
   return thresholds;

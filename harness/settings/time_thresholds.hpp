@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bridle/harness/case.hpp"
+#include "bridle/harness/settings/variables.hpp"
 #include "bridle/harness/text/duration.hpp"
 
 namespace bridle {
@@ -27,13 +28,17 @@ struct TimeThresholds {
   bool is_critical(CaseKind kind, Duration time) const { return time >= pair_for(kind).critical; }
 };
 
-inline constexpr const char* kUnitTimeVariable = "HARNESS_TIME_UNIT";
-inline constexpr const char* kIntegrationTimeVariable = "HARNESS_TIME_INTEGRATION";
-inline constexpr const char* kDocTimeVariable = "HARNESS_TIME_DOC";
+/// The first bad threshold variable: a value that is not text is said as an
+/// error, one that is not a pair of durations aborts the harness.
+struct ThresholdError {
+  std::string message;
+  bool not_text = false;
+};
 
 /// Builds the record from the three variables (unit, integration, doc), or
-/// gives the message of the first bad one.
-std::expected<TimeThresholds, std::string> read_time_thresholds(bool fail_on_critical);
+/// gives the first bad one.
+std::expected<TimeThresholds, ThresholdError> read_time_thresholds(
+    bool fail_on_critical, const HarnessEnvironment& environment);
 
 /// Reads one "WARN,CRITICAL" millisecond pair as the variable `name` holds it.
 std::expected<ThresholdPair, std::string> parse_threshold_pair(std::string_view name,

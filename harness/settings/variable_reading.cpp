@@ -1,16 +1,15 @@
 #include "bridle/harness/settings/variable_reading.hpp"
 
-#include <cstdlib>
-
 #include "bridle/harness/text/number.hpp"
 #include "bridle/harness/text/utf8.hpp"
+#include "bridle/platform/environment.hpp"
 
 namespace bridle {
 
 std::optional<std::string> environment_text(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
-  return std::string(value);
+  auto value = platform::environment_variable(name);
+  if (!value || !is_valid_utf8(*value)) return std::nullopt;
+  return value;
 }
 
 std::optional<std::string> environment_value(const char* name) {

@@ -6,6 +6,10 @@
 
 namespace bridle {
 
+// Readers of the variables of programs built beside the harness (the check
+// program, the benchmarks and the tests' suites). The harness's own
+// variables are read once, by the rule of settings/variables.hpp.
+
 /// The value of an environment variable, or nothing when it is unset or its
 /// value is not valid text (UTF-8).
 std::optional<std::string> environment_text(const char* name);

@@ -1,6 +1,5 @@
 #include "bridle/harness/supervised/supervisor.hpp"
 
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/supervised/flight_ledger.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/supervised/worker_link.hpp"
@@ -120,17 +119,18 @@ class SupervisedExecutor final : public CaseExecutor {
 
 }  // namespace
 
-bool supervision_wanted() {
-  if (auto isolate = environment_text("HARNESS_ISOLATE"); isolate && *isolate == "0") return false;
+bool supervision_wanted(bool one_process_asked) {
+  if (one_process_asked) return false;
   if (platform::debugger_attached()) return false;
   return platform::WorkerProcess::supported();
 }
 
-std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
-    ReportOutput& output, std::optional<std::chrono::nanoseconds> case_timeout) {
+std::unique_ptr<CaseExecutor> make_supervised_executor(const Settings& settings,
+                                                       std::size_t case_threads,
+                                                       std::span<const std::string> arguments,
+                                                       ReportOutput& output) {
   return std::make_unique<SupervisedExecutor>(settings, case_threads, arguments, output,
-                                              case_timeout);
+                                              settings.case_timeout);
 }
 
 }  // namespace bridle

@@ -14,7 +14,6 @@
 
 #include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/run/selection.hpp"
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/environment.hpp"
@@ -120,21 +119,25 @@ class StartBoard {
   std::expected<platform::MappedWords, platform::PlatformError> words_;
 };
 
+// A worker that took itself for a supervisor would start workers without end.
+[[noreturn]] void report_bad_mark() {
+  (void)platform::write_all(platform::StdStream::error,
+                            "error: " + std::string(kWorkerVariable) + " is not as set by a harness\n");
+  end_worker(101);
+}
+
 }  // namespace
 
-std::optional<WorkerRole> take_worker_role() {
-  std::optional<std::string> found = platform::environment_variable(kWorkerVariable);
+std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment) {
+  std::optional<std::string> found = environment.bytes(Variable::worker);
   if (!found) return std::nullopt;
   std::string value = std::move(*found);
-  platform::set_environment_variable(kWorkerVariable, std::nullopt);
+  platform::set_environment_variable(std::string(kWorkerVariable), std::nullopt);
   WorkerRole role;
   const std::size_t space = std::min(value.find(' '), value.size());
   auto [end, error] = std::from_chars(value.data(), value.data() + space, role.supervisor);
-  // A worker that took itself for a supervisor would start workers without end.
   if (space == value.size() || error != std::errc() || end != value.data() + space) {
-    (void)platform::write_all(platform::StdStream::error, "error: " + std::string(kWorkerVariable) +
-                                                              " is not as set by a harness\n");
-    end_worker(101);
+    report_bad_mark();
   }
   role.journal = value.substr(space + 1);
   return role;

@@ -5,12 +5,13 @@
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/settings/settings.hpp"
+#include "bridle/harness/settings/variables.hpp"
 
 namespace bridle {
 
 /// The environment variable that makes a process a worker; its value is the
 /// supervisor's process id and the path of the worker's journal.
-inline constexpr const char* kWorkerVariable = "HARNESS_WORKER";
+inline constexpr std::string_view kWorkerVariable = variable_name(Variable::worker);
 
 /// How this process was started as a worker: by whom, and where to keep its
 /// journal.
@@ -21,7 +22,7 @@ struct WorkerRole {
 
 /// Reads and removes the mark that makes this process a worker. Called before
 /// any case runs, so that a harness program that a case starts is not one.
-std::optional<WorkerRole> take_worker_role();
+std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment);
 
 /// Runs the cases the supervisor names, as they come, and sends back their
 /// results; ends the process once the supervisor has no more.

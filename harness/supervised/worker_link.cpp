@@ -54,7 +54,7 @@ WorkerLink::Worker WorkerLink::spawn() {
   std::filesystem::path journal = folder->path() / "journal";
   platform::WorkerProcess::Options options;
   options.arguments = options_.arguments;
-  options.environment = {{kWorkerVariable, std::to_string(platform::current_process_id()) + " " +
+  options.environment = {{std::string(kWorkerVariable), std::to_string(platform::current_process_id()) + " " +
                                                platform::path_argument(journal)}};
   options.relay_output = options_.relay_output;
   auto started = platform::WorkerProcess::start(options);

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bridle {
+
+/// Every environment variable the harness reads. The temporary folder's
+/// variables (TEST_TMPDIR, TMPDIR) are the platform's, which makes the
+/// folders; the Windows worker's pipe handles travel in the platform's own.
+enum class Variable : std::size_t {
+  dev_build,
+  no_capture,
+  shuffle,
+  shuffle_seed,
+  test_threads,
+  time_unit,
+  time_integration,
+  time_doc,
+  partition,
+  bazel_total_shards,
+  bazel_shard_index,
+  gtest_total_shards,
+  gtest_shard_index,
+  bazel_test_only,
+  retries,
+  flaky_result,
+  repeat,
+  case_timeout,
+  stack_size,
+  backtrace,
+  isolate,
+  discovery,
+  worker,
+  bazel_shard_status_file,
+  gtest_shard_status_file,
+  xml_output_file,
+  premature_exit_file,
+};
+
+/// A variable's name and the form of its value, as an error says it.
+struct VariableForm {
+  Variable variable;
+  std::string_view name;
+  std::string_view form;
+};
+
+/// The one table of the harness's variables, in the order of the enum.
+inline constexpr std::array kVariables = {
+    VariableForm{Variable::dev_build, "HARNESS_DEV_BUILD", "any value"},
+    VariableForm{Variable::no_capture, "HARNESS_NOCAPTURE", "`0`, or any other value for on"},
+    VariableForm{Variable::shuffle, "HARNESS_SHUFFLE", "`0`, or any other value for on"},
+    VariableForm{Variable::shuffle_seed, "HARNESS_SHUFFLE_SEED", "a number"},
+    VariableForm{Variable::test_threads, "HARNESS_TEST_THREADS", "a positive integer"},
+    VariableForm{Variable::time_unit, "HARNESS_TIME_UNIT", "`WARN,CRITICAL` in milliseconds"},
+    VariableForm{Variable::time_integration, "HARNESS_TIME_INTEGRATION",
+                 "`WARN,CRITICAL` in milliseconds"},
+    VariableForm{Variable::time_doc, "HARNESS_TIME_DOC", "`WARN,CRITICAL` in milliseconds"},
+    VariableForm{Variable::partition, "HARNESS_PARTITION",
+                 "`hash:K/N` or `slice:K/N` with 1 <= K <= N"},
+    VariableForm{Variable::bazel_total_shards, "TEST_TOTAL_SHARDS", "a number of shards above 0"},
+    VariableForm{Variable::bazel_shard_index, "TEST_SHARD_INDEX", "a shard index from 0"},
+    VariableForm{Variable::gtest_total_shards, "GTEST_TOTAL_SHARDS", "a number of shards above 0"},
+    VariableForm{Variable::gtest_shard_index, "GTEST_SHARD_INDEX", "a shard index from 0"},
+    VariableForm{Variable::bazel_test_only, "TESTBRIDGE_TEST_ONLY", "a name filter"},
+    VariableForm{Variable::retries, "HARNESS_RETRIES",
+                 "a number of tries after the first, up to 1000000"},
+    VariableForm{Variable::flaky_result, "HARNESS_FLAKY_RESULT", "`pass` or `fail`"},
+    VariableForm{Variable::repeat, "HARNESS_REPEAT", "a number of runs from 1 to 1000000"},
+    VariableForm{Variable::case_timeout, "HARNESS_CASE_TIMEOUT",
+                 "a number of seconds such as 2 or 0.5 (0: no deadline)"},
+    VariableForm{Variable::stack_size, "HARNESS_STACK_SIZE", "a number of bytes"},
+    VariableForm{Variable::backtrace, "HARNESS_BACKTRACE", "`0`, or any other value for on"},
+    VariableForm{Variable::isolate, "HARNESS_ISOLATE", "`0`, or any other value for on"},
+    VariableForm{Variable::discovery, "HARNESS_DISCOVERY", "any value"},
+    VariableForm{Variable::worker, "HARNESS_WORKER", "what a supervising harness sets"},
+    VariableForm{Variable::bazel_shard_status_file, "TEST_SHARD_STATUS_FILE", "a file path"},
+    VariableForm{Variable::gtest_shard_status_file, "GTEST_SHARD_STATUS_FILE", "a file path"},
+    VariableForm{Variable::xml_output_file, "XML_OUTPUT_FILE", "a file path"},
+    VariableForm{Variable::premature_exit_file, "TEST_PREMATURE_EXIT_FILE", "a file path"},
+};
+
+constexpr const VariableForm& variable_form(Variable variable) {
+  return kVariables[static_cast<std::size_t>(variable)];
+}
+
+constexpr std::string_view variable_name(Variable variable) {
+  return variable_form(variable).name;
+}
+
+/// The harness's variables as the process found them, read once, through
+/// the platform's reader, before the settings are built. One rule holds for
+/// every variable: unset and empty mean unset (Windows cannot hold an empty
+/// value), and a value that is not UTF-8 text is an error that names the
+/// variable and its form; what a value means is each reader's.
+class HarnessEnvironment {
+ public:
+  /// Reads every variable of the table.
+  static HarnessEnvironment read();
+  /// Given values, the rest unset.
+  explicit HarnessEnvironment(std::vector<std::pair<Variable, std::string>> values = {});
+
+  /// The variable's bytes as they are, for a value the harness set itself
+  /// (the worker's mark, which holds a path); nothing when unset or empty.
+  std::optional<std::string> bytes(Variable variable) const;
+  /// The variable's text; nothing when it is unset or empty; the error's
+  /// message when it is not UTF-8.
+  std::expected<std::optional<std::string>, std::string> text(Variable variable) const;
+  /// Whether the variable is set to anything but `0`.
+  std::expected<bool, std::string> flag(Variable variable) const;
+  /// The variable as a number in the harness's number syntax, from `least`
+  /// to `most`; outside that, the error's message names its form.
+  std::expected<std::optional<std::uint64_t>, std::string> number(
+      Variable variable, std::uint64_t least = 0, std::uint64_t most = UINT64_MAX) const;
+
+ private:
+  std::array<std::optional<std::string>, kVariables.size()> values_;
+};
+
+/// The message of a value that is not of its variable's form: "NAME is
+/// `value`, should be FORM".
+std::string bad_variable_value(Variable variable, std::string_view value);
+
+}  // namespace bridle
