@@ -7,7 +7,6 @@
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/formats/pretty_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
-#include "bridle/harness/formats/stdout_capture.hpp"
 #include "bridle/harness/formats/terse_format.hpp"
 
 namespace {
@@ -32,10 +31,21 @@ struct Script {
   std::optional<std::size_t> timeout_before = std::nullopt;
 };
 
+/// A report output over a string, which each format's tests build their
+/// format over.
+struct StringOutput {
+  std::string text;
+  bridle::ReportOutput output{[this](std::string_view bytes) {
+    text.append(bytes);
+    return bridle::Status();
+  }};
+};
+
 /// Plays a run through a format the way the run loop does and returns what
-/// it wrote.
-std::string play(bridle::ReportFormat& format, const Script& script, std::size_t filtered_out = 0) {
-  bridle::testing::StdoutCapture capture;
+/// it wrote to `written`.
+std::string play(StringOutput& written, bridle::ReportFormat& format, const Script& script,
+                 std::size_t filtered_out = 0) {
+  written.text.clear();
   RunState state;
   state.total = script.results.size();
   state.filtered_out = filtered_out;
@@ -51,7 +61,7 @@ std::string play(bridle::ReportFormat& format, const Script& script, std::size_t
   }
   state.run_time = Duration{1, 234'000'000};
   EXPECT_TRUE(format.on_run_finish(state));
-  return capture.take();
+  return std::exchange(written.text, {});
 }
 
 Script mixed_script() {
@@ -71,10 +81,10 @@ Script mixed_script() {
 }
 
 TEST(PrettyFormat, SerialRunWithEveryResult) {
-  bridle::ReportOutput output;
+  StringOutput written;
   bridle::TimeThresholds thresholds;
-  bridle::PrettyFormat format(output, false, thresholds, false);
-  EXPECT_EQ(play(format, mixed_script()),
+  bridle::PrettyFormat format(written.output, false, thresholds, false);
+  EXPECT_EQ(play(written, format, mixed_script()),
             "\nrunning 5 tests\n"
             "test a_ok ... ok <0.250s>\n"
             "test b_failed ... FAILED <0.000s>\n"
@@ -93,15 +103,15 @@ TEST(PrettyFormat, SerialRunWithEveryResult) {
 }
 
 TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
-  bridle::ReportOutput output;
-  bridle::PrettyFormat format(output, true, std::nullopt, false);
-  EXPECT_EQ(play(format, {}, 15),
+  StringOutput written;
+  bridle::PrettyFormat format(written.output, true, std::nullopt, false);
+  EXPECT_EQ(play(written, format, {}, 15),
             "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
             "15 filtered out; finished in 1.23s\n\n");
-  bridle::PrettyFormat showing(output, true, std::nullopt, true);
+  bridle::PrettyFormat showing(written.output, true, std::nullopt, true);
   Script script{
       {{named("z_quiet"), {}, std::nullopt, ""}, {named("a_loud"), {}, std::nullopt, "hi"}}, true};
-  EXPECT_EQ(play(showing, script),
+  EXPECT_EQ(play(written, showing, script),
             "\nrunning 2 tests\ntest z_quiet ... ok\ntest a_loud ... ok\n"
             "\nsuccesses:\n\n---- a_loud stdout ----\nhi\n"
             "\nsuccesses:\n    a_loud\n    z_quiet\n"
@@ -111,10 +121,10 @@ TEST(PrettyFormat, EmptyRunAndSuccessesSection) {
 
 // A failure without output is listed by name only, with no empty line.
 TEST(PrettyFormat, FailureWithoutOutput) {
-  bridle::ReportOutput output;
-  bridle::PrettyFormat format(output, false, std::nullopt, false);
+  StringOutput written;
+  bridle::PrettyFormat format(written.output, false, std::nullopt, false);
   Script script{{{named("quiet_failure"), {ResultKind::failed, {}}, std::nullopt, ""}}};
-  EXPECT_EQ(play(format, script),
+  EXPECT_EQ(play(written, format, script),
             "\nrunning 1 test\ntest quiet_failure ... FAILED\n"
             "\nfailures:\n\nfailures:\n    quiet_failure\n"
             "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
@@ -122,14 +132,14 @@ TEST(PrettyFormat, FailureWithoutOutput) {
 }
 
 TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
-  bridle::ReportOutput output;
-  bridle::TerseFormat format(output, false);
+  StringOutput written;
+  bridle::TerseFormat format(written.output, false);
   Script script;
   for (int i = 0; i < 3; ++i) script.results.push_back({named("pass"), {}, std::nullopt, ""});
   script.results.push_back({named("broken"), {ResultKind::failed, {}}, std::nullopt, "out"});
   script.results.push_back(
       {named("late"), {ResultKind::time_limit_exceeded, {}}, std::nullopt, ""});
-  EXPECT_EQ(play(format, script),
+  EXPECT_EQ(play(written, format, script),
             "\nrunning 5 tests\n... 3/5\nbroken --- FAILED\nlate --- FAILED\n"
             "\nfailures:\n\n---- broken stdout ----\nout\n\nfailures:\n    broken\n"
             "\ntest result: FAILED. 3 passed; 2 failed; 0 ignored; 0 measured; 0 filtered out; "
@@ -137,8 +147,8 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
 
   Script many;
   for (int i = 0; i < 200; ++i) many.results.push_back({named("p"), {}, std::nullopt, ""});
-  bridle::TerseFormat fresh(output, false);
-  std::string text = play(fresh, many);
+  bridle::TerseFormat fresh(written.output, false);
+  std::string text = play(written, fresh, many);
   EXPECT_TRUE(text.starts_with("\nrunning 200 tests\n" + std::string(87, '.') + " 87/200\n" +
                                std::string(87, '.') + " 174/200\n" + std::string(26, '.') +
                                "\ntest result: ok."))
@@ -148,23 +158,23 @@ TEST(TerseFormat, WrapsAfterEightySevenMarksAndBreaksForFailures) {
 // The long-running line is written where the cursor stands and does not
 // count as marks: the line still wraps after 87 of them.
 TEST(TerseFormat, LongRunningLineKeepsTheColumn) {
-  bridle::ReportOutput output;
-  bridle::TerseFormat format(output, false);
+  StringOutput written;
+  bridle::TerseFormat format(written.output, false);
   Script script;
   for (int i = 0; i < 89; ++i) script.results.push_back({named("p"), {}, std::nullopt, ""});
   script.timeout_before = 86;
-  EXPECT_TRUE(play(format, script)
+  EXPECT_TRUE(play(written, format, script)
                   .starts_with("\nrunning 89 tests\n" + std::string(86, '.') +
                                "test slow has been running for over 60 seconds\n. 87/89\n..\n"
                                "test result: ok."));
 }
 
 TEST(JsonFormat, TimeoutEvent) {
-  bridle::ReportOutput output;
-  bridle::JsonFormat format(output, false);
+  StringOutput written;
+  bridle::JsonFormat format(written.output, false);
   Script script{{{named("a_ok"), {}, std::nullopt, ""}}};
   script.timeout_before = 0;
-  EXPECT_EQ(play(format, script),
+  EXPECT_EQ(play(written, format, script),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
             "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": \"slow\" }\n"
             "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a_ok\" }\n"
@@ -174,19 +184,19 @@ TEST(JsonFormat, TimeoutEvent) {
 }
 
 TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
-  bridle::ReportOutput output;
-  bridle::TerseFormat format(output, false);
+  StringOutput written;
+  bridle::TerseFormat format(written.output, false);
   auto descriptor = named("only");
   descriptor.ignore = true;
   descriptor.ignore_reason = "needs a network";
   Script script{{{descriptor, {ResultKind::ignored, {}}, std::nullopt, ""}}};
-  EXPECT_TRUE(play(format, script).ends_with("test: only, ignore_message: needs a network\n\n"));
+  EXPECT_TRUE(play(written, format, script).ends_with("test: only, ignore_message: needs a network\n\n"));
 }
 
 TEST(JsonFormat, EventLines) {
-  bridle::ReportOutput output;
-  bridle::JsonFormat format(output, false);
-  auto text = play(format, mixed_script());
+  StringOutput written;
+  bridle::JsonFormat format(written.output, false);
+  auto text = play(written, format, mixed_script());
   EXPECT_EQ(
       text,
       "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n"
@@ -209,12 +219,12 @@ TEST(JsonFormat, EventLines) {
 }
 
 TEST(JunitFormat, Document) {
-  bridle::ReportOutput output;
-  bridle::JunitFormat format(output, true);
+  StringOutput written;
+  bridle::JunitFormat format(written.output, true);
   auto script = mixed_script();
   script.show_output = true;
   EXPECT_EQ(
-      play(format, script),
+      play(written, format, script),
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>"
       "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"3\" tests=\"5\" "
       "skipped=\"1\" >"
@@ -227,7 +237,7 @@ TEST(JunitFormat, Document) {
       "<testcase classname=\"integration\" name=\"d_slow\" time=\"2.5\"><failure type=\"timeout\"/>"
       "</testcase>"
       "<system-out/><system-err/></testsuite></testsuites>\n");
-  EXPECT_EQ(play(format, {}),
+  EXPECT_EQ(play(written, format, {}),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
             "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" >"
             "<system-out/><system-err/></testsuite></testsuites>\n");

@@ -122,16 +122,9 @@ JunitNames junit_names(const CaseDescriptor& descriptor) {
 JunitFormat::JunitFormat(ReportOutput& output, bool show_output)
     : output_(output), show_output_(show_output) {}
 
-Status JunitFormat::on_discovery_start() { return {}; }
-Status JunitFormat::on_case_discovered(const CaseDescriptor&, std::string_view) { return {}; }
-Status JunitFormat::on_discovery_finish(const DiscoveryCounts&) { return {}; }
-
 Status JunitFormat::on_run_start(std::size_t, std::optional<std::uint64_t>) {
   return output_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
-
-Status JunitFormat::on_case_start(const CaseDescriptor&) { return {}; }
-Status JunitFormat::on_timeout(const CaseDescriptor&) { return {}; }
 
 Status JunitFormat::on_result(const CompletedCase& completed, const RunState&) {
   results_.push_back(completed);

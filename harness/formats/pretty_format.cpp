@@ -16,8 +16,6 @@ PrettyFormat::PrettyFormat(ReportOutput& output, bool multithreaded,
       thresholds_(std::move(thresholds)),
       show_output_(show_output) {}
 
-Status PrettyFormat::on_discovery_start() { return {}; }
-
 Status PrettyFormat::on_case_discovered(const CaseDescriptor& descriptor,
                                         std::string_view kind_text) {
   return output_.write(discovered_line(descriptor, kind_text));

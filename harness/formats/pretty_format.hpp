@@ -15,7 +15,6 @@ class PrettyFormat final : public ReportFormat {
   PrettyFormat(ReportOutput& output, bool multithreaded, std::optional<TimeThresholds> thresholds,
                bool show_output);
 
-  Status on_discovery_start() override;
   Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
   Status on_discovery_finish(const DiscoveryCounts& counts) override;
   Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;

@@ -6,10 +6,18 @@
 
 namespace bridle {
 
-ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
-    : terminal_(std::move(terminal)) {}
+ReportSink standard_output_sink() { return write_report_bytes; }
 
-ReportOutput::ReportOutput(platform::OutputFile file) : file_(std::move(file)) {}
+ReportSink file_sink(platform::OutputFile file) {
+  // Shared: a sink is copied, the file it writes to is one.
+  auto shared = std::make_shared<platform::OutputFile>(std::move(file));
+  return [shared](std::string_view bytes) { return shared->write(bytes); };
+}
+
+ReportOutput::ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal)
+    : sink_(standard_output_sink()), terminal_(std::move(terminal)) {}
+
+ReportOutput::ReportOutput(ReportSink sink) : sink_(std::move(sink)) {}
 
 namespace {
 
@@ -36,8 +44,7 @@ Status ReportOutput::end_case_line() {
 }
 
 Status ReportOutput::put(std::string_view bytes) {
-  if (file_) return file_->write(bytes);
-  if (!held_) return write_report_bytes(bytes);
+  if (!held_) return sink_(bytes);
   held_->append(bytes);
   return held_->size() > kMostHeld ? flush_held() : Status();
 }
@@ -49,7 +56,7 @@ void ReportOutput::hold_writes() {
 Status ReportOutput::flush_held() {
   if (!held_ || held_->empty()) return {};
   std::string bytes = std::exchange(*held_, {});
-  return write_report_bytes(bytes);
+  return sink_(bytes);
 }
 
 Status ReportOutput::stop_holding() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,14 +13,22 @@
 
 namespace bridle {
 
-/// Standard output as the report formats see it: every write goes out at
-/// once, and coloured words go through the terminal when colour is on. Or a
-/// file that receives a second report of the run, in plain words.
+/// Where a report's bytes go, written whole or failing with an output error.
+using ReportSink = std::function<Status(std::string_view bytes)>;
+
+/// Standard output, past the capture that holds what cases print.
+ReportSink standard_output_sink();
+/// A file that receives a second report of the run.
+ReportSink file_sink(platform::OutputFile file);
+
+/// The output a report format writes to: every write goes to its sink at
+/// once, and coloured words go through the terminal when colour is on.
 class ReportOutput {
  public:
-  /// `terminal` null means plain words.
+  /// Standard output; `terminal` null means plain words.
   explicit ReportOutput(std::unique_ptr<platform::ColourTerminal> terminal = nullptr);
-  explicit ReportOutput(platform::OutputFile file);
+  /// Any sink, in plain words.
+  explicit ReportOutput(ReportSink sink);
 
   /// A part of a report line, coloured or not.
   struct Piece {
@@ -54,8 +63,8 @@ class ReportOutput {
   /// Every write of report and case output goes through here.
   Status put(std::string_view bytes);
 
+  ReportSink sink_;
   std::unique_ptr<platform::ColourTerminal> terminal_;
-  std::optional<platform::OutputFile> file_;
   bool case_line_open_ = false;
   std::optional<std::string> held_;
 };

@@ -18,22 +18,16 @@ using platform::Colour;
 TerseFormat::TerseFormat(ReportOutput& output, bool show_output)
     : output_(output), show_output_(show_output) {}
 
-Status TerseFormat::on_discovery_start() { return {}; }
-
 Status TerseFormat::on_case_discovered(const CaseDescriptor& descriptor,
                                        std::string_view kind_text) {
   return output_.write(discovered_line(descriptor, kind_text));
 }
-
-Status TerseFormat::on_discovery_finish(const DiscoveryCounts&) { return {}; }
 
 Status TerseFormat::on_run_start(std::size_t case_count,
                                  std::optional<std::uint64_t> shuffle_seed) {
   total_ = case_count;
   return output_.write(run_start_line(case_count, shuffle_seed));
 }
-
-Status TerseFormat::on_case_start(const CaseDescriptor&) { return {}; }
 
 Status TerseFormat::on_timeout(const CaseDescriptor& descriptor) {
   return output_.write(long_running_line(descriptor));

@@ -11,11 +11,8 @@ class TerseFormat final : public ReportFormat {
   /// `show_output`: the output of passing cases is shown too.
   TerseFormat(ReportOutput& output, bool show_output);
 
-  Status on_discovery_start() override;
   Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
-  Status on_discovery_finish(const DiscoveryCounts& counts) override;
   Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
-  Status on_case_start(const CaseDescriptor& descriptor) override;
   Status on_timeout(const CaseDescriptor& descriptor) override;
   Status on_result(const CompletedCase& completed, const RunState& state) override;
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override;

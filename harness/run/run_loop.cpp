@@ -218,7 +218,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   auto format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
   TeeFormat* tee = nullptr;
   if (junit_file) {
-    junit_output.emplace(std::move(*junit_file));
+    junit_output.emplace(file_sink(std::move(*junit_file)));
     auto both = std::make_unique<TeeFormat>(
         std::move(format), std::make_unique<JunitFormat>(*junit_output, settings.show_output));
     tee = both.get();
