@@ -43,6 +43,53 @@ std::string log_word(const CompletedCase& completed) {
   return {};
 }
 
+/// The cases of a parallel run to warn of once they run past the
+/// long-running time, each once, while it still runs.
+class LongRunningWatch {
+ public:
+  void started(const RunEntry& entry, Clock::time_point deadline) {
+    running_[entry.descriptor.name] = entry.sequence;
+    warnings_.push_back({&entry, deadline});
+  }
+
+  void finished(std::string_view name) {
+    running_.erase(name);
+    // The warnings of cases that have finished would only ever be dropped at
+    // their deadlines; dropping them now keeps a long run's queue short.
+    while (!warnings_.empty() && !still_running(warnings_.front())) warnings_.pop_front();
+  }
+
+  std::optional<Clock::time_point> next_deadline() const {
+    if (warnings_.empty()) return std::nullopt;
+    return warnings_.front().deadline;
+  }
+
+  /// The cases whose warning is due by `now` and that still run, oldest first.
+  std::vector<const RunEntry*> take_due(Clock::time_point now) {
+    std::vector<const RunEntry*> due;
+    while (!warnings_.empty() && warnings_.front().deadline <= now) {
+      if (still_running(warnings_.front())) due.push_back(warnings_.front().entry);
+      warnings_.pop_front();
+    }
+    return due;
+  }
+
+ private:
+  struct Warning {
+    const RunEntry* entry;
+    Clock::time_point deadline;
+  };
+
+  bool still_running(const Warning& warning) const {
+    auto found = running_.find(warning.entry->descriptor.name);
+    return found != running_.end() && found->second == warning.entry->sequence;
+  }
+
+  // The sequence number of each case started and not yet reported.
+  std::map<std::string_view, std::size_t> running_;
+  std::deque<Warning> warnings_;
+};
+
 /// Everything one run needs, shared by the serial and the parallel loop.
 class Run {
  public:
@@ -87,14 +134,6 @@ class Run {
   /// long-running time is reported once (parallel runs only). Failed cases
   /// with tries left go to `run_again_`.
   Status run_entries(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
-    /// When to warn about a case still running; `entry` points into `entries`.
-    struct Warning {
-      const RunEntry* entry;
-      Clock::time_point deadline;
-    };
-    // The sequence number of each case started and not yet reported, for
-    // the warnings.
-    std::map<std::string_view, std::size_t> running;
     // Decides which case is handed over next, and counts those handed over
     // and not yet reported.
     StartGate gate(entries);
@@ -108,11 +147,7 @@ class Run {
         if (gate.outstanding() != 0) executor.abandon();
       }
     } abandon{gate, executor_};
-    std::deque<Warning> warnings;
-    auto still_running = [&](const Warning& warning) {
-      auto found = running.find(warning.entry->descriptor.name);
-      return found != running.end() && found->second == warning.entry->sequence;
-    };
+    LongRunningWatch watch;
     executor_.use_case_threads(case_threads);
     const std::size_t handed_at_most = case_threads + executor_.lookahead();
 
@@ -122,61 +157,60 @@ class Run {
         if (entry == nullptr) break;
         executor_.start(*entry);
       }
-
-      std::optional<Clock::time_point> wake;
-      if (!warnings.empty()) wake = warnings.front().deadline;
+      std::optional<Clock::time_point> wake = watch.next_deadline();
       auto event = executor_.next(wake);
       if (!event) return std::unexpected(event.error());
       // The warnings due at a wake-up come before what arrived with it.
-      for (auto now = Clock::now();
-           wake && !warnings.empty() && warnings.front().deadline <= now;) {
-        Warning due = warnings.front();
-        warnings.pop_front();
-        if (still_running(due)) {
-          auto done = format_.on_timeout(names_.shown(due.entry->descriptor, due.entry->sequence));
-          if (!done) return done;
-        }
+      if (wake) {
+        if (auto done = warn_of(watch.take_due(Clock::now())); !done) return done;
       }
       if (!*event) continue;
-
       if (auto* started = std::get_if<CaseExecutor::Started>(&**event)) {
-        const RunEntry& entry = *started->entry;
-        auto deadline = Clock::now() + options_.long_running_after;
-        const CaseDescriptor& shown = names_.shown(entry.descriptor, entry.sequence);
-        auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
-                                                      : format_.on_case_start(shown);
-        if (!done) return done;
-        // Only the warnings ask which cases still run.
-        if (warn) {
-          running[entry.descriptor.name] = entry.sequence;
-          warnings.push_back({&entry, deadline});
-        }
+        if (auto done = on_started(*started->entry, warn ? &watch : nullptr); !done) return done;
         continue;
       }
-
       CompletedCase completed = std::get<CompletedCase>(std::move(**event));
-      running.erase(completed.descriptor.name);
+      watch.finished(completed.descriptor.name);
       gate.finished(completed.descriptor);
-      // The warnings of cases that have finished would only ever be dropped at
-      // their deadlines; dropping them now keeps a long run's queue short.
-      while (!warnings.empty() && !still_running(warnings.front())) warnings.pop_front();
+      if (auto done = on_completed(std::move(completed)); !done || stopped_) return done;
+    }
+    return {};
+  }
 
-      if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
-        RunEntry entry{completed.sequence, completed.descriptor};
-        completed.descriptor = names_.shown(entry.descriptor, entry.sequence);
-        if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
-          if (auto done = format_.on_retry(completed, state_); !done) return done;
-          run_again_.push_back(std::move(entry));
-          continue;
-        }
-      }
-      bool failed = completed.result.is_failure();
-      if (auto done = report(std::move(completed)); !done) return done;
-      if (failed && settings_.fail_fast) {
-        stopped_ = true;
+  Status warn_of(const std::vector<const RunEntry*>& overdue) {
+    for (const RunEntry* entry : overdue) {
+      if (auto done = format_.on_timeout(names_.shown(entry->descriptor, entry->sequence)); !done)
+        return done;
+    }
+    return {};
+  }
+
+  /// A handed-over case starts: the report says so, and, with a watch, it
+  /// is timed for the long-running warning.
+  Status on_started(const RunEntry& entry, LongRunningWatch* watch) {
+    auto deadline = Clock::now() + options_.long_running_after;
+    const CaseDescriptor& shown = names_.shown(entry.descriptor, entry.sequence);
+    auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
+                                                  : format_.on_case_start(shown);
+    if (done && watch != nullptr) watch->started(entry, deadline);
+    return done;
+  }
+
+  /// A case is back: it runs again when it failed with tries left, else it
+  /// is reported, and a failure stops the run with --fail-fast.
+  Status on_completed(CompletedCase completed) {
+    if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
+      RunEntry entry{completed.sequence, completed.descriptor};
+      completed.descriptor = names_.shown(entry.descriptor, entry.sequence);
+      if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
+        if (auto done = format_.on_retry(completed, state_); !done) return done;
+        run_again_.push_back(std::move(entry));
         return {};
       }
     }
+    bool failed = completed.result.is_failure();
+    if (auto done = report(std::move(completed)); !done) return done;
+    if (failed && settings_.fail_fast) stopped_ = true;
     return {};
   }
 
@@ -210,27 +244,68 @@ class Run {
 
 }  // namespace
 
+namespace {
+
+/// The run's report formats: the one the settings ask for, and with a JUnit
+/// file a JUnit document besides, through a tee.
+struct RunFormats {
+  std::unique_ptr<ReportFormat> format;
+  // Apart, so that the JUnit format's reference to it survives a move.
+  std::unique_ptr<ReportOutput> junit_output;
+  TeeFormat* tee = nullptr;
+};
+
+RunFormats make_run_formats(const Settings& settings, ReportOutput& output,
+                            std::size_t case_threads,
+                            std::optional<platform::OutputFile> junit_file) {
+  RunFormats formats;
+  formats.format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
+  if (junit_file) {
+    formats.junit_output = std::make_unique<ReportOutput>(file_sink(std::move(*junit_file)));
+    auto both = std::make_unique<TeeFormat>(
+        std::move(formats.format),
+        std::make_unique<JunitFormat>(*formats.junit_output, settings.show_output));
+    formats.tee = both.get();
+    formats.format = std::move(both);
+  }
+  return formats;
+}
+
+std::expected<std::optional<platform::OutputFile>, platform::PlatformError> open_log_file(
+    const Settings& settings) {
+  if (!settings.logfile) return std::nullopt;
+  auto file = platform::OutputFile::create(*settings.logfile);
+  if (!file) return std::unexpected(file.error());
+  return std::move(*file);
+}
+
+/// Whether the run succeeded, once the report is whole: neither the JUnit
+/// file nor anything outside the cases may have failed.
+std::expected<bool, platform::PlatformError> run_verdict(ReportFormat& format, TeeFormat* tee,
+                                                         const CaseExecutor& executor,
+                                                         const RunState& state) {
+  auto succeeded = format.on_run_finish(state);
+  if (!succeeded) return succeeded;
+  if (tee && tee->second_failure()) {
+    // The console report is whole; the file a test runner reads is not.
+    (void)platform::write_all(platform::StdStream::error,
+                              "error: the JUnit report for XML_OUTPUT_FILE could not be written: " +
+                                  tee->second_failure()->message() + "\n");
+    return false;
+  }
+  if (executor.failed_outside_cases()) return false;
+  return succeeded;
+}
+
+}  // namespace
+
 std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t case_threads, const RunOptions& options,
     const ExecutorMaker& make_executor, std::optional<platform::OutputFile> junit_file) {
   ReportOutput output(colour_terminal_for(settings));
-  std::optional<ReportOutput> junit_output;
-  auto format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
-  TeeFormat* tee = nullptr;
-  if (junit_file) {
-    junit_output.emplace(file_sink(std::move(*junit_file)));
-    auto both = std::make_unique<TeeFormat>(
-        std::move(format), std::make_unique<JunitFormat>(*junit_output, settings.show_output));
-    tee = both.get();
-    format = std::move(both);
-  }
-
-  std::optional<platform::OutputFile> log_file;
-  if (settings.logfile) {
-    auto file = platform::OutputFile::create(*settings.logfile);
-    if (!file) return std::unexpected(file.error());
-    log_file = std::move(*file);
-  }
+  RunFormats formats = make_run_formats(settings, output, case_threads, std::move(junit_file));
+  auto log_file = open_log_file(settings);
+  if (!log_file) return std::unexpected(log_file.error());
 
   const auto started = Clock::now();
   PreparedRun prepared = prepare_run(settings, table);
@@ -239,7 +314,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   state.total = (prepared.run_list.size() + prepared.benchmark_list.size()) *
                 settings.repetition.repeat;
   state.most_tries = settings.repetition.most_tries();
-  if (auto done = format->on_run_start(state.total, prepared.shuffle_seed); !done) {
+  if (auto done = formats.format->on_run_start(state.total, prepared.shuffle_seed); !done) {
     return std::unexpected(done.error());
   }
 
@@ -254,7 +329,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     (void)output.stop_holding();
     return std::unexpected(error);
   };
-  Run run(settings, *format, state, std::move(log_file), options, *executor);
+  Run run(settings, *formats.format, state, std::move(*log_file), options, *executor);
   Status ran = run.run_list(prepared.run_list, case_threads, case_threads > 1);
   if (!ran) return failed(ran.error());
   // Benchmarks are measured one at a time, after the cases.
@@ -263,19 +338,8 @@ std::expected<bool, platform::PlatformError> run_cases_console(
       return failed(done.error());
   }
   if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());
-
   state.run_time = Duration::from_chrono(Clock::now() - started);
-  auto succeeded = format->on_run_finish(state);
-  if (!succeeded) return succeeded;
-  if (tee && tee->second_failure()) {
-    // The console report is whole; the file a test runner reads is not.
-    (void)platform::write_all(platform::StdStream::error,
-                              "error: the JUnit report for XML_OUTPUT_FILE could not be written: " +
-                                  tee->second_failure()->message() + "\n");
-    return false;
-  }
-  if (executor->failed_outside_cases()) return false;
-  return succeeded;
+  return run_verdict(*formats.format, formats.tee, *executor, state);
 }
 
 }  // namespace bridle

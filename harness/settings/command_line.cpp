@@ -222,34 +222,41 @@ struct Parser {
       settings.test_threads = *number;
     }
 
-    if (auto color = read.value("color")) {
-      if (*color == "auto") {
-        settings.color = ColorChoice::automatic;
-      } else if (*color == "always") {
-        settings.color = ColorChoice::always;
-      } else if (*color == "never") {
-        settings.color = ColorChoice::never;
-      } else {
-        return "argument for --color must be auto, always, or never (was " + *color + ")";
-      }
-    }
-
-    if (auto format = read.value("format")) {
-      if (*format == "pretty") {
-        settings.format = FormatKind::pretty;
-      } else if (*format == "terse") {
-        settings.format = FormatKind::terse;
-      } else if (*format == "json" || *format == "junit") {
-        if (!unstable) return gated("format", *format);
-        settings.format = *format == "json" ? FormatKind::json : FormatKind::junit;
-      } else {
-        return "argument for --format must be pretty, terse, json or junit (was " + *format + ")";
-      }
-    } else {
-      settings.format = quiet ? FormatKind::terse : FormatKind::pretty;
-    }
-
+    if (auto error = read_color()) return error;
+    if (auto error = read_format(quiet, unstable)) return error;
     settings.show_output = read.given("show-output");
+    return std::nullopt;
+  }
+
+  std::optional<std::string> read_color() {
+    auto color = read.value("color");
+    if (!color) return std::nullopt;
+    if (*color == "auto") {
+      settings.color = ColorChoice::automatic;
+    } else if (*color == "always") {
+      settings.color = ColorChoice::always;
+    } else if (*color == "never") {
+      settings.color = ColorChoice::never;
+    } else {
+      return "argument for --color must be auto, always, or never (was " + *color + ")";
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> read_format(bool quiet, bool unstable) {
+    auto format = read.value("format");
+    if (!format) {
+      settings.format = quiet ? FormatKind::terse : FormatKind::pretty;
+    } else if (*format == "pretty") {
+      settings.format = FormatKind::pretty;
+    } else if (*format == "terse") {
+      settings.format = FormatKind::terse;
+    } else if (*format == "json" || *format == "junit") {
+      if (!unstable) return gated("format", *format);
+      settings.format = *format == "json" ? FormatKind::json : FormatKind::junit;
+    } else {
+      return "argument for --format must be pretty, terse, json or junit (was " + *format + ")";
+    }
     return std::nullopt;
   }
 };

@@ -115,78 +115,100 @@ std::optional<std::string> ReadResult::value(std::string_view name) const {
   return given.front();
 }
 
-std::expected<ReadResult, std::string> read_arguments(std::span<const OptionSpec> table,
-                                                      std::span<const std::string> arguments) {
-  ReadResult result(table);
-  auto find = [&](auto matches) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      if (matches(table[i])) return i;
-    }
-    return std::nullopt;
-  };
+/// Reads the words of a command line against the option table, one word
+/// at a time; the first error ends the reading.
+class ArgumentReader {
+ public:
+  ArgumentReader(std::span<const OptionSpec> table, std::span<const std::string> arguments)
+      : table_(table), arguments_(arguments), result_(table) {}
 
-  std::size_t next = 0;
-  // Takes the argument of an option whose own word held none.
-  auto take_next = [&](std::size_t option, std::string_view typed) -> std::optional<std::string> {
-    if (next >= arguments.size()) {
-      return "Argument to option '" + std::string(typed) + "' missing";
-    }
-    result.values_[option].push_back(arguments[next++]);
-    return std::nullopt;
-  };
-
-  while (next < arguments.size()) {
-    const std::string& word = arguments[next++];
-    if (word == "--") {
-      result.free_.insert(result.free_.end(), arguments.begin() + static_cast<std::ptrdiff_t>(next),
-                          arguments.end());
-      break;
-    }
-    if (word.size() < 2 || word[0] != '-') {
-      result.free_.push_back(word);
-      continue;
-    }
-    if (word[1] == '-') {
-      std::string_view body = std::string_view(word).substr(2);
-      auto equals = body.find('=');
-      std::string_view name = body.substr(0, equals);
-      auto option = find([&](const OptionSpec& o) { return o.long_name == name && !name.empty(); });
-      if (!option) return std::unexpected("Unrecognized option: '" + std::string(name) + "'");
-      ++result.counts_[*option];
-      if (equals != std::string_view::npos) {
-        if (!table[*option].takes_argument()) {
-          return std::unexpected("Option '" + std::string(name) + "' does not take an argument");
-        }
-        result.values_[*option].emplace_back(body.substr(equals + 1));
-      } else if (table[*option].takes_argument()) {
-        if (auto error = take_next(*option, name)) return std::unexpected(*error);
+  std::expected<ReadResult, std::string> read() {
+    while (next_ < arguments_.size()) {
+      const std::string& word = arguments_[next_++];
+      std::optional<std::string> error;
+      if (word == "--") {
+        result_.free_.insert(result_.free_.end(),
+                             arguments_.begin() + static_cast<std::ptrdiff_t>(next_),
+                             arguments_.end());
+        break;
       }
-      continue;
+      if (word.size() < 2 || word[0] != '-') {
+        result_.free_.push_back(word);
+      } else if (word[1] == '-') {
+        error = read_long(std::string_view(word).substr(2));
+      } else {
+        error = read_short_group(std::string_view(word).substr(1));
+      }
+      if (error) return std::unexpected(*error);
     }
-    // A group of short options, letter by letter.
-    std::string_view letters = std::string_view(word).substr(1);
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+      if (!table_[i].repeatable && result_.counts_[i] > 1) {
+        return std::unexpected("Option '" + std::string(display_name(table_[i])) +
+                               "' given more than once");
+      }
+    }
+    return std::move(result_);
+  }
+
+ private:
+  std::optional<std::size_t> find(auto matches) const {
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+      if (matches(table_[i])) return i;
+    }
+    return std::nullopt;
+  }
+
+  /// "--name", "--name=value" or "--name value".
+  std::optional<std::string> read_long(std::string_view body) {
+    auto equals = body.find('=');
+    std::string_view name = body.substr(0, equals);
+    auto option = find([&](const OptionSpec& o) { return o.long_name == name && !name.empty(); });
+    if (!option) return "Unrecognized option: '" + std::string(name) + "'";
+    ++result_.counts_[*option];
+    if (equals != std::string_view::npos) {
+      if (!table_[*option].takes_argument()) {
+        return "Option '" + std::string(name) + "' does not take an argument";
+      }
+      result_.values_[*option].emplace_back(body.substr(equals + 1));
+      return std::nullopt;
+    }
+    if (table_[*option].takes_argument()) return take_next(*option, name);
+    return std::nullopt;
+  }
+
+  /// A group of short options, letter by letter; the rest of the word, or
+  /// the next word, is the argument of a letter that takes one.
+  std::optional<std::string> read_short_group(std::string_view letters) {
     while (!letters.empty()) {
       std::string_view letter = letters.substr(0, first_character_length(letters));
       letters.remove_prefix(letter.size());
       auto option = find([&](const OptionSpec& o) { return o.short_name == letter; });
-      if (!option) return std::unexpected("Unrecognized option: '" + std::string(letter) + "'");
-      ++result.counts_[*option];
-      if (!table[*option].takes_argument()) continue;
-      if (!letters.empty()) {
-        result.values_[*option].emplace_back(letters);
-        break;
-      }
-      if (auto error = take_next(*option, letter)) return std::unexpected(*error);
+      if (!option) return "Unrecognized option: '" + std::string(letter) + "'";
+      ++result_.counts_[*option];
+      if (!table_[*option].takes_argument()) continue;
+      if (letters.empty()) return take_next(*option, letter);
+      result_.values_[*option].emplace_back(letters);
+      break;
     }
+    return std::nullopt;
   }
 
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!table[i].repeatable && result.counts_[i] > 1) {
-      return std::unexpected("Option '" + std::string(display_name(table[i])) +
-                             "' given more than once");
-    }
+  /// Takes the argument of an option whose own word held none.
+  std::optional<std::string> take_next(std::size_t option, std::string_view typed) {
+    if (next_ >= arguments_.size()) return "Argument to option '" + std::string(typed) + "' missing";
+    result_.values_[option].push_back(arguments_[next_++]);
+    return std::nullopt;
   }
-  return result;
+
+  std::span<const OptionSpec> table_;
+  std::span<const std::string> arguments_;
+  ReadResult result_;
+  std::size_t next_ = 0;
+};
+
+std::expected<ReadResult, std::string> read_arguments(std::span<const OptionSpec> table,
+                                                      std::span<const std::string> arguments) {
+  return ArgumentReader(table, arguments).read();
 }
 
 std::string help_text(std::string_view brief, std::span<const OptionSpec> table) {

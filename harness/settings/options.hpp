@@ -27,6 +27,8 @@ struct OptionSpec {
 
 /// Which options a command line gave, with their arguments, and its free
 /// arguments, all in command-line order.
+class ArgumentReader;
+
 class ReadResult {
  public:
   explicit ReadResult(std::span<const OptionSpec> table);
@@ -41,8 +43,7 @@ class ReadResult {
   const std::vector<std::string>& free_arguments() const { return free_; }
 
  private:
-  friend std::expected<ReadResult, std::string> read_arguments(std::span<const OptionSpec>,
-                                                               std::span<const std::string>);
+  friend class ArgumentReader;
   std::size_t index_of(std::string_view name) const;
 
   std::span<const OptionSpec> table_;

@@ -143,6 +143,148 @@ std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment
   return role;
 }
 
+namespace {
+
+/// The descriptors of the run's cases by their place in selection order,
+/// which is how the supervisor names them: the same program and command
+/// line select alike here. They point into `prepared`.
+std::vector<const CaseDescriptor*> cases_by_sequence(const PreparedRun& prepared) {
+  std::vector<const CaseDescriptor*> by_sequence(prepared.run_list.size() +
+                                                 prepared.benchmark_list.size());
+  for (const auto* list : {&prepared.run_list, &prepared.benchmark_list}) {
+    for (const RunEntry& entry : *list) by_sequence[entry.sequence] = &entry.descriptor;
+  }
+  return by_sequence;
+}
+
+/// The commands the supervisor sent and this worker has not yet started,
+/// filled by a reader thread of their own. Each arrival wakes the case loop
+/// through the result queue, as an empty completed case.
+class CommandInbox {
+ public:
+  CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake)
+      : pipes_(pipes), wake_(std::move(wake)) {
+    std::thread([this] { read_until_closed(); }).detach();
+  }
+
+  /// The next cases to start while fewer than the command allows run (with
+  /// `running` running), and whether no more will ever come.
+  bool take_startable(std::size_t running, std::vector<std::size_t>& to_start) {
+    std::scoped_lock lock(lock_);
+    while (!waiting_.empty() && running + to_start.size() < waiting_.front().case_threads) {
+      to_start.push_back(waiting_.front().sequence);
+      waiting_.pop_front();
+    }
+    return ended_ && waiting_.empty();
+  }
+
+  /// Whether the supervisor must send more cases soon.
+  bool starving(std::size_t running) {
+    std::scoped_lock lock(lock_);
+    return waiting_.size() <= running;
+  }
+
+ private:
+  void read_until_closed() {
+    std::string pending;
+    for (;;) {
+      auto read = pipes_.read_commands();
+      if (!read || read->empty()) break;
+      pending += *read;
+      auto commands = worker_protocol::take_run_commands(pending);
+      {
+        std::scoped_lock lock(lock_);
+        waiting_.insert(waiting_.end(), commands.begin(), commands.end());
+      }
+      wake_->push(CompletedCase{});
+    }
+    {
+      std::scoped_lock lock(lock_);
+      ended_ = true;
+    }
+    wake_->push(CompletedCase{});
+  }
+
+  platform::WorkerPipes& pipes_;
+  std::shared_ptr<ResultQueue> wake_;
+  std::mutex lock_;
+  std::deque<worker_protocol::RunCommand> waiting_;
+  bool ended_ = false;
+};
+
+/// Starts the cases the supervisor names as places free up, and sends each
+/// start and result back.
+class CaseLoop {
+ public:
+  CaseLoop(const Settings& settings, CaseTable table, const WorkerRole& role)
+      : prepared_(prepare_run(settings, table)),
+        by_sequence_(cases_by_sequence(prepared_)),
+        board_(role.journal, by_sequence_.size()),
+        settings_(std::make_shared<const Settings>(settings)),
+        // Both live as long as the process: their threads are never stopped.
+        pipes_(*new platform::WorkerPipes(platform::WorkerPipes::adopt())),
+        reports_(*new ReportBatch(pipes_)),
+        inbox_(*new CommandInbox(pipes_, results_)) {}
+
+  /// Runs cases until the supervisor sends no more and every one is back.
+  void run() {
+    std::vector<std::size_t> to_start;
+    for (;;) {
+      // Cases start here, as soon as a place is free: the supervisor hands
+      // them over ahead, so that no case waits for a message. Taken under
+      // the lock, started outside it: the reader need not wait for a thread.
+      to_start.clear();
+      const bool no_more = inbox_.take_startable(running_.size(), to_start);
+      for (std::size_t sequence : to_start) start(sequence);
+      if (no_more && running_.empty()) break;
+      std::optional<CompletedCase> completed = results_->try_pop();
+      if (!completed) {
+        // The supervisor must send more cases soon: it hears now.
+        if (inbox_.starving(running_.size())) reports_.send();
+        completed = results_->pop();
+      }
+      if (!completed->descriptor.name.empty()) finish(std::move(*completed));
+    }
+    reports_.send();
+  }
+
+ private:
+  void start(std::size_t sequence) {
+    if (sequence >= by_sequence_.size()) end_worker(101);
+    const CaseDescriptor& descriptor = *by_sequence_[sequence];
+    const auto now = std::chrono::steady_clock::now();
+    board_.started(sequence, now);
+    reports_.started(sequence, now);
+    RunningCase& entry = running_[descriptor.name];
+    entry.sequence = sequence;
+    entry.started_at = now;
+    entry.thread = start_case(settings_, descriptor, results_);
+  }
+
+  void finish(CompletedCase completed) {
+    auto found = running_.find(completed.descriptor.name);
+    std::size_t sequence = found->second.sequence;
+    auto started_at = found->second.started_at;
+    std::optional<platform::Thread> thread = std::move(found->second.thread);
+    running_.erase(found);
+    finish_case(thread, completed);
+    board_.ended(sequence, started_at);
+    reports_.completed(sequence, completed);
+  }
+
+  const PreparedRun prepared_;
+  std::vector<const CaseDescriptor*> by_sequence_;
+  StartBoard board_;
+  std::shared_ptr<const Settings> settings_;
+  std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
+  platform::WorkerPipes& pipes_;
+  ReportBatch& reports_;
+  CommandInbox& inbox_;
+  std::unordered_map<std::string_view, RunningCase> running_;
+};
+
+}  // namespace
+
 void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role) {
   if (!platform::end_with_parent(role.supervisor)) {
     (void)platform::write_all(platform::StdStream::error,
@@ -151,99 +293,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     end_worker(101);
   }
   worker_journal::start(role.journal);
-
-  // The supervisor names cases by their place in selection order, which is
-  // the same here: the same program, the same command line.
-  const PreparedRun prepared = prepare_run(settings, table);
-  std::vector<const CaseDescriptor*> by_sequence(prepared.run_list.size() +
-                                                 prepared.benchmark_list.size());
-  for (const auto* list : {&prepared.run_list, &prepared.benchmark_list}) {
-    for (const RunEntry& entry : *list) by_sequence[entry.sequence] = &entry.descriptor;
-  }
-
-  StartBoard board(role.journal, by_sequence.size());
-  auto shared_settings = std::make_shared<const Settings>(settings);
-  auto results = std::make_shared<ResultQueue>();
-  platform::WorkerPipes pipes = platform::WorkerPipes::adopt();
-
-  // Filled by the reader thread below; each wake-up of this thread is an
-  // empty completed case in the result queue.
-  std::mutex commands_lock;
-  std::deque<worker_protocol::RunCommand> waiting;
-  bool commands_ended = false;
-  std::thread reader([&] {
-    std::string pending;
-    for (;;) {
-      auto read = pipes.read_commands();
-      if (!read || read->empty()) break;
-      pending += *read;
-      auto commands = worker_protocol::take_run_commands(pending);
-      {
-        std::scoped_lock lock(commands_lock);
-        waiting.insert(waiting.end(), commands.begin(), commands.end());
-      }
-      results->push(CompletedCase{});
-    }
-    {
-      std::scoped_lock lock(commands_lock);
-      commands_ended = true;
-    }
-    results->push(CompletedCase{});
-  });
-  reader.detach();
-
-  std::unordered_map<std::string_view, RunningCase> running;
-  // Lives as long as the process: its thread is never stopped.
-  auto& reports = *new ReportBatch(pipes);
-  std::vector<std::size_t> to_start;
-  for (;;) {
-    // Cases start here, as soon as a place is free: the supervisor hands
-    // them over ahead, so that no case waits for a message. Taken under the
-    // lock, started outside it: the reader need not wait for a thread.
-    to_start.clear();
-    bool no_more;
-    {
-      std::scoped_lock lock(commands_lock);
-      while (!waiting.empty() && running.size() + to_start.size() < waiting.front().case_threads) {
-        to_start.push_back(waiting.front().sequence);
-        waiting.pop_front();
-      }
-      no_more = commands_ended && waiting.empty();
-    }
-    for (std::size_t sequence : to_start) {
-      if (sequence >= by_sequence.size()) end_worker(101);
-      const CaseDescriptor& descriptor = *by_sequence[sequence];
-      const auto now = std::chrono::steady_clock::now();
-      board.started(sequence, now);
-      reports.started(sequence, now);
-      RunningCase& entry = running[descriptor.name];
-      entry.sequence = sequence;
-      entry.started_at = now;
-      entry.thread = start_case(shared_settings, descriptor, results);
-    }
-    if (no_more && running.empty()) break;
-    std::optional<CompletedCase> completed = results->try_pop();
-    if (!completed) {
-      // The supervisor must send more cases soon: it hears now.
-      bool starving;
-      {
-        std::scoped_lock lock(commands_lock);
-        starving = waiting.size() <= running.size();
-      }
-      if (starving) reports.send();
-      completed = results->pop();
-    }
-    if (completed->descriptor.name.empty()) continue;
-    auto found = running.find(completed->descriptor.name);
-    std::size_t sequence = found->second.sequence;
-    auto started_at = found->second.started_at;
-    std::optional<platform::Thread> thread = std::move(found->second.thread);
-    running.erase(found);
-    finish_case(thread, *completed);
-    board.ended(sequence, started_at);
-    reports.completed(sequence, *completed);
-  }
-  reports.send();
+  CaseLoop(settings, table, role).run();
   end_worker(0);
 }
 
