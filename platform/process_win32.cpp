@@ -104,12 +104,9 @@ class RegisteredJob {
   bool registered_ = false;
 };
 
-}  // namespace
-
-std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
-  using Clock = std::chrono::steady_clock;
-  // The child's standard input, output and error; the child's end of each is
-  // inheritable, and only that child receives it, through the handle list.
+/// The child's standard input, output and error; the child's end of each is
+/// inheritable, and only that child receives it, through the handle list.
+std::expected<std::array<Pipe, 3>, PlatformError> make_child_pipes() {
   std::array<Pipe, 3> pipes;
   for (std::size_t i = 0; i < pipes.size(); ++i) {
     auto made = make_pipe();
@@ -118,36 +115,50 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
     HANDLE child_end = i == 0 ? pipes[i].read_end.get() : pipes[i].write_end.get();
     if (auto done = make_inheritable(child_end); !done) return std::unexpected(done.error());
   }
+  return pipes;
+}
+
+/// Starts the command on the pipes' child ends and puts it in the job,
+/// which then holds it as work in flight.
+std::expected<Handle, PlatformError> start_in_job(const Command& command,
+                                                  std::array<Pipe, 3>& pipes, RegisteredJob& job) {
+  in_flight::StartLock lock;
+  if (lock.closed()) return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
+  // Put in the job at once after its start. Starting it suspended would close
+  // the moment in which it could start something outside the job, but under
+  // Wine that start now and then failed ("Internal error").
   auto& [input, output, error] = pipes;
+  auto process = start_child({command.program,
+                              command.arguments,
+                              command.environment,
+                              {input.read_end.get(), output.write_end.get(), error.write_end.get()},
+                              {}});
+  if (!process) return std::unexpected(process.error());
+  Handle process_handle(process->hProcess);
+  Handle thread_handle(process->hThread);
+  if (!AssignProcessToJobObject(job.get(), process_handle.get())) {
+    auto failure = last_error("AssignProcessToJobObject");
+    TerminateProcess(process_handle.get(), 1);
+    return std::unexpected(failure);
+  }
+  lock.add_child(job.tree());
+  job.registered();
+  return process_handle;
+}
+
+}  // namespace
+
+std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
+  using Clock = std::chrono::steady_clock;
+  auto made_pipes = make_child_pipes();
+  if (!made_pipes) return std::unexpected(made_pipes.error());
+  auto& [input, output, error] = *made_pipes;
   auto made_job = make_job();
   if (!made_job) return std::unexpected(made_job.error());
   RegisteredJob job(std::move(*made_job));
-
-  Handle process_handle;
-  {
-    in_flight::StartLock lock;
-    if (lock.closed())
-      return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
-    // Put in the job at once after its start. Starting it suspended would close
-    // the moment in which it could start something outside the job, but under
-    // Wine that start now and then failed ("Internal error").
-    auto process =
-        start_child({command.program,
-                     command.arguments,
-                     command.environment,
-                     {input.read_end.get(), output.write_end.get(), error.write_end.get()},
-                     {}});
-    if (!process) return std::unexpected(process.error());
-    process_handle = Handle(process->hProcess);
-    Handle thread_handle(process->hThread);
-    if (!AssignProcessToJobObject(job.get(), process_handle.get())) {
-      auto failure = last_error("AssignProcessToJobObject");
-      TerminateProcess(process_handle.get(), 1);
-      return std::unexpected(failure);
-    }
-    lock.add_child(job.tree());
-    job.registered();
-  }
+  auto started = start_in_job(command, *made_pipes, job);
+  if (!started) return std::unexpected(started.error());
+  Handle process_handle = std::move(*started);
 
   input.read_end.reset();
   output.write_end.reset();

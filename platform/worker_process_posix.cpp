@@ -14,6 +14,7 @@
 #include "bridle/platform/fd_posix.hpp"
 #include "bridle/platform/spawn_posix.hpp"
 #include "bridle/platform/worker_process.hpp"
+#include "bridle/platform/worker_state_posix.hpp"
 
 namespace bridle::platform {
 namespace {
@@ -81,15 +82,6 @@ bool has_ended(pid_t pid) {
 
 }  // namespace
 
-struct WorkerProcess::State {
-  pid_t pid = -1;
-  bool reaped = false;
-  Fd commands;
-  Fd results;
-  Fd output;
-  /// Readable once the process has ended.
-  Fd end_watch;
-};
 
 bool WorkerProcess::supported() { return true; }
 
@@ -146,22 +138,6 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   if (output) state->output = std::move(output->read_end);
   return WorkerProcess(std::move(state));
 }
-
-WorkerProcess::WorkerProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
-WorkerProcess::WorkerProcess(WorkerProcess&&) noexcept = default;
-WorkerProcess& WorkerProcess::operator=(WorkerProcess&&) noexcept = default;
-
-WorkerProcess::~WorkerProcess() {
-  if (!state_ || state_->reaped) return;
-  kill();
-  (void)wait();
-}
-
-std::expected<void, PlatformError> WorkerProcess::send(std::string_view bytes) {
-  return write_every_byte(state_->commands.get(), bytes);
-}
-
-void WorkerProcess::close_commands() { state_->commands.reset(); }
 
 std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
     std::optional<Clock::time_point> deadline) {

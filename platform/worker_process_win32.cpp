@@ -13,6 +13,7 @@
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/spawn_win32.hpp"
 #include "bridle/platform/worker_process.hpp"
+#include "bridle/platform/worker_state_win32.hpp"
 
 namespace bridle::platform {
 namespace {
@@ -74,72 +75,83 @@ bool read_what_waits(HANDLE pipe, std::string& into) {
   }
 }
 
+/// The worker as a child to start: this program again, with the pipes'
+/// handles in its environment and inherited.
+ChildStart worker_child(const WorkerProcess::Options& options, const std::filesystem::path& executable,
+                        HANDLE command_end, HANDLE result_end, HANDLE output_end) {
+  ChildStart child;
+  child.program = executable;
+  // The worker's own name for itself comes first, as the command line has it.
+  child.arguments.assign(options.arguments.begin() + (options.arguments.empty() ? 0 : 1),
+                         options.arguments.end());
+  child.environment = options.environment;
+  child.environment.emplace_back(
+      "HARNESS_WORKER_PIPES", std::to_string(reinterpret_cast<std::uintptr_t>(command_end)) + " " +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(result_end)));
+  // Nothing a case writes past the harness lands in the report: without a
+  // relay, its standard output is this process's standard error.
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  child.standard = {GetStdHandle(STD_INPUT_HANDLE), output_end != nullptr ? output_end : error,
+                    error};
+  child.also_inherited = {command_end, result_end};
+  return child;
+}
+
+/// The list of inherited handles takes inheritable ones only: the child's
+/// standard handles become inheritable copies, held in `copies`, so that
+/// this process's own stay as they are.
+void inherit_standard_handles(ChildStart& child, Handle (&copies)[3]) {
+  for (std::size_t i = 0; i < child.standard.size(); ++i) {
+    HANDLE own = child.standard[i];
+    if (own == nullptr || own == INVALID_HANDLE_VALUE) continue;
+    if (!DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), copies[i].out(), 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+      child.standard[i] = nullptr;
+      continue;
+    }
+    child.standard[i] = copies[i].get();
+  }
+}
+
 }  // namespace
 
-struct WorkerProcess::State {
-  Handle process;
-  DWORD id = 0;
-  Handle job;
-  Handle commands;
-  /// Relayed output, read by whoever asks, in order with the results.
-  Handle output;
-  bool reaped = false;
+// A process a case started with inherited handles may hold the result
+// pipe past the worker's end: the end is known from the process itself.
+void WorkerProcess::State::watch_end() {
+  WaitForSingleObject(process.get(), INFINITE);
+  std::scoped_lock hold(lock);
+  process_ended = true;
+  arrived.notify_all();
+}
 
-  // Results arrive on a thread of their own, so that a wait for them can
-  // also end at a deadline.
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::string results;
-  bool results_ended = false;
-  bool results_ended_told = false;
-  bool process_ended = false;
-  std::optional<PlatformError> failure;
-  std::thread reader;
-  std::thread end_watch;
-
-  ~State() {
-    if (reader.joinable()) reader.join();
-    if (end_watch.joinable()) end_watch.join();
-  }
-
-  // A process a case started with inherited handles may hold the result
-  // pipe past the worker's end: the end is known from the process itself.
-  void watch_end() {
-    WaitForSingleObject(process.get(), INFINITE);
+void WorkerProcess::State::read_results(Handle pipe) {
+  std::string chunk(kPipeBuffer, '\0');
+  for (;;) {
+    DWORD got = 0;
+    bool read =
+        ReadFile(pipe.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
+    // Taken before the lock, whose taking may reset it: a worker's end
+    // would otherwise read as a failure with no error at all.
+    const DWORD error = read ? ERROR_SUCCESS : GetLastError();
     std::scoped_lock hold(lock);
-    process_ended = true;
+    if (!read && error != ERROR_BROKEN_PIPE) {
+      failure = make_error("ReadFile", static_cast<int>(error));
+    }
+    if (!read || got == 0) {
+      results_ended = true;
+      arrived.notify_all();
+      return;
+    }
+    results.append(chunk, 0, got);
     arrived.notify_all();
   }
+}
 
-  void read_results(Handle pipe) {
-    std::string chunk(kPipeBuffer, '\0');
-    for (;;) {
-      DWORD got = 0;
-      bool read =
-          ReadFile(pipe.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
-      // Taken before the lock, whose taking may reset it: a worker's end
-      // would otherwise read as a failure with no error at all.
-      const DWORD error = read ? ERROR_SUCCESS : GetLastError();
-      std::scoped_lock hold(lock);
-      if (!read && error != ERROR_BROKEN_PIPE) {
-        failure = make_error("ReadFile", static_cast<int>(error));
-      }
-      if (!read || got == 0) {
-        results_ended = true;
-        arrived.notify_all();
-        return;
-      }
-      results.append(chunk, 0, got);
-      arrived.notify_all();
-    }
-  }
-
-  std::string take_output() {
-    std::string taken;
-    if (output.valid() && !read_what_waits(output.get(), taken)) output.reset();
-    return taken;
-  }
-};
+std::string WorkerProcess::State::take_output() {
+  std::string taken;
+  if (output.valid() && !read_what_waits(output.get(), taken)) output.reset();
+  return taken;
+}
 
 bool WorkerProcess::supported() { return true; }
 
@@ -159,36 +171,11 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   auto job = make_worker_job();
   if (!job) return std::unexpected(job.error());
 
-  ChildStart child;
-  child.program = *executable;
-  // The worker's own name for itself comes first, as the command line has it.
-  child.arguments.assign(options.arguments.begin() + (options.arguments.empty() ? 0 : 1),
-                         options.arguments.end());
-  child.environment = options.environment;
-  HANDLE command_end = commands->read_end.get();
-  HANDLE result_end = results->write_end.get();
-  child.environment.emplace_back(
-      "HARNESS_WORKER_PIPES", std::to_string(reinterpret_cast<std::uintptr_t>(command_end)) + " " +
-                                  std::to_string(reinterpret_cast<std::uintptr_t>(result_end)));
-  // Nothing a case writes past the harness lands in the report: without a
-  // relay, its standard output is this process's standard error.
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  child.standard = {GetStdHandle(STD_INPUT_HANDLE), output ? output->write_end.get() : error,
-                    error};
-  child.also_inherited = {command_end, result_end};
+  ChildStart child = worker_child(options, *executable, commands->read_end.get(),
+                                  results->write_end.get(),
+                                  output ? output->write_end.get() : nullptr);
   Handle copies[3];
-  for (std::size_t i = 0; i < child.standard.size(); ++i) {
-    HANDLE own = child.standard[i];
-    if (own == nullptr || own == INVALID_HANDLE_VALUE) continue;
-    // The list of inherited handles takes inheritable ones only; this
-    // process's own standard handles stay as they are.
-    if (!DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), copies[i].out(), 0, TRUE,
-                         DUPLICATE_SAME_ACCESS)) {
-      child.standard[i] = nullptr;
-      continue;
-    }
-    child.standard[i] = copies[i].get();
-  }
+  inherit_standard_handles(child, copies);
   for (HANDLE handle : child.also_inherited) {
     if (auto done = make_inheritable(handle); !done) return std::unexpected(done.error());
   }
@@ -210,22 +197,6 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   state->end_watch = std::thread([raw = state.get()] { raw->watch_end(); });
   return WorkerProcess(std::move(state));
 }
-
-WorkerProcess::WorkerProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
-WorkerProcess::WorkerProcess(WorkerProcess&&) noexcept = default;
-WorkerProcess& WorkerProcess::operator=(WorkerProcess&&) noexcept = default;
-
-WorkerProcess::~WorkerProcess() {
-  if (!state_ || state_->reaped) return;
-  kill();
-  (void)wait();
-}
-
-std::expected<void, PlatformError> WorkerProcess::send(std::string_view bytes) {
-  return write_every_byte(state_->commands.get(), bytes);
-}
-
-void WorkerProcess::close_commands() { state_->commands.reset(); }
 
 std::expected<WorkerProcess::Received, PlatformError> WorkerProcess::receive(
     std::optional<Clock::time_point> deadline) {
