@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
+#include "bridle/harness/outcome.hpp"
 #include "bridle/harness/settings/partition.hpp"
 #include "bridle/platform/thread.hpp"
-#include "bridle/harness/outcome.hpp"
 
 namespace {
 

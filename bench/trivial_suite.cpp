@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bridle/harness/entry.hpp"
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/outcome.hpp"
+#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/platform/process.hpp"
 
 namespace {

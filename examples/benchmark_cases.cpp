@@ -1,10 +1,9 @@
 // A benchmark, and two cases that must not overlap: both change the
 // process's environment, which every case shares.
+#include <algorithm>
 #include <bridle/harness/check.hpp>
 #include <bridle/harness/meter.hpp>
 #include <bridle/harness/registry.hpp>
-
-#include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <string>

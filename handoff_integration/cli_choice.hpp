@@ -14,7 +14,6 @@ inline constexpr const char* kCliVariable = "HANDOFF_CLI";
 /// `built_in`. The variable must name an existing file by an absolute path,
 /// and that file must be called zem.exe (the name of the CLI on every
 /// platform); anything else is an error text naming the variable.
-std::expected<std::filesystem::path, std::string> chosen_cli(
-    const std::filesystem::path& built_in);
+std::expected<std::filesystem::path, std::string> chosen_cli(const std::filesystem::path& built_in);
 
 }  // namespace handoff_integration

@@ -63,8 +63,8 @@ std::string error_description(const E& error) {
 
 /// A C string, which the comparisons compare by its text, not its address.
 template <class T>
-concept CString = std::is_same_v < std::decay_t<T>,
-const char* > || std::is_same_v<std::decay_t<T>, char*>;
+concept CString =
+    std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>;
 
 /// Orders two C strings by their texts, a null one before any text.
 int compare_c_strings(const char* left, const char* right);

@@ -54,15 +54,11 @@ template <class T>
 concept TextLike = std::is_convertible_v<const T&, std::string_view>;
 
 template <class T>
-concept RangeLike = !TextLike<T> && requires(const T& range) {
-  range.begin() != range.end();
-};
+concept RangeLike = !TextLike<T> && requires(const T& range) { range.begin() != range.end(); };
 
 /// A pair, a tuple or an array of fixed size.
 template <class T>
-concept TupleLike = requires {
-  std::tuple_size<T>::value;
-};
+concept TupleLike = requires { std::tuple_size<T>::value; };
 
 template <class T>
 concept VariantLike = requires(const T& variant) {
@@ -88,9 +84,7 @@ concept BitsetLike = requires(const T& bits) {
 };
 
 template <class T>
-concept HasPrinter = requires(const T& value) {
-  Printer<T>::text(value);
-};
+concept HasPrinter = requires(const T& value) { Printer<T>::text(value); };
 
 /// Writes the value at `value` to a stream, as the value's type does.
 using StreamInsertion = void (*)(std::ostream& out, const void* value);
@@ -120,8 +114,8 @@ inline std::string debug_text(char value) { return detail::quote_character(value
 
 /// Other integers in decimal.
 template <class T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) std::string
-    debug_text(T value) {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+std::string debug_text(T value) {
   return std::to_string(value);
 }
 
@@ -138,8 +132,8 @@ inline std::string debug_text(const char* text) {
 
 /// Object pointers as their address (a pointer to characters is a text).
 template <class T>
-requires(std::is_object_v<T> && !std::is_convertible_v<T*, std::string_view>) std::string
-    debug_text(T* pointer);
+  requires(std::is_object_v<T> && !std::is_convertible_v<T*, std::string_view>)
+std::string debug_text(T* pointer);
 
 inline std::string debug_text(std::nullptr_t) { return "nullptr"; }
 
@@ -152,12 +146,13 @@ std::string debug_text(const Optional& value);
 /// as "(a, b)"; a variant as the value it holds; and a placeholder naming
 /// the type for the rest.
 template <class T>
-requires(!std::is_arithmetic_v<T> && !std::is_pointer_v<T> && !detail::OptionalLike<T> &&
-         !detail::TextLike<T>) std::string debug_text(const T& value);
+  requires(!std::is_arithmetic_v<T> && !std::is_pointer_v<T> && !detail::OptionalLike<T> &&
+           !detail::TextLike<T>)
+std::string debug_text(const T& value);
 
 template <class T>
-requires(std::is_object_v<T> && !std::is_convertible_v<T*, std::string_view>) std::string
-    debug_text(T* pointer) {
+  requires(std::is_object_v<T> && !std::is_convertible_v<T*, std::string_view>)
+std::string debug_text(T* pointer) {
   return detail::pointer_text(pointer);
 }
 
@@ -178,15 +173,16 @@ std::string tuple_text(const Tuple& tuple, std::index_sequence<Index...>) {
 }  // namespace detail
 
 template <class T>
-requires(!std::is_arithmetic_v<T> && !std::is_pointer_v<T> && !detail::OptionalLike<T> &&
-         !detail::TextLike<T>) std::string debug_text(const T& value) {
+  requires(!std::is_arithmetic_v<T> && !std::is_pointer_v<T> && !detail::OptionalLike<T> &&
+           !detail::TextLike<T>)
+std::string debug_text(const T& value) {
   if constexpr (detail::HasPrinter<T>) {
     return Printer<T>::text(value);
   } else if constexpr (detail::ErrorCodeLike<T>) {
     return detail::error_code_text(value.category().name(), value.value());
   } else if constexpr (detail::BitsetLike<T>) {
     return value.to_string();
-  } else if constexpr (requires(std::ostream & out) { out << value; }) {
+  } else if constexpr (requires(std::ostream& out) { out << value; }) {
     return detail::streamed_text(&value, [](std::ostream& out, const void* streamed) {
       out << *static_cast<const T*>(streamed);
     });

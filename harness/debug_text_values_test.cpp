@@ -1,7 +1,6 @@
 // Deliberately includes no stream header: what is rendered here must not
 // depend on <ostream> being complete, as it is not in a case file that
 // includes only the harness's headers and these.
-#include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/debug_text_values_test.hpp"
 
 #include <array>
@@ -12,6 +11,8 @@
 #include <tuple>
 #include <variant>
 #include <vector>
+
+#include "bridle/harness/debug_text.hpp"
 
 namespace debug_text_values {
 namespace {

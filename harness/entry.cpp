@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "bridle/harness/execution/capture.hpp"
-#include "bridle/harness/execution/backtrace_text.hpp"
-#include "bridle/harness/settings/command_line.hpp"
 #include "bridle/harness/entry/entry_options.hpp"
+#include "bridle/harness/execution/backtrace_text.hpp"
+#include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/in_process_guard.hpp"
-#include "bridle/harness/run/listing.hpp"
 #include "bridle/harness/execution/process_end.hpp"
+#include "bridle/harness/execution/thread_name.hpp"
+#include "bridle/harness/run/listing.hpp"
+#include "bridle/harness/settings/command_line.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/harness/settings/variables.hpp"
 #include "bridle/harness/supervised/supervisor.hpp"
-#include "bridle/harness/execution/thread_name.hpp"
 #include "bridle/harness/supervised/worker.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
@@ -76,11 +76,11 @@ std::expected<ProcessRole, std::string> set_up_process(const HarnessEnvironment&
   role.supervising = !role.worker && supervision_wanted(*isolate && **isolate == "0");
   // A worker leaves the signals its cases may use to them; a supervisor runs
   // no case code and takes every signal that would end it.
-  platform::end_process_on_interrupt(
-      role.supervising ? end_all_work : platform::end_work_in_flight,
-      role.worker        ? platform::InterruptSignals::basic
-      : role.supervising ? platform::InterruptSignals::every_ending_signal
-                         : platform::InterruptSignals::hangup_and_quit);
+  platform::end_process_on_interrupt(role.supervising ? end_all_work : platform::end_work_in_flight,
+                                     role.worker ? platform::InterruptSignals::basic
+                                     : role.supervising
+                                         ? platform::InterruptSignals::every_ending_signal
+                                         : platform::InterruptSignals::hangup_and_quit);
   set_thread_name("main");
   platform::ignore_broken_pipe();
   install_terminate_handler();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "bridle/harness/check.hpp"
 #include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_runner.hpp"
-#include "bridle/harness/check.hpp"
 #include "bridle/harness/registry.hpp"
 
 namespace {

@@ -66,8 +66,8 @@ void keep(const T& value) noexcept {
 /// its body.)
 template <class = void>
 constexpr CaseDescriptor benchmark_descriptor(std::string_view name, std::string_view file,
-                                              unsigned line, unsigned column,
-                                              BenchmarkBody body, CaseOptions options = {}) {
+                                              unsigned line, unsigned column, BenchmarkBody body,
+                                              CaseOptions options = {}) {
   options.benchmark = true;
   CaseDescriptor descriptor = case_descriptor(name, file, line, column, nullptr, options);
   descriptor.benchmark_body = body;
@@ -88,12 +88,12 @@ constexpr CaseDescriptor benchmark_descriptor(std::string_view name, std::string
 ///         bridle::keep(copy);
 ///       });
 ///     }
-#define BRIDLE_BENCHMARK(name, ...)                                                           \
-  static void name(::bridle::Meter& meter);                                                   \
-  static constexpr ::bridle::detail::Registration name##_registration{                        \
-      ::bridle::benchmark_descriptor(#name, __FILE__, __LINE__,                               \
+#define BRIDLE_BENCHMARK(name, ...)                                                             \
+  static void name(::bridle::Meter& meter);                                                     \
+  static constexpr ::bridle::detail::Registration name##_registration{                          \
+      ::bridle::benchmark_descriptor(#name, __FILE__, __LINE__,                                 \
                                      static_cast<unsigned>(sizeof("BRIDLE_BENCHMARK(")), &name, \
-                                     ::bridle::CaseOptions{__VA_ARGS__})};                     \
-  [[maybe_unused]] static const bool name##_registered =                                      \
-      ::bridle::detail::register_case(name##_registration);                                   \
+                                     ::bridle::CaseOptions{__VA_ARGS__})};                      \
+  [[maybe_unused]] static const bool name##_registered =                                        \
+      ::bridle::detail::register_case(name##_registration);                                     \
   static void name([[maybe_unused]] ::bridle::Meter& meter)

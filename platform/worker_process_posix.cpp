@@ -82,7 +82,6 @@ bool has_ended(pid_t pid) {
 
 }  // namespace
 
-
 bool WorkerProcess::supported() { return true; }
 
 std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {

@@ -77,8 +77,9 @@ bool read_what_waits(HANDLE pipe, std::string& into) {
 
 /// The worker as a child to start: this program again, with the pipes'
 /// handles in its environment and inherited.
-ChildStart worker_child(const WorkerProcess::Options& options, const std::filesystem::path& executable,
-                        HANDLE command_end, HANDLE result_end, HANDLE output_end) {
+ChildStart worker_child(const WorkerProcess::Options& options,
+                        const std::filesystem::path& executable, HANDLE command_end,
+                        HANDLE result_end, HANDLE output_end) {
   ChildStart child;
   child.program = executable;
   // The worker's own name for itself comes first, as the command line has it.
@@ -128,8 +129,7 @@ void WorkerProcess::State::read_results(Handle pipe) {
   std::string chunk(kPipeBuffer, '\0');
   for (;;) {
     DWORD got = 0;
-    bool read =
-        ReadFile(pipe.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
+    bool read = ReadFile(pipe.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
     // Taken before the lock, whose taking may reset it: a worker's end
     // would otherwise read as a failure with no error at all.
     const DWORD error = read ? ERROR_SUCCESS : GetLastError();
@@ -171,9 +171,9 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   auto job = make_worker_job();
   if (!job) return std::unexpected(job.error());
 
-  ChildStart child = worker_child(options, *executable, commands->read_end.get(),
-                                  results->write_end.get(),
-                                  output ? output->write_end.get() : nullptr);
+  ChildStart child =
+      worker_child(options, *executable, commands->read_end.get(), results->write_end.get(),
+                   output ? output->write_end.get() : nullptr);
   Handle copies[3];
   inherit_standard_handles(child, copies);
   for (HANDLE handle : child.also_inherited) {

@@ -33,13 +33,14 @@ const std::string kMeasuredNothing =
 TEST(Benchmarks, WithoutBenchTheyRunOnceAsPlainCases) {
   auto run = run_program(kSuite, {"--test-threads", "1"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(run.out.starts_with("\nrunning 5 tests\n"
-                                  "test fails_while_measured ... ok\n"
-                                  "test never_measures ... ok\n"
-                                  "test plain_case ... ok\n"
-                                  "test sums_a_hundred ... ok\n"
-                                  "test whole_body_measured ... ok\n"
-                                  "\ntest result: ok. 5 passed; 0 failed; 0 ignored; 0 measured;"))
+  EXPECT_TRUE(
+      run.out.starts_with("\nrunning 5 tests\n"
+                          "test fails_while_measured ... ok\n"
+                          "test never_measures ... ok\n"
+                          "test plain_case ... ok\n"
+                          "test sums_a_hundred ... ok\n"
+                          "test whole_body_measured ... ok\n"
+                          "\ntest result: ok. 5 passed; 0 failed; 0 ignored; 0 measured;"))
       << run.out;
 }
 
@@ -64,7 +65,8 @@ TEST_P(BenchRun, MeasuresEachAndReportsItsFigures) {
       "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n"
       "\n---- never_measures stdout ----\n"
       "\nthread 'never_measures' \\(TID\\) panicked at tests/bench_suite.cpp:27:18:\n" +
-      kMeasuredNothing + "\\(\\)\n"
+      kMeasuredNothing +
+      "\\(\\)\n"
       "\n\nfailures:\n    fails_while_measured\n    never_measures\n"
       "\ntest result: FAILED\\. 0 passed; 2 failed; 1 ignored; 2 measured; 0 filtered out; "
       "finished in T\n\n");
@@ -117,8 +119,8 @@ TEST(Benchmarks, JsonEventHasBothFigures) {
 }
 
 TEST(Benchmarks, JunitCarriesTheTimePerIteration) {
-  auto run = unstable_run(
-      kSuite, {"--bench", "--format", "junit", "--exact", "sums_a_hundred", "fails_while_measured"});
+  auto run = unstable_run(kSuite, {"--bench", "--format", "junit", "--exact", "sums_a_hundred",
+                                   "fails_while_measured"});
   EXPECT_EQ(run.exit_code, 101);
   end_to_end::XmlDocument document(run.out);
   ASSERT_NE(document.document, nullptr) << run.out;

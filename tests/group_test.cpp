@@ -22,8 +22,7 @@ TEST(Groups, NoMembersOverlapInShuffledRuns) {
   for (int seed = 1; seed <= 200; ++seed) {
     auto run = unstable_run(kGrouped, shuffled_by(seed));
     ASSERT_EQ(run.exit_code, 0) << "seed " << seed << "\n" << run.out << run.err;
-    ASSERT_NE(run.out.find("test result: ok. 15 passed; 0 failed;"), std::string::npos)
-        << run.out;
+    ASSERT_NE(run.out.find("test result: ok. 15 passed; 0 failed;"), std::string::npos) << run.out;
     ASSERT_NE(run.out.find("shuffle seed: " + std::to_string(seed)), std::string::npos) << run.out;
   }
 }

@@ -18,7 +18,9 @@ using end_to_end::XmlDocument;
 const std::string kSuite = RETRY_SUITE_PATH;
 
 /// The part of a report before its failures section.
-std::string before_failures(const std::string& out) { return out.substr(0, out.find("\nfailures:")); }
+std::string before_failures(const std::string& out) {
+  return out.substr(0, out.find("\nfailures:"));
+}
 
 class Retries : public ::testing::Test {
  protected:
@@ -35,9 +37,9 @@ class Retries : public ::testing::Test {
 TEST_F(Retries, OnlyTheLastTryIsTheResult) {
   for (const char* isolate : {"1", "0"}) {
     SCOPED_TRACE(isolate);
-    auto result = run({"--test-threads", "1", "--exact", "always_fails", "fails_on_first_try",
-                       "passes"},
-                      {{"HARNESS_RETRIES", "2"}, {"HARNESS_ISOLATE", isolate}});
+    auto result =
+        run({"--test-threads", "1", "--exact", "always_fails", "fails_on_first_try", "passes"},
+            {{"HARNESS_RETRIES", "2"}, {"HARNESS_ISOLATE", isolate}});
     EXPECT_EQ(result.exit_code, 101);
     EXPECT_EQ(before_failures(result.out),
               "\nrunning 3 tests\n"
@@ -113,7 +115,8 @@ TEST_F(Retries, JsonEventsCountTries) {
   // One start and one result per case, however often it ran.
   EXPECT_EQ(starts, 3);
   ASSERT_EQ(results.size(), 3u) << result.out;
-  EXPECT_EQ(results[0], nlohmann::ordered_json::parse(R"({"type":"test","name":"passes","event":"ok"})"));
+  EXPECT_EQ(results[0],
+            nlohmann::ordered_json::parse(R"({"type":"test","name":"passes","event":"ok"})"));
   EXPECT_EQ(results[1], nlohmann::ordered_json::parse(
                             R"({"type":"test","name":"fails_on_first_try","event":"ok",)"
                             R"("flaky":true,"tries":2})"));
@@ -139,17 +142,16 @@ TEST_F(Retries, JunitShowsTheFailedTriesAsCiServersReadThem) {
   EXPECT_EQ(document.text_of("count(//testcase[@name='fails_on_first_try']/failure)"), "0");
   EXPECT_EQ(document.text_of("count(//testcase[@name='always_fails']/failure)"), "1");
   EXPECT_EQ(document.text_of("count(//testcase[@name='always_fails']/rerunFailure)"), "2");
-  EXPECT_TRUE(
-      document.text_of("//testcase[@name='always_fails']/rerunFailure[1]/system-out")
-          .starts_with("try 1\n"));
+  EXPECT_TRUE(document.text_of("//testcase[@name='always_fails']/rerunFailure[1]/system-out")
+                  .starts_with("try 1\n"));
   EXPECT_EQ(document.text_of("count(//testcase[@name='passes']/*)"), "0");
   EXPECT_EQ(document.text_of("/testsuites/testsuite/@failures"), "1");
 }
 
 TEST_F(Retries, FailFastActsOnlyAfterTheLastTry) {
-  auto result = run({"--fail-fast", "--test-threads", "1", "--exact", "fails_on_first_try",
-                     "passes"},
-                    {{"HARNESS_RETRIES", "1"}}, true);
+  auto result =
+      run({"--fail-fast", "--test-threads", "1", "--exact", "fails_on_first_try", "passes"},
+          {{"HARNESS_RETRIES", "1"}}, true);
   EXPECT_EQ(result.exit_code, 0) << result.out;
   auto stopped = run({"--fail-fast", "--test-threads", "1", "--exact", "always_fails", "passes"},
                      {{"HARNESS_RETRIES", "1"}}, true);

@@ -24,8 +24,7 @@ TEST(Sharding, ListsTheShardsShare) {
                                "member_3: test\n",
                                5));
   // A filter narrows the selection first; the slice deals what is left.
-  auto filtered =
-      run_program(kSuite, {"--list", "member_"}, {{"HARNESS_PARTITION", "slice:2/2"}});
+  auto filtered = run_program(kSuite, {"--list", "member_"}, {{"HARNESS_PARTITION", "slice:2/2"}});
   EXPECT_EQ(filtered.out, listing("member_1: test\nmember_3: test\nmember_5: test\n", 3));
 }
 
@@ -47,9 +46,9 @@ TEST(Sharding, OtherShardsCasesCountAsFilteredOut) {
 }
 
 TEST(Sharding, BazelsStatusFileAndFilter) {
-  const auto status = std::filesystem::temp_directory_path() /
-                      ("sharding_status_" + std::to_string(::testing::UnitTest::GetInstance()
-                                                               ->random_seed()));
+  const auto status =
+      std::filesystem::temp_directory_path() /
+      ("sharding_status_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove(status);
   auto run = run_program(kSuite, {"--list"},
                          {{"TEST_TOTAL_SHARDS", "2"},
@@ -63,10 +62,9 @@ TEST(Sharding, BazelsStatusFileAndFilter) {
 }
 
 TEST(Sharding, HarnessPartitionWinsOverBazels) {
-  auto run = run_program(kSuite, {"--list", "free_"},
-                         {{"HARNESS_PARTITION", "slice:4/4"},
-                          {"TEST_TOTAL_SHARDS", "2"},
-                          {"TEST_SHARD_INDEX", "0"}});
+  auto run = run_program(
+      kSuite, {"--list", "free_"},
+      {{"HARNESS_PARTITION", "slice:4/4"}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}});
   EXPECT_EQ(run.out, listing("free_3: test\nfree_7: test\n", 2));
 }
 

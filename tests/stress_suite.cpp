@@ -11,12 +11,12 @@
 
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/entry.hpp"
-#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
+#include "bridle/harness/outcome.hpp"
+#include "bridle/harness/settings/variable_reading.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
-#include "bridle/harness/outcome.hpp"
 
 namespace {
 

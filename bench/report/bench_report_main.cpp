@@ -224,8 +224,8 @@ void report_groups() {
 // The same run with retries allowed and no case failing: a run that never
 // retries must not pay for being able to.
 void report_retries() {
-  report_setting_cost({"Retries: 10,000 trivial cases, 2 workers, none failing",
-                       "HARNESS_RETRIES", "2", "no retries", "`HARNESS_RETRIES=2`", 1.02});
+  report_setting_cost({"Retries: 10,000 trivial cases, 2 workers, none failing", "HARNESS_RETRIES",
+                       "2", "no retries", "`HARNESS_RETRIES=2`", 1.02});
 }
 
 }  // namespace

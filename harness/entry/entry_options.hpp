@@ -10,7 +10,7 @@
 namespace bridle {
 
 /// The harness entry with the run's tunings, for the harness's own tests.
-int harness_main(std::span<const std::string> arguments, CaseTable table,
-                 const RunOptions& options, RunPrecondition precondition = nullptr);
+int harness_main(std::span<const std::string> arguments, CaseTable table, const RunOptions& options,
+                 RunPrecondition precondition = nullptr);
 
 }  // namespace bridle

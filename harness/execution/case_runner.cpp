@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <exception>
 
+#include "bridle/harness/check.hpp"
+#include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_on_thread.hpp"
-#include "bridle/harness/check.hpp"
-#include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/execution/meter_access.hpp"
-#include "bridle/harness/outcome.hpp"
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
+#include "bridle/harness/outcome.hpp"
 #include "bridle/platform/exception_type.hpp"
 #include "bridle/platform/process.hpp"
 
@@ -186,11 +186,11 @@ std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> setti
   std::string name(descriptor.name);
   // The thread shares the settings and the queue: after --fail-fast stops a
   // run, it may outlive the run loop.
-  auto thread =
-      platform::start_thread(name, case_stack_size(*settings), [settings, descriptor, results, name] {
-        set_thread_name(name);
-        results->push(run_case_body(*settings, descriptor));
-      });
+  auto thread = platform::start_thread(name, case_stack_size(*settings),
+                                       [settings, descriptor, results, name] {
+                                         set_thread_name(name);
+                                         results->push(run_case_body(*settings, descriptor));
+                                       });
   if (thread) return std::move(*thread);
   if (!thread.error().would_block()) {
     harness_abort("failed to spawn thread to run test: " + thread.error().message());

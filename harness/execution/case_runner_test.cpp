@@ -6,9 +6,9 @@
 #include <regex>
 #include <stdexcept>
 
+#include "bridle/harness/check.hpp"
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
-#include "bridle/harness/check.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
 #include "bridle/harness/outcome.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "bridle/harness/meter.hpp"
 #include "bridle/harness/execution/run_state.hpp"
+#include "bridle/harness/meter.hpp"
 
 namespace bridle::detail {
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
+#include "bridle/harness/check.hpp"
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_on_thread.hpp"
-#include "bridle/harness/check.hpp"
 #include "bridle/platform/terminal.hpp"
 
 namespace bridle {

@@ -89,8 +89,7 @@ Status write_summary(ReportOutput& output, const RunState& state) {
                        " ignored; " + std::to_string(state.measured) + " measured; " +
                        std::to_string(state.filtered_out) + " filtered out; " +
                        (state.most_tries > 1 ? std::to_string(state.flaky) + " flaky; " : "") +
-                       "finished in " +
-                       run_time_text(state.run_time.value_or(Duration{})) + "\n\n";
+                       "finished in " + run_time_text(state.run_time.value_or(Duration{})) + "\n\n";
   return output.write(counts);
 }
 

@@ -190,7 +190,8 @@ TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
   descriptor.ignore = true;
   descriptor.ignore_reason = "needs a network";
   Script script{{{descriptor, {ResultKind::ignored, {}}, std::nullopt, ""}}};
-  EXPECT_TRUE(play(written, format, script).ends_with("test: only, ignore_message: needs a network\n\n"));
+  EXPECT_TRUE(
+      play(written, format, script).ends_with("test: only, ignore_message: needs a network\n\n"));
 }
 
 TEST(JsonFormat, EventLines) {

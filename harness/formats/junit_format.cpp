@@ -21,11 +21,10 @@ std::string_view trim(std::string_view text) {
 std::string testcase_start(const CompletedCase& completed, bool closed) {
   auto names = junit_names(completed.descriptor);
   // A benchmark's time is that of one iteration, the median of its samples.
-  std::string time =
-      completed.measurement
-          ? seconds_number_text(Duration::from_chrono(std::chrono::nanoseconds(
-                std::llround(completed.measurement->median_ns))))
-          : seconds_number_text(completed.exec_time.value_or(Duration{}));
+  std::string time = completed.measurement
+                         ? seconds_number_text(Duration::from_chrono(std::chrono::nanoseconds(
+                               std::llround(completed.measurement->median_ns))))
+                         : seconds_number_text(completed.exec_time.value_or(Duration{}));
   return "<testcase classname=\"" + xml_attribute(names.class_name) + "\" name=\"" +
          xml_attribute(names.test_name) + "\" time=\"" + xml_attribute(time) + "\"" +
          (closed ? ">" : "");
@@ -49,8 +48,7 @@ std::string failed_try_element(std::string_view element, const FailedTry& failed
 }
 
 std::string failed_tries_elements(const CompletedCase& completed) {
-  const std::string_view element =
-      completed.result.is_failure() ? "rerunFailure" : "flakyFailure";
+  const std::string_view element = completed.result.is_failure() ? "rerunFailure" : "flakyFailure";
   std::string elements;
   for (const FailedTry& failed : completed.failed_tries) {
     elements += failed_try_element(element, failed);

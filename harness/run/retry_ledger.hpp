@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bridle/harness/settings/repetition.hpp"
 #include "bridle/harness/execution/run_state.hpp"
+#include "bridle/harness/settings/repetition.hpp"
 
 namespace bridle {
 

@@ -69,8 +69,7 @@ TEST(RetryLedger, DecidesWhoRunsAgainAndWhatTheLastTryReports) {
       EXPECT_EQ(completed.tries, i + 1);
       EXPECT_TRUE(ledger.is_retry(sequence));
     }
-    CompletedCase last =
-        try_of(scenario.tries.back(), static_cast<int>(scenario.tries.size()));
+    CompletedCase last = try_of(scenario.tries.back(), static_cast<int>(scenario.tries.size()));
     EXPECT_FALSE(ledger.runs_again(sequence, last));
     EXPECT_FALSE(ledger.is_retry(sequence));
     EXPECT_EQ(last.tries, scenario.tries.size());
@@ -115,7 +114,8 @@ TEST(Repetition, ReadsItsVariables) {
       {"1000001", nullptr, nullptr,
        "HARNESS_RETRIES is `1000001`, should be a number of tries after the first, up to "
        "1000000"},
-      {nullptr, nullptr, "0", "HARNESS_REPEAT is `0`, should be a number of runs from 1 to 1000000"},
+      {nullptr, nullptr, "0",
+       "HARNESS_REPEAT is `0`, should be a number of runs from 1 to 1000000"},
       {nullptr, nullptr, "-2",
        "HARNESS_REPEAT is `-2`, should be a number of runs from 1 to 1000000"},
       {nullptr, "maybe", nullptr, "HARNESS_FLAKY_RESULT is `maybe`, should be `pass` or `fail`"},

@@ -4,14 +4,14 @@
 #include <map>
 #include <utility>
 
-#include "bridle/harness/run/case_executor.hpp"
-#include "bridle/harness/settings/command_line.hpp"
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/formats/tee_format.hpp"
+#include "bridle/harness/run/case_executor.hpp"
 #include "bridle/harness/run/repeat_names.hpp"
 #include "bridle/harness/run/retry_ledger.hpp"
 #include "bridle/harness/run/start_gate.hpp"
+#include "bridle/harness/settings/command_line.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
@@ -311,8 +311,8 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   PreparedRun prepared = prepare_run(settings, table);
   RunState state;
   state.filtered_out = prepared.filtered_out;
-  state.total = (prepared.run_list.size() + prepared.benchmark_list.size()) *
-                settings.repetition.repeat;
+  state.total =
+      (prepared.run_list.size() + prepared.benchmark_list.size()) * settings.repetition.repeat;
   state.most_tries = settings.repetition.most_tries();
   if (auto done = formats.format->on_run_start(state.total, prepared.shuffle_seed); !done) {
     return std::unexpected(done.error());

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <expected>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run/case_executor.hpp"

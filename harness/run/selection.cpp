@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/execution/process_end.hpp"
+#include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/text/siphash.hpp"
 
 namespace bridle {

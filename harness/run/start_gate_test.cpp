@@ -53,9 +53,8 @@ TEST_P(StartGateScenario, HandsOverOnlyWhatMayRun) {
   StartGate gate(entries);
   for (const auto& [finished, expected] : scenario.steps) {
     if (!finished.empty()) {
-      auto found = std::ranges::find(entries, finished, [](const RunEntry& entry) {
-        return entry.descriptor.name;
-      });
+      auto found = std::ranges::find(entries, finished,
+                                     [](const RunEntry& entry) { return entry.descriptor.name; });
       ASSERT_NE(found, entries.end());
       gate.finished(found->descriptor);
     }
@@ -66,26 +65,25 @@ TEST_P(StartGateScenario, HandsOverOnlyWhatMayRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, StartGateScenario,
-    testing::Values(
-        Scenario{"ungrouped cases all pass", {"a", "b", "c"}, {{"", "a b c"}}},
-        Scenario{"a group member waits, the cases behind it do not",
-                 {"a:env", "b:env", "c", "d:cwd"},
-                 {{"", "a c d"}, {"c", ""}, {"a", "b"}}},
-        Scenario{"waiting members start in list order",
-                 {"a:g", "b:g", "c:g"},
-                 {{"", "a"}, {"a", "b"}, {"b", "c"}}},
-        Scenario{"an exclusive case waits for every case to finish",
-                 {"a", "x!", "b"},
-                 {{"", "a b"}, {"a", ""}, {"b", "x"}}},
-        Scenario{"nothing starts beside an exclusive case",
-                 {"x!", "a", "b:g"},
-                 {{"", "x"}, {"x", "a b"}}},
-        Scenario{"a freed group's member comes before the next of the list",
-                 {"a:g", "b:g", "c", "d"},
-                 {{"", "a c d"}, {"a", "b"}}},
-        Scenario{"an exclusive member of a group keeps both rules",
-                 {"a:g", "x:g!", "b"},
-                 {{"", "a b"}, {"b", ""}, {"a", "x"}}}),
+    testing::Values(Scenario{"ungrouped cases all pass", {"a", "b", "c"}, {{"", "a b c"}}},
+                    Scenario{"a group member waits, the cases behind it do not",
+                             {"a:env", "b:env", "c", "d:cwd"},
+                             {{"", "a c d"}, {"c", ""}, {"a", "b"}}},
+                    Scenario{"waiting members start in list order",
+                             {"a:g", "b:g", "c:g"},
+                             {{"", "a"}, {"a", "b"}, {"b", "c"}}},
+                    Scenario{"an exclusive case waits for every case to finish",
+                             {"a", "x!", "b"},
+                             {{"", "a b"}, {"a", ""}, {"b", "x"}}},
+                    Scenario{"nothing starts beside an exclusive case",
+                             {"x!", "a", "b:g"},
+                             {{"", "x"}, {"x", "a b"}}},
+                    Scenario{"a freed group's member comes before the next of the list",
+                             {"a:g", "b:g", "c", "d"},
+                             {{"", "a c d"}, {"a", "b"}}},
+                    Scenario{"an exclusive member of a group keeps both rules",
+                             {"a:g", "x:g!", "b"},
+                             {{"", "a b"}, {"b", ""}, {"a", "x"}}}),
     [](const testing::TestParamInfo<Scenario>& info) {
       std::string name;
       for (char c : std::string_view(info.param.what)) name += std::isalnum(c) ? c : '_';

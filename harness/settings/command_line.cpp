@@ -312,7 +312,8 @@ std::expected<std::size_t, WorkerCountError> resolve_worker_count(
   if (*value) {
     auto count = parse_number(**value);
     if (!count || *count == 0) {
-      return std::unexpected(bad_value_abort(Variable::test_threads, **value, "a positive integer"));
+      return std::unexpected(
+          bad_value_abort(Variable::test_threads, **value, "a positive integer"));
     }
     return static_cast<std::size_t>(*count);
   }

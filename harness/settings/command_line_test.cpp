@@ -184,8 +184,9 @@ TEST_F(CommandLine, BadWorkerCountVariableAbortsTheRun) {
     auto count = bridle::resolve_worker_count(Settings{});
     ASSERT_FALSE(count.has_value());
     ASSERT_TRUE(std::holds_alternative<bridle::HarnessAbort>(count.error()));
-    EXPECT_EQ(std::get<bridle::HarnessAbort>(count.error()).message,
-              std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
+    EXPECT_EQ(
+        std::get<bridle::HarnessAbort>(count.error()).message,
+        std::string("HARNESS_TEST_THREADS is `") + value + "`, should be a positive integer.");
   }
 }
 

@@ -195,7 +195,8 @@ class ArgumentReader {
 
   /// Takes the argument of an option whose own word held none.
   std::optional<std::string> take_next(std::size_t option, std::string_view typed) {
-    if (next_ >= arguments_.size()) return "Argument to option '" + std::string(typed) + "' missing";
+    if (next_ >= arguments_.size())
+      return "Argument to option '" + std::string(typed) + "' missing";
     result_.values_[option].push_back(arguments_[next_++]);
     return std::nullopt;
   }

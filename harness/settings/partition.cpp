@@ -57,8 +57,7 @@ std::expected<std::optional<Partition>, std::string> read_runner_variables(
   if (!total_text && !index_text) return std::nullopt;
   if (!total_text || !index_text) {
     return std::unexpected((total_text ? index_name : total_name) + " is not set, but " +
-                           (total_text ? total_name : index_name) +
-                           " is: a sharded run sets both");
+                           (total_text ? total_name : index_name) + " is: a sharded run sets both");
   }
   auto total = number_in(*total_text);
   if (!total || *total == 0) {

@@ -71,7 +71,8 @@ TEST(Partition, HashShardStaysWhenTheSelectionChanges) {
 // The slice deals by name order, whatever order the selection is in.
 TEST(Partition, SliceDealsTheNameSortedSelection) {
   const std::vector<std::string> names = {"d", "a", "c", "b", "e"};
-  EXPECT_EQ(share_of({Partition::Mode::slice, 0, 2}, names), (std::set<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(share_of({Partition::Mode::slice, 0, 2}, names),
+            (std::set<std::string>{"a", "c", "e"}));
   EXPECT_EQ(share_of({Partition::Mode::slice, 1, 2}, names), (std::set<std::string>{"b", "d"}));
 }
 
@@ -103,7 +104,9 @@ TEST(Partition, ReadFromTheEnvironment) {
       {{{"HARNESS_PARTITION", "slice:3/3"}}, "slice 2/3"},
       {{{"HARNESS_PARTITION", "slice:2/4"}, {"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
        "slice 1/4"},
-      {{{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "2"}, {"GTEST_TOTAL_SHARDS", "2"},
+      {{{"TEST_TOTAL_SHARDS", "3"},
+        {"TEST_SHARD_INDEX", "2"},
+        {"GTEST_TOTAL_SHARDS", "2"},
         {"GTEST_SHARD_INDEX", "0"}},
        "slice 2/3"},
       {{{"GTEST_TOTAL_SHARDS", "2"}, {"GTEST_SHARD_INDEX", "1"}}, "slice 1/2"},
@@ -129,7 +132,7 @@ TEST(Partition, ReadFromTheEnvironment) {
       {{{"TEST_TOTAL_SHARDS", "2"}},
        "TEST_SHARD_INDEX is not set, but TEST_TOTAL_SHARDS is: a sharded run sets both"},
   };
-  const char* all[] = {"HARNESS_PARTITION",  "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
+  const char* all[] = {"HARNESS_PARTITION", "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
                        "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"};
   for (const auto& row : rows) {
     std::vector<std::unique_ptr<EnvironmentOverride>> overrides;

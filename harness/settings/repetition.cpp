@@ -2,7 +2,6 @@
 
 #include <optional>
 
-
 namespace bridle {
 
 // A million runs of a case is past any use and keeps the counts small.

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-
 namespace bridle {
 namespace {
 

@@ -91,9 +91,7 @@ constexpr const VariableForm& variable_form(Variable variable) {
   return kVariables[static_cast<std::size_t>(variable)];
 }
 
-constexpr std::string_view variable_name(Variable variable) {
-  return variable_form(variable).name;
-}
+constexpr std::string_view variable_name(Variable variable) { return variable_form(variable).name; }
 
 /// The harness's variables as the process found them, read once, through
 /// the platform's reader, before the settings are built. One rule holds for

@@ -23,8 +23,9 @@ TEST(HarnessEnvironment, ReadsEveryVariableByOneRule) {
     std::string number;
     std::string flag;
   };
-  const std::string not_text = "error: HARNESS_STACK_SIZE is not UTF-8 text, should be a number of "
-                               "bytes";
+  const std::string not_text =
+      "error: HARNESS_STACK_SIZE is not UTF-8 text, should be a number of "
+      "bytes";
   const Row rows[] = {
       {std::nullopt, "<unset>", "off"},
       {"", "<unset>", "off"},

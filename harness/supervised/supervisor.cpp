@@ -1,7 +1,7 @@
 #include "bridle/harness/supervised/supervisor.hpp"
 
-#include "bridle/harness/supervised/flight_ledger.hpp"
 #include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/supervised/flight_ledger.hpp"
 #include "bridle/harness/supervised/worker_link.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"

@@ -121,8 +121,8 @@ class StartBoard {
 
 // A worker that took itself for a supervisor would start workers without end.
 [[noreturn]] void report_bad_mark() {
-  (void)platform::write_all(platform::StdStream::error,
-                            "error: " + std::string(kWorkerVariable) + " is not as set by a harness\n");
+  (void)platform::write_all(platform::StdStream::error, "error: " + std::string(kWorkerVariable) +
+                                                            " is not as set by a harness\n");
   end_worker(101);
 }
 

@@ -54,8 +54,9 @@ WorkerLink::Worker WorkerLink::spawn() {
   std::filesystem::path journal = folder->path() / "journal";
   platform::WorkerProcess::Options options;
   options.arguments = options_.arguments;
-  options.environment = {{std::string(kWorkerVariable), std::to_string(platform::current_process_id()) + " " +
-                                               platform::path_argument(journal)}};
+  options.environment = {
+      {std::string(kWorkerVariable),
+       std::to_string(platform::current_process_id()) + " " + platform::path_argument(journal)}};
   options.relay_output = options_.relay_output;
   auto started = platform::WorkerProcess::start(options);
   if (!started) harness_abort("failed to start a worker process: " + started.error().message());

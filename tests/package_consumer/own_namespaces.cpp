@@ -3,7 +3,6 @@
 // library does.
 #include <bridle/harness/check.hpp>
 #include <bridle/harness/registry.hpp>
-
 #include <string>
 #include <string_view>
 
