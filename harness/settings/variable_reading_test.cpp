@@ -31,13 +31,18 @@ TEST(EnvironmentCount, ReadsTheNumberSyntaxAndNothingElse) {
   }
 }
 
-// The rule of the no-capture and shuffle variables. A value that is not text
-// counts as unset.
+// The flag rule of the variables of programs beside the harness. A value
+// that is not text counts as unset, where the environment can hold one
+// (Windows keeps its variables as UTF-16 text).
 TEST(EnvironmentFlag, AnythingButZeroIsTrue) {
   std::vector<std::pair<std::optional<std::string>, bool>> cases = {
-      {std::nullopt, false}, {"0", false}, {"1", true},
-      {"no", true},          {"00", true}, {"\xFF", false}};
+      {std::nullopt, false}, {"0", false}, {"1", true}, {"no", true}, {"00", true}};
   if (bridle::platform::environment_holds_empty_values()) cases.emplace_back("", true);
+  {
+    bridle::testing::EnvironmentOverride set(kVariable, "\xFF");
+    if (bridle::platform::environment_variable(kVariable) == "\xFF")
+      cases.emplace_back("\xFF", false);
+  }
   for (const auto& [value, flag] : cases) {
     bridle::testing::EnvironmentOverride set(kVariable, value);
     EXPECT_EQ(bridle::environment_flag(kVariable), flag) << value.value_or("<unset>");
