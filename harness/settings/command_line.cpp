@@ -122,9 +122,8 @@ std::optional<std::string> check_unstable_flags(const ReadResult& read, bool uns
 }
 
 /// A variable's bad value as the abort the harness reports for it.
-HarnessAbort bad_value_abort(Variable variable, std::string_view value, std::string_view should) {
-  return HarnessAbort{std::string(variable_name(variable)) + " is `" + std::string(value) +
-                      "`, should be " + std::string(should) + "."};
+HarnessAbort bad_value_abort(Variable variable, std::string_view value) {
+  return HarnessAbort{bad_variable_value(variable, value) + "."};
 }
 
 struct Parser {
@@ -178,7 +177,7 @@ struct Parser {
       if (*value) {
         auto seed = parse_number(**value);
         if (!seed) {
-          abort = bad_value_abort(Variable::shuffle_seed, **value, "a number");
+          abort = bad_value_abort(Variable::shuffle_seed, **value);
           return std::nullopt;
         }
         settings.shuffle_seed = *seed;
@@ -312,8 +311,7 @@ std::expected<std::size_t, WorkerCountError> resolve_worker_count(
   if (*value) {
     auto count = parse_number(**value);
     if (!count || *count == 0) {
-      return std::unexpected(
-          bad_value_abort(Variable::test_threads, **value, "a positive integer"));
+      return std::unexpected(bad_value_abort(Variable::test_threads, **value));
     }
     return static_cast<std::size_t>(*count);
   }

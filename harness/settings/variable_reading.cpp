@@ -12,12 +12,6 @@ std::optional<std::string> environment_text(const char* name) {
   return value;
 }
 
-std::optional<std::string> environment_value(const char* name) {
-  auto value = environment_text(name);
-  if (value && value->empty()) return std::nullopt;
-  return value;
-}
-
 bool environment_flag(const char* name) {
   auto value = environment_text(name);
   return value && *value != "0";

@@ -14,12 +14,7 @@ namespace bridle {
 /// value is not valid text (UTF-8).
 std::optional<std::string> environment_text(const char* name);
 
-/// The same, with an empty value counted as unset, as Windows cannot hold
-/// one: for variables whose every value means something.
-std::optional<std::string> environment_value(const char* name);
-
-/// The flag rule of the no-capture and shuffle variables: any value other than
-/// exactly "0" is true, the empty value included.
+/// Any value other than exactly "0" is true, the empty value included.
 bool environment_flag(const char* name);
 
 /// The variable read as a count (the harness's number syntax), or nothing when

@@ -16,14 +16,13 @@ namespace {
 class SupervisedExecutor final : public CaseExecutor {
  public:
   SupervisedExecutor(const Settings& settings, std::size_t case_threads,
-                     std::span<const std::string> arguments, ReportOutput& output,
-                     std::optional<std::chrono::nanoseconds> case_timeout)
+                     std::span<const std::string> arguments, ReportOutput& output)
       : case_threads_(case_threads),
         // Relayed output must follow its case's start line: such a case is
         // announced before it is sent.
         announce_before_sending_(settings.no_capture),
         output_(output),
-        ledger_({case_timeout, settings.time_thresholds.has_value(), settings.no_capture}),
+        ledger_({settings.case_timeout, settings.time_thresholds.has_value(), settings.no_capture}),
         link_({{arguments.begin(), arguments.end()}, settings.no_capture}) {
     ledger_.use_case_threads(case_threads);
   }
@@ -129,8 +128,7 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(const Settings& settings,
                                                        std::size_t case_threads,
                                                        std::span<const std::string> arguments,
                                                        ReportOutput& output) {
-  return std::make_unique<SupervisedExecutor>(settings, case_threads, arguments, output,
-                                              settings.case_timeout);
+  return std::make_unique<SupervisedExecutor>(settings, case_threads, arguments, output);
 }
 
 }  // namespace bridle
