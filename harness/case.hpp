@@ -86,6 +86,10 @@ struct CaseDescriptor {
   /// A benchmark's body, which gets the measuring handle. A benchmark
   /// without one is measured by running its whole body again and again.
   BenchmarkBody benchmark_body = nullptr;
+  /// The class a JUnit report files the case under, where the case's own
+  /// framework names one (a GoogleTest suite): the name is then this, a
+  /// dot, and the test's name. Empty: the class follows from the kind.
+  std::string_view class_name;
 };
 
 /// The kind as a word: "unit", "integration", "doc" or "unknown".

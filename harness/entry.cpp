@@ -88,11 +88,42 @@ std::expected<ProcessRole, std::string> set_up_process(const HarnessEnvironment&
   return role;
 }
 
+/// The report file beside the console report: the one a front end asks
+/// for, else the JUnit document a test runner names.
+std::expected<std::optional<ReportFile>, std::string> open_report_file(
+    const RunOptions& options, const HarnessEnvironment& environment) {
+  if (const auto& request = options.report_file) {
+    auto file = platform::OutputFile::create(request->path);
+    if (!file) {
+      return std::unexpected(request->named_by + " names `" +
+                             platform::path_argument(request->path) +
+                             "`, which cannot be created: " + file.error().message());
+    }
+    return ReportFile{request->format, std::move(*file), request->named_by};
+  }
+  auto junit_file = open_junit_file(environment);
+  if (!junit_file) return std::unexpected(junit_file.error());
+  if (!*junit_file) return std::nullopt;
+  return ReportFile{FormatKind::junit, std::move(**junit_file), "XML_OUTPUT_FILE"};
+}
+
+/// The arguments the harness's command line reads: all but a front end's own.
+std::vector<std::string> harness_arguments(std::span<const std::string> arguments,
+                                           const RunOptions& options) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i == 0 || !options.own_argument || !options.own_argument(arguments[i])) {
+      kept.push_back(arguments[i]);
+    }
+  }
+  return kept;
+}
+
 /// Runs the selected cases, supervised when the role says so.
 int run(std::span<const std::string> arguments, const Settings& settings, CaseTable table,
         const RunOptions& options, const HarnessEnvironment& environment, bool supervising) {
-  auto junit_file = open_junit_file(environment);
-  if (!junit_file) return report_error(junit_file.error());
+  auto report_file = open_report_file(options, environment);
+  if (!report_file) return report_error(report_file.error());
   auto workers = resolve_worker_count(settings, environment);
   if (!workers) {
     if (auto* error = std::get_if<CommandLineError>(&workers.error()))
@@ -111,7 +142,7 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
     guard_in_process_run();
   }
   auto ran =
-      run_cases_console(settings, table, *workers, options, supervised, std::move(*junit_file));
+      run_cases_console(settings, table, *workers, options, supervised, std::move(*report_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }
@@ -127,7 +158,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   auto role = set_up_process(environment);
   if (!role) return report_error(role.error());
 
-  ParseOutcome outcome = parse_command_line(arguments, environment);
+  ParseOutcome outcome = parse_command_line(harness_arguments(arguments, options), environment);
   if (auto* help = std::get_if<HelpRequested>(&outcome)) {
     auto written = platform::write_all(platform::StdStream::output, help->text);
     return written ? kSuccess : report_output_error(written.error());
@@ -137,12 +168,17 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
     harness_abort(abort->message, abort->where);
   // A worker has the same settings: the same shard and filters from the
   // same environment, so that both sides number the cases alike.
-  const Settings settings = std::get<Settings>(std::move(outcome));
+  Settings read_settings = std::get<Settings>(std::move(outcome));
+  if (options.complete_settings) {
+    if (auto completed = options.complete_settings(read_settings); !completed)
+      return report_error(completed.error());
+  }
+  const Settings settings = std::move(read_settings);
   // A worker asks too: what the precondition finds may be what its cases use.
   if (precondition && (role->worker || !settings.list)) {
     if (auto holds = precondition(); !holds) return report_error(holds.error());
   }
-  if (role->worker) run_worker(settings, table, *role->worker);
+  if (role->worker) run_worker(settings, table, *role->worker, options.before_worker_ends);
   // Only the program the runner started touches the status file.
   if (auto touched = touch_shard_status_files(environment); !touched)
     return report_error(touched.error());

@@ -10,6 +10,7 @@
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_on_thread.hpp"
+#include "bridle/harness/execution/case_verdict.hpp"
 #include "bridle/harness/execution/meter_access.hpp"
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
@@ -34,6 +35,8 @@ struct AbortPayload {
   /// Absent when the payload is not a text.
   std::optional<std::string> text;
   std::string type_name;
+  /// The case skipped itself, with this reason, rather than aborting.
+  std::optional<std::string> skip_reason = std::nullopt;
 };
 
 std::string location_suffix(const CaseDescriptor& descriptor) {
@@ -43,6 +46,7 @@ std::string location_suffix(const CaseDescriptor& descriptor) {
 }
 
 CaseResult judge(const CaseDescriptor& descriptor, const std::optional<AbortPayload>& abort) {
+  if (abort && abort->skip_reason) return {ResultKind::ignored, *abort->skip_reason};
   const ShouldPanic& expectation = descriptor.should_panic;
   if (expectation.mode == ShouldPanic::Mode::no) {
     return {abort ? ResultKind::failed : ResultKind::ok, {}};
@@ -109,6 +113,10 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor,
       return AbortPayload{std::string(kMeasuredNothing), "std::string"};
     }
     return std::nullopt;
+  } catch (const CaseSkipped& skipped) {
+    return AbortPayload{std::nullopt, "bridle::CaseSkipped", skipped.reason};
+  } catch (const ReportedFailure& failure) {
+    return AbortPayload{failure.summary, "bridle::ReportedFailure"};
   } catch (const CaseFailure& failure) {
     write_abort_report(failure.text,
                        {failure.where.file_name(), failure.where.line(), failure.where.column()},

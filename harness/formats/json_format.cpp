@@ -97,7 +97,9 @@ Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
   }
   if (result.kind == ResultKind::failed_with_message) line.text("message", result.message);
   if (result.kind == ResultKind::time_limit_exceeded) line.text("reason", "time limit exceeded");
-  if (result.kind == ResultKind::ignored && completed.descriptor.ignore_reason) {
+  if (result.kind == ResultKind::ignored && !result.message.empty()) {
+    line.text("message", result.message);
+  } else if (result.kind == ResultKind::ignored && completed.descriptor.ignore_reason) {
     line.text("message", *completed.descriptor.ignore_reason);
   }
   if (completed.tries > 1) {

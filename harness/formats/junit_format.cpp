@@ -94,6 +94,11 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
 
 JunitNames junit_names(const CaseDescriptor& descriptor) {
   std::string name(descriptor.name);
+  const std::string_view class_name = descriptor.class_name;
+  if (!class_name.empty() && name.size() > class_name.size() + 1 && name.starts_with(class_name) &&
+      name[class_name.size()] == '.') {
+    return {std::string(class_name), name.substr(class_name.size() + 1)};
+  }
   switch (descriptor.kind) {
     case CaseKind::integration:
       return {"integration", name};

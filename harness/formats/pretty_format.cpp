@@ -53,6 +53,10 @@ ReportOutput::Piece PrettyFormat::result_word(const CompletedCase& completed) co
     case ResultKind::time_limit_exceeded:
       return {"FAILED (time limit exceeded)", Colour::red};
     case ResultKind::ignored:
+      // A case that skipped itself gives its reason as it ran.
+      if (!completed.result.message.empty()) {
+        return {"ignored, " + completed.result.message, Colour::yellow};
+      }
       if (auto reason = completed.descriptor.ignore_reason) {
         return {"ignored, " + std::string(*reason), Colour::yellow};
       }

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "bridle/harness/formats/json_format.hpp"
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/formats/tee_format.hpp"
@@ -246,25 +247,32 @@ class Run {
 
 namespace {
 
-/// The run's report formats: the one the settings ask for, and with a JUnit
-/// file a JUnit document besides, through a tee.
+/// The run's report formats: the one the settings ask for, and with a
+/// report file a JUnit or JSON report besides, through a tee.
 struct RunFormats {
   std::unique_ptr<ReportFormat> format;
-  // Apart, so that the JUnit format's reference to it survives a move.
-  std::unique_ptr<ReportOutput> junit_output;
+  // Apart, so that the file format's reference to it survives a move.
+  std::unique_ptr<ReportOutput> file_output;
   TeeFormat* tee = nullptr;
+  std::string file_named_by;
 };
 
 RunFormats make_run_formats(const Settings& settings, ReportOutput& output,
-                            std::size_t case_threads,
-                            std::optional<platform::OutputFile> junit_file) {
+                            std::size_t case_threads, std::optional<ReportFile> report_file) {
   RunFormats formats;
   formats.format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
-  if (junit_file) {
-    formats.junit_output = std::make_unique<ReportOutput>(file_sink(std::move(*junit_file)));
-    auto both = std::make_unique<TeeFormat>(
-        std::move(formats.format),
-        std::make_unique<JunitFormat>(*formats.junit_output, settings.show_output));
+  if (report_file) {
+    formats.file_output = std::make_unique<ReportOutput>(file_sink(std::move(report_file->file)));
+    formats.file_named_by =
+        (report_file->format == FormatKind::json ? "JSON report for " : "JUnit report for ") +
+        report_file->named_by;
+    std::unique_ptr<ReportFormat> second;
+    if (report_file->format == FormatKind::json) {
+      second = std::make_unique<JsonFormat>(*formats.file_output, settings.show_output);
+    } else {
+      second = std::make_unique<JunitFormat>(*formats.file_output, settings.show_output);
+    }
+    auto both = std::make_unique<TeeFormat>(std::move(formats.format), std::move(second));
     formats.tee = both.get();
     formats.format = std::move(both);
   }
@@ -281,15 +289,17 @@ std::expected<std::optional<platform::OutputFile>, platform::PlatformError> open
 
 /// Whether the run succeeded, once the report is whole: neither the JUnit
 /// file nor anything outside the cases may have failed.
-std::expected<bool, platform::PlatformError> run_verdict(ReportFormat& format, TeeFormat* tee,
+std::expected<bool, platform::PlatformError> run_verdict(const RunFormats& formats,
                                                          const CaseExecutor& executor,
                                                          const RunState& state) {
+  ReportFormat& format = *formats.format;
+  TeeFormat* tee = formats.tee;
   auto succeeded = format.on_run_finish(state);
   if (!succeeded) return succeeded;
   if (tee && tee->second_failure()) {
     // The console report is whole; the file a test runner reads is not.
     (void)platform::write_all(platform::StdStream::error,
-                              "error: the JUnit report for XML_OUTPUT_FILE could not be written: " +
+                              "error: the " + formats.file_named_by + " could not be written: " +
                                   tee->second_failure()->message() + "\n");
     return false;
   }
@@ -301,9 +311,9 @@ std::expected<bool, platform::PlatformError> run_verdict(ReportFormat& format, T
 
 std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t case_threads, const RunOptions& options,
-    const ExecutorMaker& make_executor, std::optional<platform::OutputFile> junit_file) {
+    const ExecutorMaker& make_executor, std::optional<ReportFile> report_file) {
   ReportOutput output(colour_terminal_for(settings));
-  RunFormats formats = make_run_formats(settings, output, case_threads, std::move(junit_file));
+  RunFormats formats = make_run_formats(settings, output, case_threads, std::move(report_file));
   auto log_file = open_log_file(settings);
   if (!log_file) return std::unexpected(log_file.error());
 
@@ -339,7 +349,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   }
   if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());
   state.run_time = Duration::from_chrono(Clock::now() - started);
-  return run_verdict(*formats.format, formats.tee, *executor, state);
+  return run_verdict(formats, *executor, state);
 }
 
 }  // namespace bridle

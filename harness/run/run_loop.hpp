@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run/case_executor.hpp"
@@ -16,11 +19,38 @@ namespace bridle {
 
 class ReportOutput;
 
+/// A report written to a file beside the console report.
+struct ReportFileRequest {
+  FormatKind format = FormatKind::junit;
+  std::filesystem::path path;
+  /// How the file's error names it: "XML_OUTPUT_FILE", "--gtest_output".
+  std::string named_by;
+};
+
+/// The same, opened.
+struct ReportFile {
+  FormatKind format = FormatKind::junit;
+  platform::OutputFile file;
+  std::string named_by;
+};
+
 /// Knobs of the run loop that the command line does not set.
 struct RunOptions {
   /// How long a case runs in a parallel run before it is reported as
   /// long-running.
   std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
+  /// Arguments a front end reads itself (its own flags), which the
+  /// harness's command line leaves out; a worker gets them as they stand.
+  std::function<bool(std::string_view)> own_argument;
+  /// A front end's own command line and variables, completing the settings
+  /// the harness read; an error text ends the program as a bad option does.
+  std::function<std::expected<void, std::string>(Settings&)> complete_settings;
+  /// What a worker does once its supervisor has no more cases, before it
+  /// ends (a front end's clean-up of state its cases shared).
+  std::function<void()> before_worker_ends;
+  /// A report file a front end asks for, written beside the console report
+  /// in this format (JUnit or JSON); it takes the place of XML_OUTPUT_FILE.
+  std::optional<ReportFileRequest> report_file;
 };
 
 /// Makes the executor the run's cases go to, given the report output that
@@ -29,12 +59,12 @@ using ExecutorMaker = std::function<std::unique_ptr<CaseExecutor>(ReportOutput& 
 
 /// Runs the selected cases of the table on `case_threads` threads and
 /// reports them in the chosen format: on threads of this process, or where
-/// `make_executor` sends them when given. `junit_file`, when given, receives
-/// a JUnit document of the run besides. True when every case passed; an
+/// `make_executor` sends them when given. `report_file`, when given,
+/// receives a JUnit or JSON report of the run besides. True when every case passed; an
 /// output error ends the run at once.
 std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t case_threads,
     const RunOptions& options = {}, const ExecutorMaker& make_executor = nullptr,
-    std::optional<platform::OutputFile> junit_file = std::nullopt);
+    std::optional<ReportFile> report_file = std::nullopt);
 
 }  // namespace bridle

@@ -285,7 +285,8 @@ class CaseLoop {
 
 }  // namespace
 
-void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role) {
+void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
+                const std::function<void()>& before_ending) {
   if (!platform::end_with_parent(role.supervisor)) {
     (void)platform::write_all(platform::StdStream::error,
                               "error: " + std::string(kWorkerVariable) +
@@ -294,6 +295,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
   }
   worker_journal::start(role.journal);
   CaseLoop(settings, table, role).run();
+  if (before_ending) before_ending();
   end_worker(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "bridle/harness/case_table.hpp"
@@ -26,6 +27,8 @@ std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment
 
 /// Runs the cases the supervisor names, as they come, and sends back their
 /// results; ends the process once the supervisor has no more.
-[[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role);
+/// `before_ending`, when given, runs once the supervisor has no more cases.
+[[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
+                             const std::function<void()>& before_ending = nullptr);
 
 }  // namespace bridle
