@@ -21,7 +21,11 @@ foreach(header diagnostics exception_type this_process)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/platform COMPONENT development)
 endforeach()
 
-install(TARGETS harness harness_main platform EXPORT BridleTargets
+set(BRIDLE_EXPORTED harness harness_main platform)
+if(BRIDLE_GTEST_ADOPTION)
+  list(APPEND BRIDLE_EXPORTED harness_gtest harness_gtest_main harness_gmock harness_gmock_main)
+endif()
+install(TARGETS ${BRIDLE_EXPORTED} EXPORT BridleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(EXPORT BridleTargets NAMESPACE Bridle:: DESTINATION ${BRIDLE_CMAKE_DIR}
         COMPONENT development)
@@ -46,6 +50,10 @@ if(NOT WIN32)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${package}.pc
             DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
   endforeach()
+endif()
+
+if(BRIDLE_GTEST_ADOPTION)
+  include(${PROJECT_SOURCE_DIR}/cmake/adoption_install.cmake)
 endif()
 
 # A library-only build has no programs to install or pack.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+// The few steps of GoogleTest's own runner that the adoption takes over one
+// case at a time. GoogleTest keeps them private to its runner; they are
+// reached here, and only here, for the GoogleTest versions the adoption
+// supports.
+
+namespace bridle::adoption {
+
+/// Runs one test as GoogleTest's runner does: makes the fixture, calls
+/// SetUp, the body and TearDown, and records every part result in the
+/// test's own result while the test counts as GoogleTest's current test.
+void run_test_as_googletest_does(testing::TestSuite& suite, testing::TestInfo& test);
+
+/// Forgets what an earlier run of the test recorded.
+void clear_test_result(const testing::TestInfo& test);
+
+/// Calls the suite's SetUpTestSuite (or TearDownTestSuite) while the suite
+/// counts as GoogleTest's current one, so that a failure there is recorded
+/// in the suite's own result; an exception it throws is recorded as one.
+void set_up_test_suite(testing::TestSuite& suite);
+void tear_down_test_suite(testing::TestSuite& suite);
+/// Forgets what the suite's set-up and tear-down recorded.
+void clear_suite_result(const testing::TestSuite& suite);
+
+/// The program's test environments, in the order they were added.
+const std::vector<testing::Environment*>& test_environments();
+/// Forgets what failed outside every test and suite (an environment).
+void clear_program_result();
+
+/// Makes `UnitTest::random_seed()` say the seed the run shuffles with.
+void set_random_seed(int seed);
+
+/// Turns on GoogleTest's own handling of exceptions in fixtures and bodies
+/// when its flag asks for it (as its runner does when it starts).
+void use_exception_flag();
+
+/// Registers the value-parameterized tests, as GoogleTest does when it is
+/// initialised.
+void register_parameterized_tests();
+
+/// Whether the test passes GoogleTest's --gtest_filter.
+bool filter_matches(const std::string& suite_name, const std::string& test_name);
+
+}  // namespace bridle::adoption

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "bridle/harness/run/run_loop.hpp"
+#include "bridle/harness/settings/settings.hpp"
+
+namespace bridle::adoption {
+
+/// What GoogleTest's flags (from its command line or its GTEST_ variables)
+/// ask of a run that Bridle's own settings also know.
+struct GoogleTestFlags {
+  bool also_run_disabled_tests = false;
+  std::int32_t repeat = 1;
+  bool shuffle = false;
+  std::int32_t random_seed = 0;
+  bool fail_fast = false;
+  bool brief = false;
+  std::string color = "auto";
+  std::string output;
+};
+
+/// Completes Bridle's settings with GoogleTest's flags. Bridle's own
+/// options win where both are given. An error text says which flag cannot
+/// be followed.
+std::expected<void, std::string> apply_googletest_flags(const GoogleTestFlags& flags,
+                                                        Settings& settings);
+
+/// The report file `--gtest_output` asks for: `xml:PATH` a JUnit document,
+/// `json:PATH` Bridle's JSON report; a PATH that ends in a slash is a
+/// folder, where the file is named after the program; `xml` or `json` alone
+/// writes test_detail.xml (.json) in the working directory. None for an
+/// empty flag; an error text for another format.
+std::expected<std::optional<ReportFileRequest>, std::string> report_file_for(
+    const std::string& output, const std::string& program_name);
+
+}  // namespace bridle::adoption

@@ -1,0 +1,143 @@
+#include "bridle/harness/adoption/gtest_run.hpp"
+
+#include <iostream>
+#include <string>
+
+#include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/execution/case_verdict.hpp"
+
+namespace bridle::adoption {
+namespace {
+
+/// What the adoption keeps between the cases a process runs: they run one
+/// at a time.
+struct ProcessState {
+  const AdoptedTable* table = nullptr;
+  bool environments_set_up = false;
+  bool environments_failed = false;
+  testing::TestSuite* active_suite = nullptr;
+  bool active_suite_failed = false;
+};
+
+ProcessState& state() {
+  static ProcessState instance;
+  return instance;
+}
+
+class PartResultPrinter : public testing::EmptyTestEventListener {
+ public:
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.type() == testing::TestPartResult::kSuccess) return;
+    std::cout << testing::internal::FormatFileLocation(result.file_name(), result.line_number())
+              << (result.type() == testing::TestPartResult::kSkip ? " Skipped\n" : " Failure\n")
+              << result.message() << "\n"
+              << std::flush;
+  }
+};
+
+bool program_result_failed() {
+  return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
+}
+
+void set_up_environments_once(ProcessState& process) {
+  if (process.environments_set_up) return;
+  process.environments_set_up = true;
+  clear_program_result();
+  for (testing::Environment* environment : test_environments()) {
+    try {
+      environment->SetUp();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "C++ exception with description \"" << error.what()
+                    << "\" thrown in the test environment's SetUp().";
+    } catch (...) {
+      ADD_FAILURE() << "Unknown C++ exception thrown in the test environment's SetUp().";
+    }
+    if (testing::Test::HasFatalFailure()) break;
+  }
+  process.environments_failed = program_result_failed();
+}
+
+void leave_active_suite(ProcessState& process) {
+  if (process.active_suite == nullptr) return;
+  tear_down_test_suite(*process.active_suite);
+  process.active_suite = nullptr;
+}
+
+void enter_suite(ProcessState& process, testing::TestSuite& suite) {
+  if (process.active_suite == &suite) return;
+  leave_active_suite(process);
+  process.active_suite = &suite;
+  clear_suite_result(suite);
+  set_up_test_suite(suite);
+  process.active_suite_failed = suite.ad_hoc_test_result().Failed();
+}
+
+std::string skip_message(const testing::TestResult& result) {
+  for (int part = 0; part < result.total_part_count(); ++part) {
+    const testing::TestPartResult& found = result.GetTestPartResult(part);
+    if (found.skipped()) return found.message();
+  }
+  return {};
+}
+
+std::string failure_summary(const testing::TestResult& result) {
+  int failures = 0;
+  for (int part = 0; part < result.total_part_count(); ++part) {
+    if (result.GetTestPartResult(part).failed()) ++failures;
+  }
+  return "GoogleTest recorded " + std::to_string(failures) +
+         (failures == 1 ? " failure" : " failures");
+}
+
+}  // namespace
+
+void use_adopted_table(const AdoptedTable& table) { state().table = &table; }
+
+void run_adopted_case(unsigned long row) {
+  ProcessState& process = state();
+  const AdoptedTest& adopted = process.table->tests().at(row);
+  set_up_environments_once(process);
+  if (process.environments_failed) {
+    std::cout << "A test environment's SetUp() failed in this process: its tests do not run.\n";
+    throw ReportedFailure{"a test environment's SetUp() failed"};
+  }
+  enter_suite(process, *adopted.suite);
+  if (process.active_suite_failed) {
+    std::cout << "SetUpTestSuite() of " << adopted.suite->name()
+              << " failed in this process: its tests do not run.\n";
+    throw ReportedFailure{"SetUpTestSuite() failed"};
+  }
+  clear_test_result(*adopted.test);
+  // A death test starts the program anew rather than forking a process
+  // that runs other threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  run_test_as_googletest_does(*adopted.suite, *adopted.test);
+  const testing::TestResult& result = *adopted.test->result();
+  if (result.Failed()) throw ReportedFailure{failure_summary(result)};
+  if (result.Skipped()) throw CaseSkipped{skip_message(result)};
+}
+
+void finish_adopted_cases() {
+  ProcessState& process = state();
+  leave_active_suite(process);
+  if (!process.environments_set_up) return;
+  const auto& environments = test_environments();
+  // Torn down in the reverse order of their set-up, as GoogleTest does.
+  for (auto environment = environments.rbegin(); environment != environments.rend();
+       ++environment) {
+    try {
+      (*environment)->TearDown();
+    } catch (...) {
+      ADD_FAILURE() << "C++ exception thrown in the test environment's TearDown().";
+    }
+  }
+}
+
+void print_part_results_in_case_output() {
+  testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+  delete listeners.Release(listeners.default_result_printer());
+  delete listeners.Release(listeners.default_xml_generator());
+  listeners.Append(new PartResultPrinter);
+}
+
+}  // namespace bridle::adoption

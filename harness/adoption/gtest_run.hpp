@@ -1,0 +1,28 @@
+#pragma once
+
+#include "bridle/harness/adoption/gtest_cases.hpp"
+
+namespace bridle::adoption {
+
+/// The table whose rows `run_adopted_case` runs; set once, before any case
+/// runs, and kept for the program's life.
+void use_adopted_table(const AdoptedTable& table);
+
+/// Runs the adopted test of a row as GoogleTest would, in this process: the
+/// test environments are set up before the first, a suite's SetUpTestSuite
+/// before its first test here (after the TearDownTestSuite of the suite
+/// before it). Every failure prints where it happened, in GoogleTest's
+/// words, and fails the case; GTEST_SKIP() makes it an ignored case with
+/// its message.
+void run_adopted_case(unsigned long row);
+
+/// Tears down the last suite and the environments, in a process whose
+/// cases are done.
+void finish_adopted_cases();
+
+/// Prints each part result as GoogleTest's console printer does, into the
+/// case's output, instead of that printer: the start and end lines of each
+/// test are Bridle's report's to give.
+void print_part_results_in_case_output();
+
+}  // namespace bridle::adoption

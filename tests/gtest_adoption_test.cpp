@@ -1,0 +1,238 @@
+// GoogleTest suites built unchanged against the adoption: the same cases
+// and verdicts as their native build, GoogleTest's own failure texts, and
+// every kind of case a suite may hold.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.hpp"
+
+namespace {
+
+using end_to_end::file_text;
+using end_to_end::run_program;
+using end_to_end::run_program_as_is;
+
+/// A test's verdict as a JUnit document tells it, by "classname.name".
+struct JunitCase {
+  bool failed = false;
+  /// The failure messages the document gives, one per failure.
+  std::vector<std::string> failures;
+  /// The case's captured output.
+  std::string output;
+};
+
+std::string attribute(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (value == nullptr) return {};
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+std::string content(xmlNode* node) {
+  xmlChar* value = xmlNodeGetContent(node);
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+void collect(xmlNode* node, std::map<std::string, JunitCase>& cases) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    std::string element(reinterpret_cast<const char*>(node->name));
+    if (element != "testcase") {
+      collect(node->children, cases);
+      continue;
+    }
+    JunitCase& found = cases[attribute(node, "classname") + "." + attribute(node, "name")];
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+      if (child->type != XML_ELEMENT_NODE) continue;
+      std::string part(reinterpret_cast<const char*>(child->name));
+      if (part == "failure") {
+        found.failed = true;
+        found.failures.push_back(attribute(child, "message"));
+      }
+      if (part == "system-out") found.output += content(child);
+    }
+  }
+}
+
+std::map<std::string, JunitCase> junit_cases(const std::filesystem::path& path) {
+  const std::string text = file_text(path);
+  xmlDoc* document = xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml",
+                                   nullptr, XML_PARSE_NONET);
+  std::map<std::string, JunitCase> cases;
+  if (document == nullptr) return cases;
+  collect(xmlDocGetRootElement(document), cases);
+  xmlFreeDoc(document);
+  return cases;
+}
+
+std::filesystem::path report_path(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml");
+}
+
+/// Runs the native and the adopted build of one suite, each writing its
+/// JUnit document, and reads both back.
+std::pair<std::map<std::string, JunitCase>, std::map<std::string, JunitCase>> both_reports(
+    const std::string& native, const std::string& adopted, int expected_status) {
+  const auto native_report = report_path("native");
+  const auto adopted_report = report_path("adopted");
+  auto native_run = run_program_as_is(native, {"--gtest_output=xml:" + native_report.string()});
+  auto adopted_run = run_program_as_is(adopted, {"--gtest_output=xml:" + adopted_report.string()});
+  EXPECT_EQ(native_run.exit_code, expected_status == 0 ? 0 : 1) << native_run.out;
+  EXPECT_EQ(adopted_run.exit_code, expected_status) << adopted_run.out;
+  auto reports = std::make_pair(junit_cases(native_report), junit_cases(adopted_report));
+  std::filesystem::remove(native_report);
+  std::filesystem::remove(adopted_report);
+  return reports;
+}
+
+std::map<std::string, bool> verdicts(const std::map<std::string, JunitCase>& cases) {
+  std::map<std::string, bool> failed;
+  for (const auto& [name, found] : cases) failed[name] = found.failed;
+  return failed;
+}
+
+TEST(AdoptedSamples, SameCasesAndVerdictsAsTheNativeBuild) {
+  auto [native, adopted] = both_reports(NATIVE_SAMPLES_PATH, ADOPTED_SAMPLES_PATH, 0);
+  EXPECT_EQ(native.size(), 48u);
+  EXPECT_EQ(verdicts(adopted), verdicts(native));
+}
+
+TEST(AdoptedSamples, AWrongIsPrimeFailsTheSameCasesWithGoogleTestsTexts) {
+  auto [native, adopted] =
+      both_reports(NATIVE_FAULTY_SAMPLES_PATH, ADOPTED_FAULTY_SAMPLES_PATH, 101);
+  EXPECT_EQ(verdicts(adopted), verdicts(native));
+  std::size_t failures = 0;
+  for (const auto& [name, found] : native) {
+    for (const std::string& failure : found.failures) {
+      ++failures;
+      // The native document gives "file:line", a line break and the text;
+      // the adopted case printed "file:line: Failure", as GoogleTest's
+      // console does, and the same text.
+      const std::size_t line_end = failure.find('\n');
+      const std::string printed =
+          failure.substr(0, line_end) + ": Failure" + failure.substr(line_end) + "\n";
+      EXPECT_NE(adopted.at(name).output.find(printed), std::string::npos)
+          << name << "\nnative:\n"
+          << printed << "\nadopted:\n"
+          << adopted.at(name).output;
+    }
+  }
+  EXPECT_GE(failures, 4u);
+}
+
+/// A listing without GoogleTest's main's first line, and with the addresses
+/// that sample 7's parameters print made constant.
+std::string comparable_listing(std::string listing) {
+  const std::string banner = "Running main() from ./googletest/src/gtest_main.cc\n";
+  if (listing.starts_with(banner)) listing.erase(0, banner.size());
+  return std::regex_replace(listing, std::regex("0x[0-9a-f]+"), "ADDRESS");
+}
+
+TEST(AdoptedSamples, ListAsGoogleTestLists) {
+  auto native = run_program_as_is(NATIVE_SAMPLES_PATH, {"--gtest_list_tests"});
+  auto adopted = run_program_as_is(ADOPTED_SAMPLES_PATH, {"--gtest_list_tests"});
+  EXPECT_EQ(adopted.exit_code, 0);
+  EXPECT_EQ(comparable_listing(adopted.out), comparable_listing(native.out));
+  auto filtered = run_program_as_is(ADOPTED_SAMPLES_PATH,
+                                    {"--gtest_list_tests", "--gtest_filter=*Factorial*:-*Zero*"});
+  EXPECT_EQ(filtered.out,
+            "FactorialTest.\n  Negative\n  Positive\nIntegerFunctionTest.\n  Factorial\n");
+}
+
+/// Each own case's event and a text its output must hold.
+struct Expected {
+  std::string name;
+  std::string event;
+  std::string output;
+};
+
+TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
+  auto run = end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH, {"--format", "json"},
+                                      {{"HARNESS_CASE_TIMEOUT", "2"}});
+  EXPECT_EQ(run.exit_code, 101);
+  std::map<std::string, nlohmann::json> events;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object() && event.value("type", "") == "test" && event.contains("name") &&
+        event.value("event", "") != "started") {
+      events[event["name"]] = event;
+    }
+  }
+  const Expected rows[] = {
+      {"Checks.Pass", "ok", ""},
+      {"Checks.EqualityWithTraceAndMessage", "failed",
+       "checks_test.cc:16: Failure\nExpected equality of these values:\n  Twice(2)\n"
+       "    Which is: 4\n  5\nthe message\nGoogle Test trace:\n"},
+      {"Checks.EqualityWithTraceAndMessage", "failed",
+       "checks_test.cc:17: Failure\nValue of: false\n"},
+      {"Checks.AssertEndsTheBody", "failed", "Expected equality of these values:\n  1\n  2\n"},
+      {"Checks.FatalFailureInHelper", "failed",
+       "Expected: ExpectPositive(-1) doesn't generate new fatal failures"},
+      {"Checks.HasFatalFailureAnswersForThisCase", "failed", "in the helper\n"},
+      {"Checks.NoFailureOfAnEarlierCaseLeaks", "ok", ""},
+      {"Checks.UncaughtException", "failed",
+       "C++ exception with description \"the exception's text\" thrown in the test body."},
+      {"Checks.Skipped", "ignored", ""},
+      {"Checks.DISABLED_NotRun", "ignored", ""},
+      {"Suite.EnvironmentWasSetUpOnce", "ok", ""},
+      {"Suite.SuiteWasSetUpOnce", "ok", ""},
+      {"Suite.FixtureWasSetUp", "ok", ""},
+      {"FixedFileA.WritesItsText", "ok", ""},
+      {"FixedFileB.WritesItsText", "ok", ""},
+      {"Locale.SetsTheGlobalLocale", "ok", ""},
+      {"Mocks.Satisfied", "ok", ""},
+      {"Mocks.UnsatisfiedExpectation", "failed",
+       "Actual function call count doesn't match EXPECT_CALL(store, Get(3))...\n"
+       "         Expected: to be called once\n"},
+      {"DeathTest.ExpectDeath", "ok", ""},
+      {"DeathTest.AssertDeath", "ok", ""},
+      {"DeathTest.ExpectExit", "ok", ""},
+      {"DeathTest.ExpectDebugDeath", "ok", ""},
+      {"DeathTest.StatementThatLives", "failed", "    Result: failed to die.\n"},
+      {"DeathTest.WrongMessage", "failed",
+       "    Result: died but not with expected error.\n"
+       "  Expected: contains regular expression \"another text\"\n"},
+      {"Misbehaving.Crash", "failed", "SIG"},
+      {"Misbehaving.ExitWithSuccess", "failed", "exit status 0"},
+      {"Misbehaving.Hang", "failed", "HARNESS_CASE_TIMEOUT"},
+      {"Misbehaving.PassesAfterTheOthers", "ok", ""},
+  };
+  for (const Expected& row : rows) {
+    ASSERT_TRUE(events.contains(row.name)) << row.name << "\n" << run.out;
+    const nlohmann::json& event = events[row.name];
+    EXPECT_EQ(event.value("event", ""), row.event) << row.name;
+    // What the case printed, then what the harness says of its end.
+    const std::string said = event.value("stdout", "") + event.value("message", "");
+    EXPECT_NE(said.find(row.output), std::string::npos) << row.name << ": " << said;
+  }
+  EXPECT_EQ(events["Checks.Skipped"].value("message", ""), "not on this machine");
+  EXPECT_EQ(events.size(), 27u);
+}
+
+TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
+  auto run = run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.*", "--skip", "Exception",
+                                                   "--include-ignored", "--test-threads", "1"});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_NE(run.out.find("test Checks.DISABLED_NotRun ... FAILED"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("UncaughtException"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test result: FAILED. 2 passed; 5 failed; 1 ignored; 0 measured; "
+                         "1 filtered out;"),
+            std::string::npos)
+      << run.out;
+}
+
+}  // namespace
