@@ -95,6 +95,8 @@ void remove_googletest_flags(int* argc, char** argv) {
   *argc = kept;
 }
 
+}  // namespace
+
 void initialise(int* argc, char** argv, bool with_mock) {
   FrontState& state = front();
   state.initialised = true;
@@ -119,6 +121,8 @@ void initialise(int* argc, char** argv, bool with_mock) {
   read_flags(state.arguments, with_mock);
   remove_googletest_flags(argc, argv);
 }
+
+namespace {
 
 GoogleTestFlags flags_given() {
   GoogleTestFlags flags;
@@ -194,15 +198,3 @@ int run_all_tests() {
 }
 
 }  // namespace bridle::adoption
-
-void testing::BridleInitGoogleTest(int* argc, char** argv) {
-  bridle::adoption::initialise(argc, argv, false);
-}
-
-void testing::BridleInitGoogleTest() { bridle::adoption::initialise(nullptr, nullptr, false); }
-
-void testing::BridleInitGoogleMock(int* argc, char** argv) {
-  bridle::adoption::initialise(argc, argv, true);
-}
-
-void testing::BridleInitGoogleMock() { bridle::adoption::initialise(nullptr, nullptr, true); }

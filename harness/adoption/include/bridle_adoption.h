@@ -4,24 +4,33 @@
 #ifndef BRIDLE_ADOPTION_H
 #define BRIDLE_ADOPTION_H
 
-namespace testing {
-
-/// Reads GoogleTest's flags as InitGoogleTest does, takes them out of
-/// `argv`, and keeps the whole command line for the run.
-void BridleInitGoogleTest(int* argc, char** argv);
-void BridleInitGoogleTest();
-/// The same, with gMock's flags.
-void BridleInitGoogleMock(int* argc, char** argv);
-void BridleInitGoogleMock();
-
-}  // namespace testing
-
 namespace bridle::adoption {
+
+/// Reads GoogleTest's flags (and gMock's, `with_mock`) as InitGoogleTest
+/// does, takes them out of `argv`, and keeps the whole command line for
+/// the run. Null for a program that gives no command line.
+void initialise(int* argc, char** argv, bool with_mock);
 
 /// Runs the program's GoogleTest tests as Bridle cases, with Bridle's and
 /// GoogleTest's options; gives the program's exit status.
 int run_all_tests();
 
 }  // namespace bridle::adoption
+
+// What `testing::InitGoogleTest` and `testing::InitGoogleMock` name in an
+// adopted suite; inline, so that the library itself defines nothing in
+// GoogleTest's namespace.
+namespace testing {
+
+inline void BridleInitGoogleTest(int* argc, char** argv) {
+  ::bridle::adoption::initialise(argc, argv, false);
+}
+inline void BridleInitGoogleTest() { ::bridle::adoption::initialise(nullptr, nullptr, false); }
+inline void BridleInitGoogleMock(int* argc, char** argv) {
+  ::bridle::adoption::initialise(argc, argv, true);
+}
+inline void BridleInitGoogleMock() { ::bridle::adoption::initialise(nullptr, nullptr, true); }
+
+}  // namespace testing
 
 #endif
