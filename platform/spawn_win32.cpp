@@ -121,7 +121,8 @@ std::expected<PROCESS_INFORMATION, PlatformError> start_child(const ChildStart& 
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(),
                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
-                      nullptr, &startup.StartupInfo, &process)) {
+                      child.working_directory.empty() ? nullptr : child.working_directory.c_str(),
+                      &startup.StartupInfo, &process)) {
     return std::unexpected(last_error("CreateProcessW"));
   }
   return process;

@@ -34,6 +34,8 @@ struct ChildStart {
   std::vector<std::string> arguments;
   /// Set on top of the inherited environment.
   std::vector<std::pair<std::string, std::string>> environment;
+  /// Where it starts; empty: where this process is.
+  std::filesystem::path working_directory;
   /// Its standard input, output and error; null or invalid for none.
   std::array<HANDLE, 3> standard{};
   /// Further inheritable handles it receives.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ class WorkerProcess {
     std::vector<std::string> arguments;
     /// Set on top of the inherited environment.
     std::vector<std::pair<std::string, std::string>> environment;
+    /// Where the worker starts; empty: where this process is.
+    std::filesystem::path working_directory;
     /// Standard output of the worker on a pipe read through `receive`;
     /// otherwise it is this process's standard error, so that nothing a case
     /// writes past the harness lands in the report.

@@ -104,6 +104,9 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   posix_spawn_file_actions_adddup2(&setup.actions, commands->read_end.get(), kCommandFd);
   posix_spawn_file_actions_adddup2(&setup.actions, results->write_end.get(), kResultFd);
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, kResultFd + 1);
+  if (!options.working_directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_directory.c_str());
+  }
   // This process blocks the signals it takes on a thread of its own; the
   // worker starts with none blocked, so that a signal that ends it still can.
   sigset_t empty;

@@ -86,6 +86,7 @@ ChildStart worker_child(const WorkerProcess::Options& options,
   child.arguments.assign(options.arguments.begin() + (options.arguments.empty() ? 0 : 1),
                          options.arguments.end());
   child.environment = options.environment;
+  child.working_directory = options.working_directory;
   child.environment.emplace_back(
       "HARNESS_WORKER_PIPES", std::to_string(reinterpret_cast<std::uintptr_t>(command_end)) + " " +
                                   std::to_string(reinterpret_cast<std::uintptr_t>(result_end)));

@@ -198,3 +198,33 @@ TEST(Supervision, ALogWriteErrorKeepsTheReportWrittenBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several worker processes at once: each case that ends its process still
+// costs only itself, and every other case is reported once, whichever
+// worker ran it.
+TEST(Supervision, SeveralWorkerProcessesEachCostOnlyTheCaseThatEndedThem) {
+  const std::vector<std::string> arguments = {
+      "--test-threads", "4",      "--exact", "bad_null_write", "bad_exit_0", "bad_abort",
+      "good_1",         "good_2", "good_3",  "good_4",         "good_5",     "good_6"};
+  auto run = run_program(kSuite, arguments, {{"HARNESS_WORKER_PROCESSES", "2"}});
+  EXPECT_EQ(run.exit_code, 101) << run.out << run.err;
+  for (const char* bad : {"bad_null_write", "bad_exit_0", "bad_abort"}) {
+    EXPECT_EQ(count_of(run.out, "test " + std::string(bad) + " ... FAILED\n"), 1u) << bad << "\n"
+                                                                                   << run.out;
+  }
+  EXPECT_EQ(count_of(run.out, " ... ok\n"), 6u) << run.out;
+  EXPECT_NE(run.out.find("test result: FAILED. 6 passed; 3 failed; 0 ignored; 0 measured; "),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(Supervision, AWorkerProcessCountOfZeroIsRefused) {
+  auto run = run_program(kSuite, {"good_1"}, {{"HARNESS_WORKER_PROCESSES", "0"}});
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(run.err,
+            "error: HARNESS_WORKER_PROCESSES is `0`, should be a number of processes above 0\n");
+}
+
+}  // namespace

@@ -120,4 +120,9 @@ std::vector<bool> shard_share(const Partition& partition, std::span<const std::s
   return share;
 }
 
+std::string partition_text(const Partition& partition) {
+  return std::string(partition.mode == Partition::Mode::hash ? "hash:" : "slice:") +
+         std::to_string(partition.index + 1) + "/" + std::to_string(partition.count);
+}
+
 }  // namespace bridle

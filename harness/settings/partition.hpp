@@ -31,6 +31,9 @@ struct Partition {
 std::expected<std::optional<Partition>, std::string> partition_from_environment(
     const HarnessEnvironment& environment);
 
+/// The partition as HARNESS_PARTITION gives it: "hash:K/N" or "slice:K/N".
+std::string partition_text(const Partition& partition);
+
 /// Whether each of the selected names, in their order, belongs to the shard.
 std::vector<bool> shard_share(const Partition& partition, std::span<const std::string_view> names);
 

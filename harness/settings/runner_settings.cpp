@@ -23,6 +23,12 @@ std::expected<void, std::string> read_runner_settings(const HarnessEnvironment& 
   auto stack_size = environment.number(Variable::stack_size);
   if (!stack_size) return std::unexpected(stack_size.error());
   settings.stack_size = *stack_size;
+  auto processes = environment.number(Variable::worker_processes);
+  if (!processes) return std::unexpected(processes.error());
+  if (*processes == 0u) {
+    return std::unexpected(bad_variable_value(Variable::worker_processes, "0"));
+  }
+  settings.worker_processes = *processes;
   auto discovery = environment.text(Variable::discovery);
   if (!discovery) return std::unexpected(discovery.error());
   settings.discovery_listing = discovery->has_value();

@@ -47,6 +47,9 @@ struct Settings {
   std::optional<std::chrono::nanoseconds> case_timeout;
   /// The stack size each case's thread asks for (from the environment).
   std::optional<std::uint64_t> stack_size;
+  /// How many worker processes a supervised run's cases go to (from the
+  /// environment); none: one.
+  std::optional<std::uint64_t> worker_processes;
   /// The listing is the one build tools read (from the environment).
   bool discovery_listing = false;
 };

@@ -43,6 +43,7 @@ enum class Variable : std::size_t {
   gtest_shard_status_file,
   xml_output_file,
   premature_exit_file,
+  worker_processes,
 };
 
 /// A variable's name and the form of its value, as an error says it.
@@ -85,6 +86,8 @@ inline constexpr std::array kVariables = {
     VariableForm{Variable::gtest_shard_status_file, "GTEST_SHARD_STATUS_FILE", "a file path"},
     VariableForm{Variable::xml_output_file, "XML_OUTPUT_FILE", "a file path"},
     VariableForm{Variable::premature_exit_file, "TEST_PREMATURE_EXIT_FILE", "a file path"},
+    VariableForm{Variable::worker_processes, "HARNESS_WORKER_PROCESSES",
+                 "a number of processes above 0"},
 };
 
 constexpr const VariableForm& variable_form(Variable variable) {

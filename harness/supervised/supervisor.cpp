@@ -1,8 +1,10 @@
 #include "bridle/harness/supervised/supervisor.hpp"
 
 #include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/supervised/flight_ledger.hpp"
 #include "bridle/harness/supervised/worker_link.hpp"
+#include "bridle/harness/supervised/worker_pool.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"
 
@@ -16,14 +18,14 @@ namespace {
 class SupervisedExecutor final : public CaseExecutor {
  public:
   SupervisedExecutor(const Settings& settings, std::size_t case_threads,
-                     std::span<const std::string> arguments, ReportOutput& output)
+                     WorkerLink::Options link_options, ReportOutput& output)
       : case_threads_(case_threads),
         // Relayed output must follow its case's start line: such a case is
         // announced before it is sent.
         announce_before_sending_(settings.no_capture),
         output_(output),
         ledger_({settings.case_timeout, settings.time_thresholds.has_value(), settings.no_capture}),
-        link_({{arguments.begin(), arguments.end()}, settings.no_capture}) {
+        link_(std::move(link_options)) {
     ledger_.use_case_threads(case_threads);
   }
 
@@ -128,7 +130,29 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(const Settings& settings,
                                                        std::size_t case_threads,
                                                        std::span<const std::string> arguments,
                                                        ReportOutput& output) {
-  return std::make_unique<SupervisedExecutor>(settings, case_threads, arguments, output);
+  WorkerLink::Options options;
+  options.arguments.assign(arguments.begin(), arguments.end());
+  options.relay_output = settings.no_capture;
+  const std::size_t processes =
+      std::min<std::size_t>(settings.worker_processes.value_or(1), case_threads);
+  if (processes <= 1) {
+    return std::make_unique<SupervisedExecutor>(settings, case_threads, options, output);
+  }
+  // Each worker selects the run's cases as this process did, whatever
+  // shard variables it is given for its cases.
+  const std::string partition =
+      partition_text(settings.partition.value_or(Partition{Partition::Mode::hash, 0, 1}));
+  std::vector<std::unique_ptr<CaseExecutor>> workers;
+  for (std::size_t index = 0; index < processes; ++index) {
+    WorkerLink::Options own = options;
+    own.private_directories = true;
+    own.environment = {{std::string(variable_name(Variable::partition)), partition},
+                       {"GTEST_SHARD_INDEX", std::to_string(index)},
+                       {"GTEST_TOTAL_SHARDS", std::to_string(processes)}};
+    workers.push_back(std::make_unique<SupervisedExecutor>(
+        settings, (case_threads + processes - 1) / processes, std::move(own), output));
+  }
+  return make_worker_pool(std::move(workers));
 }
 
 }  // namespace bridle

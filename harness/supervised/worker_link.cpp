@@ -15,17 +15,15 @@ namespace {
 /// more than it waits for its cases' threads to end theirs.
 constexpr auto kGraceToEnd = std::chrono::seconds(6);
 
-/// The worker running now and the spare, for an interrupt's cleanup on
-/// another thread; a pid of 0 is none.
-struct ActiveWorker {
+/// Every link's running worker and spare, for an interrupt's cleanup on
+/// another thread.
+struct ActiveWorkers {
   std::mutex lock;
-  unsigned long pid = 0;
-  std::filesystem::path journal;
-  unsigned long spare_pid = 0;
+  std::vector<WorkerLink::Active*> links;
 };
 
-ActiveWorker& active_worker() {
-  static ActiveWorker* active = new ActiveWorker;  // used until the process ends
+ActiveWorkers& active_workers() {
+  static ActiveWorkers* active = new ActiveWorkers;  // used until the process ends
   return *active;
 }
 
@@ -41,11 +39,16 @@ void clean_up_after(const worker_journal::Reading& reading) {
 
 }  // namespace
 
-WorkerLink::WorkerLink(Options options) : options_(std::move(options)) {}
+WorkerLink::WorkerLink(Options options) : options_(std::move(options)) {
+  std::scoped_lock lock(active_workers().lock);
+  active_workers().links.push_back(&active_);
+}
 
 WorkerLink::~WorkerLink() {
   end_idle();
   drop_spare();
+  std::scoped_lock lock(active_workers().lock);
+  std::erase(active_workers().links, &active_);
 }
 
 WorkerLink::Worker WorkerLink::spawn() {
@@ -54,9 +57,19 @@ WorkerLink::Worker WorkerLink::spawn() {
   std::filesystem::path journal = folder->path() / "journal";
   platform::WorkerProcess::Options options;
   options.arguments = options_.arguments;
-  options.environment = {
-      {std::string(kWorkerVariable),
-       std::to_string(platform::current_process_id()) + " " + platform::path_argument(journal)}};
+  options.environment = options_.environment;
+  options.environment.emplace_back(
+      std::string(kWorkerVariable),
+      std::to_string(platform::current_process_id()) + " " + platform::path_argument(journal));
+  if (options_.private_directories) {
+    // Inside the worker's own folder, so that they go with it.
+    std::error_code ignored;
+    std::filesystem::create_directory(folder->path() / "work", ignored);
+    std::filesystem::create_directory(folder->path() / "tmp", ignored);
+    options.working_directory = folder->path() / "work";
+    options.environment.emplace_back("TEST_TMPDIR",
+                                     platform::path_argument(folder->path() / "tmp"));
+  }
   options.relay_output = options_.relay_output;
   auto started = platform::WorkerProcess::start(options);
   if (!started) harness_abort("failed to start a worker process: " + started.error().message());
@@ -73,10 +86,10 @@ void WorkerLink::send(const std::vector<worker_protocol::RunCommand>& commands) 
     spare_.reset();
     if (started_before_) spare_.emplace(spawn());
     started_before_ = true;
-    std::scoped_lock lock(active_worker().lock);
-    active_worker().pid = worker_->process.id();
-    active_worker().journal = worker_->journal;
-    active_worker().spare_pid = spare_ ? spare_->process.id() : 0;
+    std::scoped_lock lock(active_workers().lock);
+    active_.pid = worker_->process.id();
+    active_.journal = worker_->journal;
+    active_.spare_pid = spare_ ? spare_->process.id() : 0;
   }
   std::string bytes;
   for (const auto& command : commands) worker_protocol::append_run_command(bytes, command);
@@ -140,29 +153,30 @@ void WorkerLink::drop_spare() {
   spare_->process.close_commands();
   (void)spare_->process.wait();
   spare_.reset();
-  std::scoped_lock lock(active_worker().lock);
-  active_worker().spare_pid = 0;
+  std::scoped_lock lock(active_workers().lock);
+  active_.spare_pid = 0;
 }
 
 void WorkerLink::forget_worker() {
   {
-    std::scoped_lock lock(active_worker().lock);
-    active_worker().pid = 0;
+    std::scoped_lock lock(active_workers().lock);
+    active_.pid = 0;
   }
   worker_.reset();
   results_pending_.clear();
 }
 
 void end_supervised_work() {
-  ActiveWorker& active = active_worker();
-  std::scoped_lock lock(active.lock);
-  if (active.pid != 0) {
-    platform::end_and_await(active.pid, kGraceToEnd);
-    clean_up_after(worker_journal::read(active.journal));
+  std::scoped_lock lock(active_workers().lock);
+  for (const WorkerLink::Active* active : active_workers().links) {
+    if (active->pid != 0) {
+      platform::end_and_await(active->pid, kGraceToEnd);
+      clean_up_after(worker_journal::read(active->journal));
+    }
+    // The journals' folders are this process's own temporary directories,
+    // which its own end of work in flight removes.
+    if (active->spare_pid != 0) platform::end_and_await(active->spare_pid, kGraceToEnd);
   }
-  // The journals' folders are this process's own temporary directories,
-  // which its own end of work in flight removes.
-  if (active.spare_pid != 0) platform::end_and_await(active.spare_pid, kGraceToEnd);
 }
 
 }  // namespace bridle

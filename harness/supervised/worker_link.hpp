@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bridle/harness/supervised/worker_death.hpp"
@@ -28,6 +29,20 @@ class WorkerLink {
     std::vector<std::string> arguments;
     /// The worker's standard output comes up a pipe (--no-capture).
     bool relay_output = false;
+    /// Set in each worker's environment, on top of what it inherits.
+    std::vector<std::pair<std::string, std::string>> environment;
+    /// Each worker starts in a working directory of its own, with a
+    /// temporary folder of its own as TEST_TMPDIR: cases written for a
+    /// serial run that use fixed file names then do not meet.
+    bool private_directories = false;
+  };
+
+  /// The running worker and the spare as an interrupt's cleanup, on another
+  /// thread, finds them; a pid of 0 is none.
+  struct Active {
+    unsigned long pid = 0;
+    std::filesystem::path journal;
+    unsigned long spare_pid = 0;
   };
 
   explicit WorkerLink(Options options);
@@ -89,6 +104,7 @@ class WorkerLink {
   std::optional<Worker> spare_;
   bool started_before_ = false;
   std::string results_pending_;
+  Active active_;
 };
 
 /// Kills the running worker and cleans up after it: for an interrupt of the

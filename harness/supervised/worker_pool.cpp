@@ -1,0 +1,155 @@
+#include "bridle/harness/supervised/worker_pool.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+namespace bridle {
+namespace {
+
+/// How long the pool waits on one busy worker before it looks at the
+/// others again: short while results flow, longer while every case runs a
+/// while. A result of another worker waits no longer than this.
+constexpr auto kFirstSlice = std::chrono::milliseconds(1);
+constexpr auto kLongestSlice = std::chrono::milliseconds(25);
+
+class WorkerPool final : public CaseExecutor {
+ public:
+  explicit WorkerPool(std::vector<std::unique_ptr<CaseExecutor>> workers) {
+    for (auto& worker : workers) slots_.push_back(Slot{std::move(worker)});
+  }
+
+  void use_case_threads(std::size_t case_threads) override {
+    for (Slot& slot : slots_) {
+      slot.executor->use_case_threads(std::max<std::size_t>(
+          1, (case_threads + slots_.size() - 1) / slots_.size()));
+    }
+  }
+
+  // Everything: which worker a case goes to is decided here, and a worker's
+  // share may stand anywhere in the run's order.
+  std::size_t lookahead() const override { return std::numeric_limits<std::size_t>::max() / 4; }
+
+  void start(const RunEntry& entry) override {
+    const std::size_t chosen = route(entry);
+    slots_[chosen].waiting.push_back(&entry);
+    slot_of_[entry.sequence] = chosen;
+    feed(slots_[chosen]);
+  }
+
+  std::expected<std::optional<Event>, platform::PlatformError> next(
+      std::optional<Clock::time_point> deadline) override {
+    for (;;) {
+      for (std::size_t k = 0; k < slots_.size(); ++k) {
+        const std::size_t index = (turn_ + k) % slots_.size();
+        if (slots_[index].handed == 0) continue;
+        auto event = slots_[index].executor->next(Clock::now());
+        if (!event || *event) return taken(index, std::move(event));
+      }
+      const std::size_t busiest = most_handed();
+      if (slots_[busiest].handed == 0) return std::nullopt;
+      const auto now = Clock::now();
+      if (deadline && now >= *deadline) return std::nullopt;
+      auto until = now + slice_;
+      if (deadline && *deadline < until) until = *deadline;
+      auto event = slots_[busiest].executor->next(until);
+      if (!event || *event) return taken(busiest, std::move(event));
+      slice_ = std::min<Clock::duration>(slice_ * 2, kLongestSlice);
+    }
+  }
+
+  void use_fresh_process() override {
+    for (Slot& slot : slots_) slot.executor->use_fresh_process();
+  }
+
+  void abandon() override {
+    for (Slot& slot : slots_) slot.executor->abandon();
+  }
+
+  bool cases_write_standard_output() const override { return false; }
+
+  bool failed_outside_cases() const override {
+    return std::ranges::any_of(
+        slots_, [](const Slot& slot) { return slot.executor->failed_outside_cases(); });
+  }
+
+ private:
+  struct Slot {
+    std::unique_ptr<CaseExecutor> executor;
+    /// Cases this worker will run, not yet handed to it.
+    std::deque<const RunEntry*> waiting = {};
+    /// Cases handed to it and not yet back.
+    std::size_t handed = 0;
+  };
+
+  std::size_t route(const RunEntry& entry) {
+    const std::string_view kind = entry.descriptor.class_name;
+    if (!kind.empty()) {
+      if (auto found = class_slot_.find(kind); found != class_slot_.end()) return found->second;
+    }
+    std::vector<std::size_t> loads;
+    for (const Slot& slot : slots_) loads.push_back(slot.waiting.size() + slot.handed);
+    const std::size_t chosen = least_loaded(loads);
+    if (!kind.empty()) class_slot_.emplace(kind, chosen);
+    return chosen;
+  }
+
+  /// Hands the worker what keeps it busy: as many as it runs at once and
+  /// the next ones it keeps at hand.
+  static void feed(Slot& slot) {
+    const std::size_t wanted =
+        std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast;
+    while (!slot.waiting.empty() && slot.handed < wanted) {
+      slot.executor->start(*slot.waiting.front());
+      slot.waiting.pop_front();
+      ++slot.handed;
+    }
+  }
+
+  std::size_t most_handed() const {
+    std::size_t busiest = 0;
+    for (std::size_t index = 1; index < slots_.size(); ++index) {
+      if (slots_[index].handed > slots_[busiest].handed) busiest = index;
+    }
+    return busiest;
+  }
+
+  std::expected<std::optional<Event>, platform::PlatformError> taken(
+      std::size_t index, std::expected<std::optional<Event>, platform::PlatformError> event) {
+    slice_ = kFirstSlice;
+    turn_ = index + 1;
+    if (event && *event) {
+      if (auto* completed = std::get_if<CompletedCase>(&**event)) {
+        Slot& slot = slots_[slot_of_.at(completed->sequence)];
+        --slot.handed;
+        slot_of_.erase(completed->sequence);
+        feed(slot);
+      }
+    }
+    return event;
+  }
+
+  // A worker runs at least this many at once; feeding past its lookahead
+  // by this much keeps each of its threads busy.
+  static constexpr std::size_t kRunningAtOnceAtLeast = 8;
+
+  std::vector<Slot> slots_;
+  std::unordered_map<std::string_view, std::size_t> class_slot_;
+  std::unordered_map<std::size_t, std::size_t> slot_of_;
+  std::size_t turn_ = 0;
+  Clock::duration slice_ = kFirstSlice;
+};
+
+}  // namespace
+
+std::size_t least_loaded(const std::vector<std::size_t>& loads) {
+  return static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
+}
+
+std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers) {
+  return std::make_unique<WorkerPool>(std::move(workers));
+}
+
+}  // namespace bridle
