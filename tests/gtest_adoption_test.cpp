@@ -159,12 +159,10 @@ struct Expected {
   std::string output;
 };
 
-TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
-  auto run = end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH, {"--format", "json"},
-                                      {{"HARNESS_CASE_TIMEOUT", "2"}});
-  EXPECT_EQ(run.exit_code, 101);
+/// The JSON report's result events of a run, by case name.
+std::map<std::string, nlohmann::json> result_events(const std::string& out) {
   std::map<std::string, nlohmann::json> events;
-  std::istringstream lines(run.out);
+  std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     auto event = nlohmann::json::parse(line, nullptr, false);
     if (event.is_object() && event.value("type", "") == "test" && event.contains("name") &&
@@ -172,6 +170,16 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
       events[event["name"]] = event;
     }
   }
+  return events;
+}
+
+TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
+  // Two worker processes, as on a machine with two cores.
+  auto run =
+      end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH, {"--format", "json", "--show-output"},
+                               {{"HARNESS_CASE_TIMEOUT", "2"}, {"HARNESS_WORKER_PROCESSES", "2"}});
+  EXPECT_EQ(run.exit_code, 101);
+  std::map<std::string, nlohmann::json> events = result_events(run.out);
   const Expected rows[] = {
       {"Checks.Pass", "ok", ""},
       {"Checks.EqualityWithTraceAndMessage", "failed",
@@ -210,6 +218,8 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
       {"Misbehaving.ExitWithSuccess", "failed", "exit status 0"},
       {"Misbehaving.Hang", "failed", "HARNESS_CASE_TIMEOUT"},
       {"Misbehaving.PassesAfterTheOthers", "ok", ""},
+      {"WorkerStateA.Shown", "ok", "working directory: work\ntemporary folder: tmp\nshard: "},
+      {"WorkerStateB.Shown", "ok", " of 2\n"},
   };
   for (const Expected& row : rows) {
     ASSERT_TRUE(events.contains(row.name)) << row.name << "\n" << run.out;
@@ -220,7 +230,21 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
     EXPECT_NE(said.find(row.output), std::string::npos) << row.name << ": " << said;
   }
   EXPECT_EQ(events["Checks.Skipped"].value("message", ""), "not on this machine");
-  EXPECT_EQ(events.size(), 27u);
+  EXPECT_EQ(events.size(), 29u);
+}
+
+TEST(AdoptedOwnSuites, OneWorkerProcessRunsInTheProgramsOwnDirectory) {
+  auto run = end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH,
+                                      {"--format", "json", "--show-output", "WorkerState"},
+                                      {{"HARNESS_WORKER_PROCESSES", "1"}});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  auto events = result_events(run.out);
+  const std::string expected_directory = std::filesystem::current_path().filename().string();
+  EXPECT_NE(events["WorkerStateA.Shown"]
+                .value("stdout", "")
+                .find("working directory: " + expected_directory + "\n"),
+            std::string::npos)
+      << events["WorkerStateA.Shown"];
 }
 
 TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {

@@ -232,8 +232,76 @@ void report_retries() {
 
 // `bench_report supervision`, `bench_report groups` and `bench_report
 // retries` print that section alone.
+#ifdef SUITED_ADOPTED
+/// The native binary with the same null write: how much it told before it
+/// died.
+void native_crash(const char* path) {
+  const bench::ProcessRun run =
+      bench::run_once({{SUITED_GTEST}, {{"BENCH_NULL_WRITE", "1"}}, path});
+  const std::string text = file_text(path);
+  std::size_t passed = 0;
+  for (auto at = text.find("[       OK ]"); at != std::string::npos;
+       at = text.find("[       OK ]", at + 1)) {
+    ++passed;
+  }
+  std::printf(
+      "GoogleTest with the same null write: status %d, %zu tests told passed before it "
+      "died, no summary and no report.\n",
+      run.status, passed);
+}
+
+// A GoogleTest suite adopted: 10,000 trivial tests in 100 test suites,
+// in two worker processes against the native binary's serial run; then
+// with a null write among them, which the native binary dies of.
+void report_adoption() {
+  std::printf("\n## A GoogleTest suite adopted: 10,000 trivial tests in 100 suites\n\n");
+  const bench::Program native{{SUITED_GTEST}, {}};
+  const bench::Program adopted{{SUITED_ADOPTED},
+                               {{"HARNESS_WORKER_PROCESSES", "2"}, {"HARNESS_TEST_THREADS", "2"}}};
+  auto [adopted_wall, native_wall] = paired_medians(adopted, native);
+  bench::Program crashing = adopted;
+  crashing.environment.emplace_back("BENCH_NULL_WRITE", "1");
+  auto [crashing_wall, clean_wall] = paired_medians(crashing, adopted);
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| GoogleTest, serial | %.3f s | 1.00× |\n", native_wall);
+  std::printf("| adopted, 2 worker processes | %.3f s | %.2f× (target ≤ 1.00×) |\n", adopted_wall,
+              adopted_wall / native_wall);
+  std::printf(
+      "| adopted, one null write among them | %.3f s | %.2f× the clean run (target ≤ 1.20×) |\n",
+      crashing_wall, crashing_wall / clean_wall);
+
+  char path[] = "/tmp/bench-report-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd >= 0) {
+    ::close(fd);
+    crashing.output_path = path;
+    auto run = bench::run_once(crashing);
+    auto [passed, failed] = summary_counts(file_text(path));
+    bool told = run.status == 101 && passed == 9999 && failed == 1;
+    std::printf("\nWith the null write: status %d, %d passed and %d failed, %s.\n", run.status,
+                passed, failed, told ? "every other case reported" : "NOT as expected");
+    native_crash(path);
+    ::unlink(path);
+  }
+#ifdef ADOPTED_SAMPLES
+  auto [samples_adopted, samples_native] =
+      paired_medians({{ADOPTED_SAMPLES}, {}}, {{NATIVE_SAMPLES}, {}});
+  std::printf("\n| GoogleTest's samples 1-8 (48 tests) | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| GoogleTest | %.3f s | 1.00× |\n", samples_native);
+  std::printf("| adopted, one worker process per core | %.3f s | %.2f× (target ≤ 1.50×) |\n",
+              samples_adopted, samples_adopted / samples_native);
+#endif
+}
+#endif
+
 int main(int argc, char** argv) {
   print_machine();
+#ifdef SUITED_ADOPTED
+  if (argc > 1 && std::string(argv[1]) == "adoption") {
+    report_adoption();
+    return 0;
+  }
+#endif
   if (argc > 1 && std::string(argv[1]) == "supervision") {
     report_supervision();
     return 0;
@@ -327,6 +395,9 @@ int main(int argc, char** argv) {
   report_supervision();
   report_groups();
   report_retries();
+#ifdef SUITED_ADOPTED
+  report_adoption();
+#endif
 
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
   auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);

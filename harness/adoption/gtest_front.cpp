@@ -16,6 +16,7 @@
 #include "bridle/harness/settings/variables.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
+#include "bridle/platform/thread.hpp"
 
 namespace bridle::adoption {
 namespace {
@@ -137,13 +138,17 @@ GoogleTestFlags flags_given() {
   return flags;
 }
 
-/// Completes the settings with GoogleTest's flags; cases of a suite written
-/// for a serial runner run one at a time unless the user says otherwise.
+/// Completes the settings with GoogleTest's flags. A suite written for a
+/// serial runner runs in a worker process per core, each running one case
+/// at a time, unless the user says otherwise.
 std::expected<void, std::string> complete_settings(Settings& settings) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
+  if (!settings.worker_processes) {
+    settings.worker_processes = platform::available_parallelism().value_or(1);
+  }
   if (!settings.test_threads) {
     auto threads = HarnessEnvironment::read().text(Variable::test_threads);
-    if (threads && !*threads) settings.test_threads = 1;
+    if (threads && !*threads) settings.test_threads = settings.worker_processes;
   }
   if (settings.shuffle_seed) set_random_seed(static_cast<int>(*settings.shuffle_seed));
   return {};
