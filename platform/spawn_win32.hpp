@@ -34,12 +34,12 @@ struct ChildStart {
   std::vector<std::string> arguments;
   /// Set on top of the inherited environment.
   std::vector<std::pair<std::string, std::string>> environment;
-  /// Where it starts; empty: where this process is.
-  std::filesystem::path working_directory;
   /// Its standard input, output and error; null or invalid for none.
   std::array<HANDLE, 3> standard{};
   /// Further inheritable handles it receives.
   std::vector<HANDLE> also_inherited;
+  /// Where it starts; empty: where this process is.
+  std::filesystem::path working_directory = {};
 };
 
 /// Starts the child, inheriting the given handles and nothing else.
