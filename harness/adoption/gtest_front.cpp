@@ -150,6 +150,8 @@ std::expected<void, std::string> complete_settings(Settings& settings) {
     auto threads = HarnessEnvironment::read().text(Variable::test_threads);
     if (threads && !*threads) settings.test_threads = settings.worker_processes;
   }
+  // As GoogleTest runs them: one after another, on one thread.
+  settings.cases_on_the_worker_thread = true;
   if (settings.shuffle_seed) set_random_seed(static_cast<int>(*settings.shuffle_seed));
   return {};
 }

@@ -183,11 +183,29 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
           measurement};
 }
 
+namespace {
+
+// Without cases to run (--bench alone), benchmarks still run.
+bool is_run(const Settings& settings, const CaseDescriptor& descriptor) {
+  return (settings.run_cases || descriptor.benchmark) && !descriptor.ignore;
+}
+
+}  // namespace
+
+CompletedCase run_case_here(const Settings& settings, const CaseDescriptor& descriptor) {
+  if (!is_run(settings, descriptor))
+    return {descriptor, {ResultKind::ignored, {}}, std::nullopt, {}};
+  const std::string own_name = thread_name();
+  set_thread_name(std::string(descriptor.name));
+  CompletedCase completed = run_case_body(settings, descriptor);
+  set_thread_name(own_name);
+  return completed;
+}
+
 std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> settings,
                                            const CaseDescriptor& descriptor,
                                            std::shared_ptr<ResultQueue> results) {
-  // Without cases to run (--bench alone), benchmarks still run.
-  if ((!settings->run_cases && !descriptor.benchmark) || descriptor.ignore) {
+  if (!is_run(*settings, descriptor)) {
     results->push({descriptor, {ResultKind::ignored, {}}, std::nullopt, {}});
     return std::nullopt;
   }

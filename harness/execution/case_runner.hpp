@@ -23,6 +23,11 @@ std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> setti
                                            const CaseDescriptor& descriptor,
                                            std::shared_ptr<ResultQueue> results);
 
+/// Runs a case on the calling thread, under the case's name, as its own
+/// thread would: what a worker does that runs its cases one after another.
+/// An ignored case (or any case when cases are not run) is completed at once.
+CompletedCase run_case_here(const Settings& settings, const CaseDescriptor& descriptor);
+
 /// Waits for the case's thread to end. A thread that aborted after handing
 /// back a passing case turns that case into a failure.
 void finish_case(std::optional<platform::Thread>& thread, CompletedCase& completed);

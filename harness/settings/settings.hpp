@@ -50,6 +50,10 @@ struct Settings {
   /// How many worker processes a supervised run's cases go to (from the
   /// environment); none: one.
   std::optional<std::uint64_t> worker_processes;
+  /// A worker runs its cases one after another on its own thread, as a
+  /// serial runner does, rather than each on a thread of its own (set by a
+  /// front end whose suites were written for a serial runner).
+  bool cases_on_the_worker_thread = false;
   /// The listing is the one build tools read (from the environment).
   bool discovery_listing = false;
 };

@@ -157,6 +157,9 @@ std::vector<const CaseDescriptor*> cases_by_sequence(const PreparedRun& prepared
   return by_sequence;
 }
 
+/// How few cases may wait to start before the supervisor is asked for more.
+constexpr std::size_t kLowWater = 8;
+
 /// The commands the supervisor sent and this worker has not yet started,
 /// filled by a reader thread of their own. Each arrival wakes the case loop
 /// through the result queue, as an empty completed case.
@@ -181,7 +184,7 @@ class CommandInbox {
   /// Whether the supervisor must send more cases soon.
   bool starving(std::size_t running) {
     std::scoped_lock lock(lock_);
-    return waiting_.size() <= running;
+    return waiting_.size() <= running + kLowWater;
   }
 
  private:
@@ -244,6 +247,11 @@ class CaseLoop {
         completed = results_->pop();
       }
       if (!completed->descriptor.name.empty()) finish(std::move(*completed));
+      // Cases run here one after another may outrun the batch's wait: the
+      // supervisor hears as soon as few are left to start.
+      if (settings_->cases_on_the_worker_thread && inbox_.starving(running_.size())) {
+        reports_.send();
+      }
     }
     reports_.send();
   }
@@ -258,6 +266,10 @@ class CaseLoop {
     RunningCase& entry = running_[descriptor.name];
     entry.sequence = sequence;
     entry.started_at = now;
+    if (settings_->cases_on_the_worker_thread) {
+      results_->push(run_case_here(*settings_, descriptor));
+      return;
+    }
     entry.thread = start_case(settings_, descriptor, results_);
   }
 

@@ -23,8 +23,8 @@ class WorkerPool final : public CaseExecutor {
 
   void use_case_threads(std::size_t case_threads) override {
     for (Slot& slot : slots_) {
-      slot.executor->use_case_threads(std::max<std::size_t>(
-          1, (case_threads + slots_.size() - 1) / slots_.size()));
+      slot.executor->use_case_threads(
+          std::max<std::size_t>(1, (case_threads + slots_.size() - 1) / slots_.size()));
     }
   }
 
