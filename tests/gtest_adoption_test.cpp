@@ -259,4 +259,67 @@ TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
       << run.out;
 }
 
+constexpr const char* kNoDeathTests =
+    "Failure\ndeath tests cannot run where test suites share a process (HARNESS_SHARED_PROCESS, "
+    "BRIDLE_GTEST_SHARED_PROCESS): their statement needs the program started afresh, and "
+    "this process runs other cases on other threads\n";
+
+// Suites that may share a process run on threads of one worker, each case's
+// failures still its own; death tests say why they cannot run.
+TEST(AdoptedSharedProcess, CasesRunOnThreadsOfOneWorkerWithTheirOwnFailures) {
+#ifdef UNDER_THREAD_SANITIZER
+  // Each GoogleTest fixture writes all of GoogleTest's flags back as it
+  // ends, while checks on other threads read them: GoogleTest's own design,
+  // which the thread sanitizer reports.
+  GTEST_SKIP() << "GoogleTest's flag saver races by design on threads";
+#endif
+  auto run = end_to_end::unstable_run(
+      ADOPTED_OWN_SUITES_PATH,
+      {"--format", "json", "--show-output", "--test-threads", "4", "--skip", "Misbehaving"},
+      {{"HARNESS_SHARED_PROCESS", "1"}});
+  EXPECT_EQ(run.exit_code, 101);
+  auto events = result_events(run.out);
+  const Expected rows[] = {
+      {"Checks.Pass", "ok", ""},
+      {"Checks.EqualityWithTraceAndMessage", "failed",
+       "checks_test.cc:16: Failure\nExpected equality of these values:\n  Twice(2)\n"
+       "    Which is: 4\n  5\nthe message\nGoogle Test trace:\n"},
+      {"Checks.AssertEndsTheBody", "failed", "Expected equality of these values:\n  1\n  2\n"},
+      {"Checks.FatalFailureInHelper", "failed",
+       "Expected: ExpectPositive(-1) doesn't generate new fatal failures"},
+      {"Checks.NoFailureOfAnEarlierCaseLeaks", "ok", ""},
+      {"Checks.UncaughtException", "failed",
+       "unknown file: Failure\nC++ exception with description \"the exception's text\" thrown "
+       "in the test body.\n"},
+      {"Checks.Skipped", "ignored", ""},
+      {"Suite.EnvironmentWasSetUpOnce", "ok", ""},
+      {"Suite.SuiteWasSetUpOnce", "ok", ""},
+      {"Suite.FixtureWasSetUp", "ok", ""},
+      {"Mocks.Satisfied", "ok", ""},
+      {"Mocks.UnsatisfiedExpectation", "failed",
+       "Actual function call count doesn't match EXPECT_CALL(store, Get(3))...\n"},
+      {"DeathTest.ExpectDeath", "failed", kNoDeathTests},
+      {"DeathTest.ExpectExit", "failed", kNoDeathTests},
+      {"WorkerStateA.Shown", "ok", "shard: unset of unset\n"},
+  };
+  for (const Expected& row : rows) {
+    ASSERT_TRUE(events.contains(row.name)) << row.name << "\n" << run.out;
+    const nlohmann::json& event = events[row.name];
+    EXPECT_EQ(event.value("event", ""), row.event) << row.name;
+    const std::string said = event.value("stdout", "") + event.value("message", "");
+    EXPECT_NE(said.find(row.output), std::string::npos) << row.name << ": " << said;
+  }
+}
+
+// Built to share a process, a program runs its suites on threads unless
+// HARNESS_SHARED_PROCESS=0 says otherwise at run time.
+TEST(AdoptedSharedProcess, TheBuildsChoiceGivesWayToTheVariable) {
+  const std::vector<std::string> death = {"--exact", "DeathTest.ExpectDeath"};
+  auto built = run_program(ADOPTED_SHARED_SUITES_PATH, death);
+  EXPECT_EQ(built.exit_code, 101) << built.out;
+  EXPECT_NE(built.out.find(kNoDeathTests), std::string::npos) << built.out;
+  auto told = run_program(ADOPTED_SHARED_SUITES_PATH, death, {{"HARNESS_SHARED_PROCESS", "0"}});
+  EXPECT_EQ(told.exit_code, 0) << told.out;
+}
+
 }  // namespace

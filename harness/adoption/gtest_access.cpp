@@ -35,6 +35,27 @@ struct SuiteTearDown {
   using Type = void (testing::TestSuite::*)();
   friend Type member(SuiteTearDown);
 };
+struct TestInfoFactory {
+  using Type = testing::internal::TestFactoryBase* const testing::TestInfo::*;
+  friend Type member(TestInfoFactory);
+};
+struct FixtureStep {
+  using Type = void (testing::Test::*)();
+};
+struct TestSetUp : FixtureStep {
+  friend Type member(TestSetUp);
+};
+struct TestBody : FixtureStep {
+  friend Type member(TestBody);
+};
+struct TestTearDown : FixtureStep {
+  friend Type member(TestTearDown);
+};
+struct ImplDeathTestFactory {
+  using Type =
+      std::unique_ptr<testing::internal::DeathTestFactory> testing::internal::UnitTestImpl::*;
+  friend Type member(ImplDeathTestFactory);
+};
 struct ImplCatchExceptions {
   using Type = void (testing::internal::UnitTestImpl::*)(bool);
   friend Type member(ImplCatchExceptions);
@@ -51,6 +72,11 @@ template struct Expose<TestInfoShouldRun, &testing::TestInfo::should_run_>;
 template struct Expose<TestResultClear, &testing::TestResult::Clear>;
 template struct Expose<SuiteSetUp, &testing::TestSuite::RunSetUpTestSuite>;
 template struct Expose<SuiteTearDown, &testing::TestSuite::RunTearDownTestSuite>;
+template struct Expose<TestInfoFactory, &testing::TestInfo::factory_>;
+template struct Expose<TestSetUp, &testing::Test::SetUp>;
+template struct Expose<TestBody, &testing::Test::TestBody>;
+template struct Expose<TestTearDown, &testing::Test::TearDown>;
+template struct Expose<ImplDeathTestFactory, &testing::internal::UnitTestImpl::death_test_factory_>;
 template struct Expose<ImplCatchExceptions, &testing::internal::UnitTestImpl::set_catch_exceptions>;
 template struct Expose<ImplRandomSeed, &testing::internal::UnitTestImpl::random_seed_>;
 
@@ -114,6 +140,37 @@ void use_exception_flag() {
 }
 
 void register_parameterized_tests() { impl().RegisterParameterizedTests(); }
+
+testing::Test* make_fixture(const testing::TestInfo& test) {
+  return (test.*member(TestInfoFactory{}))->CreateTest();
+}
+
+void call_set_up(testing::Test& fixture) { (fixture.*member(TestSetUp{}))(); }
+void call_test_body(testing::Test& fixture) { (fixture.*member(TestBody{}))(); }
+void call_tear_down(testing::Test& fixture) { (fixture.*member(TestTearDown{}))(); }
+
+namespace {
+
+/// Makes every death test fail at once with the reason it cannot run.
+class RefusingDeathTestFactory final : public testing::internal::DeathTestFactory {
+ public:
+  explicit RefusingDeathTestFactory(std::string reason) : reason_(std::move(reason)) {}
+  bool Create(const char*, testing::Matcher<const std::string&>, const char*, int,
+              testing::internal::DeathTest**) override {
+    testing::internal::DeathTest::set_last_death_test_message(reason_);
+    return false;
+  }
+
+ private:
+  std::string reason_;
+};
+
+}  // namespace
+
+void refuse_death_tests(std::string reason) {
+  impl().*member(ImplDeathTestFactory{}) =
+      std::make_unique<RefusingDeathTestFactory>(std::move(reason));
+}
 
 bool filter_matches(const std::string& suite_name, const std::string& test_name) {
   return testing::internal::UnitTestOptions::FilterMatchesTest(suite_name, test_name);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 // The few steps of GoogleTest's own runner that the adoption takes over one
 // case at a time. GoogleTest keeps them private to its runner; they are
 // reached here, and only here, for the GoogleTest versions the adoption
@@ -40,6 +43,18 @@ void use_exception_flag();
 /// Registers the value-parameterized tests, as GoogleTest does when it is
 /// initialised.
 void register_parameterized_tests();
+
+/// Makes the test's fixture object, as its factory does.
+testing::Test* make_fixture(const testing::TestInfo& test);
+/// The fixture's own steps, each alone: what GoogleTest's runner calls in
+/// turn, for a test run apart from it.
+void call_set_up(testing::Test& fixture);
+void call_test_body(testing::Test& fixture);
+void call_tear_down(testing::Test& fixture);
+
+/// Makes every death test fail at once with `reason`: for a process whose
+/// cases run on threads side by side, where none can be started afresh.
+void refuse_death_tests(std::string reason);
 
 /// Whether the test passes GoogleTest's --gtest_filter.
 bool filter_matches(const std::string& suite_name, const std::string& test_name);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_shared_run.hpp"
 #include "bridle/harness/execution/case_verdict.hpp"
 
 namespace bridle::adoption {
@@ -27,11 +28,7 @@ ProcessState& state() {
 class PartResultPrinter : public testing::EmptyTestEventListener {
  public:
   void OnTestPartResult(const testing::TestPartResult& result) override {
-    if (result.type() == testing::TestPartResult::kSuccess) return;
-    std::cout << testing::internal::FormatFileLocation(result.file_name(), result.line_number())
-              << (result.type() == testing::TestPartResult::kSkip ? " Skipped\n" : " Failure\n")
-              << result.message() << "\n"
-              << std::flush;
+    std::cout << part_result_text(result) << std::flush;
   }
 };
 
@@ -80,22 +77,37 @@ std::string skip_message(const testing::TestResult& result) {
   return {};
 }
 
-std::string failure_summary(const testing::TestResult& result) {
+int failure_count(const testing::TestResult& result) {
   int failures = 0;
   for (int part = 0; part < result.total_part_count(); ++part) {
     if (result.GetTestPartResult(part).failed()) ++failures;
   }
-  return "GoogleTest recorded " + std::to_string(failures) +
-         (failures == 1 ? " failure" : " failures");
+  return failures;
 }
 
 }  // namespace
+
+std::string part_result_text(const testing::TestPartResult& result) {
+  if (result.type() == testing::TestPartResult::kSuccess) return {};
+  return testing::internal::FormatFileLocation(result.file_name(), result.line_number()) +
+         (result.type() == testing::TestPartResult::kSkip ? " Skipped\n" : " Failure\n") +
+         result.message() + "\n";
+}
+
+std::string failure_summary(int failures) {
+  return "GoogleTest recorded " + std::to_string(failures) +
+         (failures == 1 ? " failure" : " failures");
+}
 
 void use_adopted_table(const AdoptedTable& table) { state().table = &table; }
 
 void run_adopted_case(unsigned long row) {
   ProcessState& process = state();
   const AdoptedTest& adopted = process.table->tests().at(row);
+  if (process_is_shared()) {
+    run_adopted_case_beside_others(adopted);
+    return;
+  }
   set_up_environments_once(process);
   if (process.environments_failed) {
     std::cout << "A test environment's SetUp() failed in this process: its tests do not run.\n";
@@ -113,11 +125,15 @@ void run_adopted_case(unsigned long row) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   run_test_as_googletest_does(*adopted.suite, *adopted.test);
   const testing::TestResult& result = *adopted.test->result();
-  if (result.Failed()) throw ReportedFailure{failure_summary(result)};
+  if (result.Failed()) throw ReportedFailure{failure_summary(failure_count(result))};
   if (result.Skipped()) throw CaseSkipped{skip_message(result)};
 }
 
 void finish_adopted_cases() {
+  if (process_is_shared()) {
+    finish_shared_process();
+    return;
+  }
   ProcessState& process = state();
   leave_active_suite(process);
   if (!process.environments_set_up) return;

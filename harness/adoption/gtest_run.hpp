@@ -1,8 +1,17 @@
 #pragma once
 
+#include <string>
+
 #include "bridle/harness/adoption/gtest_cases.hpp"
 
 namespace bridle::adoption {
+
+/// A part result as GoogleTest's console prints it ("file:line: Failure",
+/// the message, a line end); nothing for a success.
+std::string part_result_text(const testing::TestPartResult& result);
+
+/// What a failed case's verdict says of its failures.
+std::string failure_summary(int failures);
 
 /// The table whose rows `run_adopted_case` runs; set once, before any case
 /// runs, and kept for the program's life.

@@ -44,6 +44,7 @@ enum class Variable : std::size_t {
   xml_output_file,
   premature_exit_file,
   worker_processes,
+  shared_process,
 };
 
 /// A variable's name and the form of its value, as an error says it.
@@ -88,6 +89,8 @@ inline constexpr std::array kVariables = {
     VariableForm{Variable::premature_exit_file, "TEST_PREMATURE_EXIT_FILE", "a file path"},
     VariableForm{Variable::worker_processes, "HARNESS_WORKER_PROCESSES",
                  "a number of processes above 0"},
+    VariableForm{Variable::shared_process, "HARNESS_SHARED_PROCESS",
+                 "`0`, or any other value for on"},
 };
 
 constexpr const VariableForm& variable_form(Variable variable) {

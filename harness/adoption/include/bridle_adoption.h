@@ -15,6 +15,11 @@ void initialise(int* argc, char** argv, bool with_mock);
 /// GoogleTest's options; gives the program's exit status.
 int run_all_tests();
 
+/// The program's test suites may share a process: their cases run on
+/// threads side by side (HARNESS_SHARED_PROCESS=0 says otherwise at run
+/// time). What building with BRIDLE_GTEST_SHARED_PROCESS defined calls.
+bool allow_shared_process();
+
 }  // namespace bridle::adoption
 
 // What `testing::InitGoogleTest` and `testing::InitGoogleMock` name in an
@@ -32,5 +37,12 @@ inline void BridleInitGoogleMock(int* argc, char** argv) {
 inline void BridleInitGoogleMock() { ::bridle::adoption::initialise(nullptr, nullptr, true); }
 
 }  // namespace testing
+
+#ifdef BRIDLE_GTEST_SHARED_PROCESS
+namespace bridle::adoption {
+// Once in the program, whichever source includes this first.
+inline const bool shared_process_allowed = allow_shared_process();
+}  // namespace bridle::adoption
+#endif
 
 #endif

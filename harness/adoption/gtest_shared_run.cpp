@@ -1,0 +1,168 @@
+#include "bridle/harness/adoption/gtest_shared_run.hpp"
+
+#include <gtest/gtest-spi.h>
+
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_run.hpp"
+#include "bridle/harness/execution/case_verdict.hpp"
+
+namespace bridle::adoption {
+namespace {
+
+constexpr const char* kNoDeathTests =
+    "death tests cannot run where test suites share a process (HARNESS_SHARED_PROCESS, "
+    "BRIDLE_GTEST_SHARED_PROCESS): their statement needs the program started afresh, and "
+    "this process runs other cases on other threads";
+
+/// Every part result GoogleTest reports on this thread while it lives:
+/// printed into the case's output as GoogleTest's console prints it, and
+/// counted for the verdict.
+class PartRecorder final : public testing::ScopedFakeTestPartResultReporter {
+ public:
+  PartRecorder() : ScopedFakeTestPartResultReporter(INTERCEPT_ONLY_CURRENT_THREAD, &unused_) {}
+
+  void ReportTestPartResult(const testing::TestPartResult& result) override {
+    std::cout << part_result_text(result) << std::flush;
+    if (result.fatally_failed()) fatal_ = true;
+    if (result.failed()) ++failures_;
+    if (result.skipped() && !skip_reason_) skip_reason_ = result.message();
+  }
+
+  /// Whether the test must not go on, as GoogleTest decides between steps.
+  bool stops() const { return fatal_ || skip_reason_.has_value(); }
+  int failures() const { return failures_; }
+  const std::optional<std::string>& skip_reason() const { return skip_reason_; }
+
+ private:
+  testing::TestPartResultArray unused_;
+  bool fatal_ = false;
+  int failures_ = 0;
+  std::optional<std::string> skip_reason_;
+};
+
+struct SharedState {
+  bool shared = false;
+  /// GoogleTest's exception flag as the run started: each fixture's end
+  /// writes every flag back, so threads do not read them as they go.
+  bool catch_exceptions = true;
+  std::mutex lock;
+  bool environments_set_up = false;
+  bool environments_failed = false;
+  /// Suites set up here, in their order, and whether that failed.
+  std::vector<std::pair<testing::TestSuite*, bool>> suites;
+  /// Making and destroying a fixture saves and restores GoogleTest's flags,
+  /// which all threads share: one at a time.
+  std::mutex fixtures;
+};
+
+SharedState& shared() {
+  static SharedState state;
+  return state;
+}
+
+void report_exception(const std::string& what) {
+  testing::internal::AssertHelper(testing::TestPartResult::kFatalFailure, nullptr, -1,
+                                  what.c_str()) = testing::Message();
+}
+
+/// Calls a step as GoogleTest does: an exception becomes a fatal failure
+/// in GoogleTest's words, unless its flag lets exceptions through.
+template <class Step>
+void guarded(Step step, const char* where) {
+  if (!shared().catch_exceptions) {
+    step();
+    return;
+  }
+  try {
+    step();
+  } catch (const std::exception& error) {
+    report_exception(std::string("C++ exception with description \"") + error.what() +
+                     "\" thrown in " + where + ".");
+  } catch (...) {
+    report_exception(std::string("Unknown C++ exception thrown in ") + where + ".");
+  }
+}
+
+/// Sets up the environments and the suite once in this process; false
+/// when either failed, which fails each of the suite's cases.
+bool set_up_once(testing::TestSuite& suite, const PartRecorder& recorder) {
+  SharedState& state = shared();
+  std::scoped_lock lock(state.lock);
+  if (!state.environments_set_up) {
+    state.environments_set_up = true;
+    const int before = recorder.failures();
+    for (testing::Environment* environment : test_environments()) {
+      guarded([&] { environment->SetUp(); }, "the test environment's SetUp()");
+    }
+    state.environments_failed = recorder.failures() > before;
+  }
+  if (state.environments_failed) return false;
+  for (const auto& [set_up, failed] : state.suites) {
+    if (set_up == &suite) return !failed;
+  }
+  const int before = recorder.failures();
+  set_up_test_suite(suite);
+  const bool failed = recorder.failures() > before;
+  state.suites.emplace_back(&suite, failed);
+  return !failed;
+}
+
+void run_steps(const AdoptedTest& adopted, const PartRecorder& recorder) {
+  testing::Test* fixture = nullptr;
+  {
+    std::scoped_lock lock(shared().fixtures);
+    guarded([&] { fixture = make_fixture(*adopted.test); }, "the test fixture's constructor");
+  }
+  if (fixture == nullptr) return;
+  if (!recorder.stops()) {
+    guarded([&] { call_set_up(*fixture); }, "SetUp()");
+    if (!recorder.stops()) guarded([&] { call_test_body(*fixture); }, "the test body");
+    guarded([&] { call_tear_down(*fixture); }, "TearDown()");
+  }
+  std::scoped_lock lock(shared().fixtures);
+  guarded([&] { delete fixture; }, "the test fixture's destructor");
+}
+
+}  // namespace
+
+void share_process() {
+  shared().shared = true;
+  shared().catch_exceptions = GTEST_FLAG_GET(catch_exceptions);
+  refuse_death_tests(kNoDeathTests);
+}
+
+bool process_is_shared() { return shared().shared; }
+
+void run_adopted_case_beside_others(const AdoptedTest& adopted) {
+  PartRecorder recorder;
+  if (!set_up_once(*adopted.suite, recorder)) {
+    std::cout << "A test environment's SetUp() or SetUpTestSuite() of " << adopted.suite->name()
+              << " failed in this process: its tests do not run.\n";
+    throw ReportedFailure{"the set-up of its suite failed"};
+  }
+  run_steps(adopted, recorder);
+  if (recorder.failures() > 0) throw ReportedFailure{failure_summary(recorder.failures())};
+  if (recorder.skip_reason()) throw CaseSkipped{*recorder.skip_reason()};
+}
+
+void finish_shared_process() {
+  SharedState& state = shared();
+  std::scoped_lock lock(state.lock);
+  for (auto suite = state.suites.rbegin(); suite != state.suites.rend(); ++suite) {
+    tear_down_test_suite(*suite->first);
+  }
+  if (!state.environments_set_up) return;
+  const auto& environments = test_environments();
+  for (auto environment = environments.rbegin(); environment != environments.rend();
+       ++environment) {
+    guarded([&] { (*environment)->TearDown(); }, "the test environment's TearDown()");
+  }
+}
+
+}  // namespace bridle::adoption
