@@ -259,6 +259,63 @@ TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
       << run.out;
 }
 
+/// A run steered by GoogleTest's flags or variables, and a line its
+/// report must hold.
+struct SteeredRun {
+  std::vector<std::string> arguments;
+  end_to_end::Environment environment;
+  int status;
+  std::string line;
+};
+
+TEST(AdoptedOwnSuites, GoogleTestsFlagsAndVariablesSteerTheRun) {
+  const SteeredRun rows[] = {
+      {{"--gtest_filter=Checks.Pass", "--gtest_repeat=2"}, {}, 0, "test result: ok. 2 passed;"},
+      {{},
+       {{"GTEST_FILTER", "Checks.Pass"}, {"GTEST_REPEAT", "3"}},
+       0,
+       "test result: ok. 3 passed;"},
+      {{"--gtest_filter=Checks.DISABLED_*", "--gtest_also_run_disabled_tests"},
+       {},
+       101,
+       "test Checks.DISABLED_NotRun ... FAILED"},
+      {{}, {{"GTEST_FILTER", "Checks.DISABLED_*"}}, 0, "test Checks.DISABLED_NotRun ... ignored"},
+      {{"--gtest_filter=Checks.Pass", "--gtest_shuffle", "--gtest_random_seed=5"},
+       {},
+       0,
+       "running 1 test (shuffle seed: 5)"},
+      {{"--gtest_filter=Checks.Pass", "--gtest_brief=1"}, {}, 0, "running 1 test\n.\n"},
+      {{"--gtest_repeat=0"}, {}, 101, ""},
+  };
+  for (const SteeredRun& row : rows) {
+    auto run = run_program(ADOPTED_OWN_SUITES_PATH, row.arguments, row.environment);
+    EXPECT_EQ(run.exit_code, row.status) << row.line << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(row.line), std::string::npos) << row.line << "\n" << run.out;
+  }
+  auto fast = run_program(ADOPTED_OWN_SUITES_PATH,
+                          {"--gtest_filter=Checks.AssertEndsTheBody:Checks.NoFailureOf*",
+                           "--gtest_fail_fast", "--test-threads", "1"},
+                          {{"HARNESS_WORKER_PROCESSES", "1"}});
+  EXPECT_EQ(fast.exit_code, 101);
+  EXPECT_NE(fast.out.find("test Checks.AssertEndsTheBody ... FAILED"), std::string::npos)
+      << fast.out;
+  EXPECT_EQ(fast.out.find("NoFailureOfAnEarlierCaseLeaks"), std::string::npos) << fast.out;
+  auto refused = run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_repeat=0"});
+  EXPECT_EQ(refused.err, "error: --gtest_repeat=0 is not supported: give a count above 0\n");
+}
+
+TEST(AdoptedOwnSuites, GoogleTestsJsonOutputIsBridlesJsonReport) {
+  const auto path = report_path("json-output");
+  auto run = run_program(ADOPTED_OWN_SUITES_PATH,
+                         {"--gtest_filter=Checks.Pass", "--gtest_output=json:" + path.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const std::string text = file_text(path);
+  std::filesystem::remove(path);
+  EXPECT_NE(text.find("{ \"type\": \"test\", \"name\": \"Checks.Pass\", \"event\": \"ok\""),
+            std::string::npos)
+      << text;
+}
+
 constexpr const char* kNoDeathTests =
     "Failure\ndeath tests cannot run where test suites share a process (HARNESS_SHARED_PROCESS, "
     "BRIDLE_GTEST_SHARED_PROCESS): their statement needs the program started afresh, and "
