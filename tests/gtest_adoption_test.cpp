@@ -214,7 +214,8 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
       {"DeathTest.WrongMessage", "failed",
        "    Result: died but not with expected error.\n"
        "  Expected: contains regular expression \"another text\"\n"},
-      {"Misbehaving.Crash", "failed", "SIG"},
+      // A signal's name, or under a sanitizer the exit its report makes.
+      {"Misbehaving.Crash", "failed", " while this case ran"},
       {"Misbehaving.ExitWithSuccess", "failed", "exit status 0"},
       {"Misbehaving.Hang", "failed", "HARNESS_CASE_TIMEOUT"},
       {"Misbehaving.PassesAfterTheOthers", "ok", ""},
