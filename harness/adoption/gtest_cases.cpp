@@ -15,6 +15,8 @@ bool is_disabled(std::string_view suite_name, std::string_view test_name) {
 
 AdoptedTable::AdoptedTable(RowBody row_body) {
   const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+  tests_.reserve(static_cast<std::size_t>(program.total_test_count()));
+  cases_.reserve(tests_.capacity());
   for (int s = 0; s < program.total_test_suite_count(); ++s) {
     // GoogleTest's own objects, never const themselves.
     auto* suite = const_cast<testing::TestSuite*>(program.GetTestSuite(s));
