@@ -234,6 +234,22 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
   EXPECT_EQ(events.size(), 29u);
 }
 
+// In one process with several threads, adopted cases still take turns:
+// each answers for its own failures.
+TEST(AdoptedOwnSuites, InOneProcessCasesTakeTurns) {
+  auto run = end_to_end::unstable_run(
+      ADOPTED_OWN_SUITES_PATH, {"--format", "json", "--test-threads", "4", "--skip", "Misbehaving"},
+      {{"HARNESS_ISOLATE", "0"}});
+  EXPECT_EQ(run.exit_code, 101);
+  auto events = result_events(run.out);
+  EXPECT_EQ(events["Checks.NoFailureOfAnEarlierCaseLeaks"].value("event", ""), "ok");
+  const std::string fatal = events["Checks.HasFatalFailureAnswersForThisCase"].value("stdout", "");
+  EXPECT_NE(fatal.find("in the helper\n"), std::string::npos) << fatal;
+  EXPECT_EQ(fatal.find("HasFatalFailure() said no"), std::string::npos) << fatal;
+  EXPECT_EQ(events["DeathTest.ExpectDeath"].value("event", ""), "ok");
+  EXPECT_EQ(events["Checks.Pass"].value("event", ""), "ok");
+}
+
 TEST(AdoptedOwnSuites, OneWorkerProcessRunsInTheProgramsOwnDirectory) {
   auto run = end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH,
                                       {"--format", "json", "--show-output", "WorkerState"},

@@ -1,6 +1,7 @@
 #include "bridle/harness/adoption/gtest_run.hpp"
 
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
@@ -14,6 +15,7 @@ namespace {
 /// at a time.
 struct ProcessState {
   const AdoptedTable* table = nullptr;
+  std::mutex turn;
   bool environments_set_up = false;
   bool environments_failed = false;
   testing::TestSuite* active_suite = nullptr;
@@ -108,6 +110,10 @@ void run_adopted_case(unsigned long row) {
     run_adopted_case_beside_others(adopted);
     return;
   }
+  // GoogleTest's runner keeps one current test for the whole process: where
+  // a run gives a process several threads (HARNESS_ISOLATE=0), its cases
+  // still take turns.
+  std::scoped_lock one_at_a_time(process.turn);
   set_up_environments_once(process);
   if (process.environments_failed) {
     std::cout << "A test environment's SetUp() failed in this process: its tests do not run.\n";
