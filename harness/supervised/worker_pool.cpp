@@ -85,15 +85,9 @@ class WorkerPool final : public CaseExecutor {
   };
 
   std::size_t route(const RunEntry& entry) {
-    const std::string_view kind = entry.descriptor.class_name;
-    if (!kind.empty()) {
-      if (auto found = class_slot_.find(kind); found != class_slot_.end()) return found->second;
-    }
     std::vector<std::size_t> loads;
     for (const Slot& slot : slots_) loads.push_back(slot.waiting.size() + slot.handed);
-    const std::size_t chosen = least_loaded(loads);
-    if (!kind.empty()) class_slot_.emplace(kind, chosen);
-    return chosen;
+    return routing_.route(entry.descriptor.class_name, loads);
   }
 
   /// Hands the worker what keeps it busy: as many as it runs at once and
@@ -136,7 +130,7 @@ class WorkerPool final : public CaseExecutor {
   static constexpr std::size_t kRunningAtOnceAtLeast = 8;
 
   std::vector<Slot> slots_;
-  std::unordered_map<std::string_view, std::size_t> class_slot_;
+  WorkerRouting routing_;
   std::unordered_map<std::size_t, std::size_t> slot_of_;
   std::size_t turn_ = 0;
   Clock::duration slice_ = kFirstSlice;
@@ -144,8 +138,16 @@ class WorkerPool final : public CaseExecutor {
 
 }  // namespace
 
-std::size_t least_loaded(const std::vector<std::size_t>& loads) {
-  return static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
+std::size_t WorkerRouting::route(std::string_view class_name,
+                                 const std::vector<std::size_t>& loads) {
+  if (!class_name.empty()) {
+    if (auto found = class_worker_.find(class_name); found != class_worker_.end()) {
+      return found->second;
+    }
+  }
+  const auto chosen = static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
+  if (!class_name.empty()) class_worker_.emplace(class_name, chosen);
+  return chosen;
 }
 
 std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bridle/harness/run/case_executor.hpp"
@@ -14,8 +16,16 @@ namespace bridle {
 /// and hands each worker only what it needs to keep busy.
 std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers);
 
-/// Which of `loads` (cases in hand per worker) a new case goes to: the
-/// first of the least loaded.
-std::size_t least_loaded(const std::vector<std::size_t>& loads);
+/// Which worker each case goes to: a case of a class the pool has met goes
+/// where that class went; any other to the first of the workers with the
+/// fewest cases in hand (`loads`), and its class, when it has one, then
+/// stays there.
+class WorkerRouting {
+ public:
+  std::size_t route(std::string_view class_name, const std::vector<std::size_t>& loads);
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> class_worker_;
+};
 
 }  // namespace bridle
