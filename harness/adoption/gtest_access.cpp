@@ -1,7 +1,6 @@
 #include "bridle/harness/adoption/gtest_access.hpp"
 
-#include <exception>
-
+#include "bridle/harness/adoption/gtest_steps.hpp"
 #include "src/gtest-internal-inl.h"
 
 namespace bridle::adoption {
@@ -94,14 +93,7 @@ void clear(const testing::TestResult& result) {
 void run_suite_step(testing::TestSuite& suite, void (testing::TestSuite::*step)(),
                     const char* what) {
   impl().set_current_test_suite(&suite);
-  try {
-    (suite.*step)();
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "C++ exception with description \"" << error.what() << "\" thrown in " << what
-                  << ".";
-  } catch (...) {
-    ADD_FAILURE() << "Unknown C++ exception thrown in " << what << ".";
-  }
+  guarded([&] { (suite.*step)(); }, what);
   impl().set_current_test_suite(nullptr);
 }
 
@@ -137,9 +129,8 @@ void set_random_seed(int seed) { impl().*member(ImplRandomSeed{}) = seed; }
 
 void use_exception_flag() {
   (impl().*member(ImplCatchExceptions{}))(GTEST_FLAG_GET(catch_exceptions));
+  catch_step_exceptions(GTEST_FLAG_GET(catch_exceptions));
 }
-
-void register_parameterized_tests() { impl().RegisterParameterizedTests(); }
 
 testing::Test* make_fixture(const testing::TestInfo& test) {
   return (test.*member(TestInfoFactory{}))->CreateTest();

@@ -37,12 +37,9 @@ void clear_program_result();
 void set_random_seed(int seed);
 
 /// Turns on GoogleTest's own handling of exceptions in fixtures and bodies
-/// when its flag asks for it (as its runner does when it starts).
+/// when its flag asks for it (as its runner does when it starts), and the
+/// adoption's own for the steps it calls.
 void use_exception_flag();
-
-/// Registers the value-parameterized tests, as GoogleTest does when it is
-/// initialised.
-void register_parameterized_tests();
 
 /// Makes the test's fixture object, as its factory does.
 testing::Test* make_fixture(const testing::TestInfo& test);

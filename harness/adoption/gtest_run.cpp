@@ -6,6 +6,7 @@
 
 #include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
+#include "bridle/harness/adoption/gtest_steps.hpp"
 #include "bridle/harness/execution/case_verdict.hpp"
 
 namespace bridle::adoption {
@@ -42,17 +43,7 @@ void set_up_environments_once(ProcessState& process) {
   if (process.environments_set_up) return;
   process.environments_set_up = true;
   clear_program_result();
-  for (testing::Environment* environment : test_environments()) {
-    try {
-      environment->SetUp();
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << "C++ exception with description \"" << error.what()
-                    << "\" thrown in the test environment's SetUp().";
-    } catch (...) {
-      ADD_FAILURE() << "Unknown C++ exception thrown in the test environment's SetUp().";
-    }
-    if (testing::Test::HasFatalFailure()) break;
-  }
+  set_up_environments();
   process.environments_failed = program_result_failed();
 }
 
@@ -142,17 +133,7 @@ void finish_adopted_cases() {
   }
   ProcessState& process = state();
   leave_active_suite(process);
-  if (!process.environments_set_up) return;
-  const auto& environments = test_environments();
-  // Torn down in the reverse order of their set-up, as GoogleTest does.
-  for (auto environment = environments.rbegin(); environment != environments.rend();
-       ++environment) {
-    try {
-      (*environment)->TearDown();
-    } catch (...) {
-      ADD_FAILURE() << "C++ exception thrown in the test environment's TearDown().";
-    }
-  }
+  if (process.environments_set_up) tear_down_environments();
 }
 
 void print_part_results_in_case_output() {

@@ -10,6 +10,7 @@
 
 #include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
+#include "bridle/harness/adoption/gtest_steps.hpp"
 #include "bridle/harness/execution/case_verdict.hpp"
 
 namespace bridle::adoption {
@@ -48,9 +49,6 @@ class PartRecorder final : public testing::ScopedFakeTestPartResultReporter {
 
 struct SharedState {
   bool shared = false;
-  /// GoogleTest's exception flag as the run started: each fixture's end
-  /// writes every flag back, so threads do not read them as they go.
-  bool catch_exceptions = true;
   std::mutex lock;
   bool environments_set_up = false;
   bool environments_failed = false;
@@ -66,29 +64,6 @@ SharedState& shared() {
   return state;
 }
 
-void report_exception(const std::string& what) {
-  testing::internal::AssertHelper(testing::TestPartResult::kFatalFailure, nullptr, -1,
-                                  what.c_str()) = testing::Message();
-}
-
-/// Calls a step as GoogleTest does: an exception becomes a fatal failure
-/// in GoogleTest's words, unless its flag lets exceptions through.
-template <class Step>
-void guarded(Step step, const char* where) {
-  if (!shared().catch_exceptions) {
-    step();
-    return;
-  }
-  try {
-    step();
-  } catch (const std::exception& error) {
-    report_exception(std::string("C++ exception with description \"") + error.what() +
-                     "\" thrown in " + where + ".");
-  } catch (...) {
-    report_exception(std::string("Unknown C++ exception thrown in ") + where + ".");
-  }
-}
-
 /// Sets up the environments and the suite once in this process; false
 /// when either failed, which fails each of the suite's cases.
 bool set_up_once(testing::TestSuite& suite, const PartRecorder& recorder) {
@@ -97,9 +72,7 @@ bool set_up_once(testing::TestSuite& suite, const PartRecorder& recorder) {
   if (!state.environments_set_up) {
     state.environments_set_up = true;
     const int before = recorder.failures();
-    for (testing::Environment* environment : test_environments()) {
-      guarded([&] { environment->SetUp(); }, "the test environment's SetUp()");
-    }
+    set_up_environments();
     state.environments_failed = recorder.failures() > before;
   }
   if (state.environments_failed) return false;
@@ -133,7 +106,6 @@ void run_steps(const AdoptedTest& adopted, const PartRecorder& recorder) {
 
 void share_process() {
   shared().shared = true;
-  shared().catch_exceptions = GTEST_FLAG_GET(catch_exceptions);
   refuse_death_tests(kNoDeathTests);
 }
 
@@ -157,12 +129,7 @@ void finish_shared_process() {
   for (auto suite = state.suites.rbegin(); suite != state.suites.rend(); ++suite) {
     tear_down_test_suite(*suite->first);
   }
-  if (!state.environments_set_up) return;
-  const auto& environments = test_environments();
-  for (auto environment = environments.rbegin(); environment != environments.rend();
-       ++environment) {
-    guarded([&] { (*environment)->TearDown(); }, "the test environment's TearDown()");
-  }
+  if (state.environments_set_up) tear_down_environments();
 }
 
 }  // namespace bridle::adoption

@@ -21,12 +21,10 @@ TEST(WorkerRouting, ClassesStayWhereTheyWentOthersGoToTheLeastLoaded) {
   const std::vector<Arrival> arrivals = {
       {"Suite_A", {0, 0}, 0},  // a tie goes to the first
       {"Suite_A", {1, 0}, 0},  // its class stays, however loaded
-      {"Suite_A", {9, 0}, 0},
-      {"Suite_B", {10, 0}, 1},
-      {"", {10, 1}, 1},       // no class: the least loaded
-      {"", {2, 7}, 0},        // ... wherever that is now
-      {"Suite_B", {0, 50}, 1},
-      {"Suite_C", {3, 3}, 0},
+      {"Suite_A", {9, 0}, 0},  {"Suite_B", {10, 0}, 1},
+      {"", {10, 1}, 1},  // no class: the least loaded
+      {"", {2, 7}, 0},   // ... wherever that is now
+      {"Suite_B", {0, 50}, 1}, {"Suite_C", {3, 3}, 0},
   };
   WorkerRouting routing;
   for (std::size_t index = 0; index < arrivals.size(); ++index) {
