@@ -170,7 +170,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   // same environment, so that both sides number the cases alike.
   Settings read_settings = std::get<Settings>(std::move(outcome));
   if (options.complete_settings) {
-    if (auto completed = options.complete_settings(read_settings); !completed)
+    if (auto completed = options.complete_settings(read_settings, environment); !completed)
       return report_error(completed.error());
   }
   const Settings settings = std::move(read_settings);

@@ -139,29 +139,6 @@ GoogleTestFlags flags_given() {
   return flags;
 }
 
-/// Completes the settings with GoogleTest's flags. A suite written for a
-/// serial runner runs in a worker process per core, each running one case
-/// at a time, unless the user says its suites may share a process: then
-/// one worker runs them on threads, as Bridle's own cases run.
-std::expected<void, std::string> complete_settings(Settings& settings) {
-  if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
-  if (process_is_shared()) {
-    if (!settings.worker_processes) settings.worker_processes = 1;
-  } else {
-    if (!settings.worker_processes) {
-      settings.worker_processes = platform::available_parallelism().value_or(1);
-    }
-    if (!settings.test_threads) {
-      auto threads = HarnessEnvironment::read().text(Variable::test_threads);
-      if (threads && !*threads) settings.test_threads = settings.worker_processes;
-    }
-    // As GoogleTest runs them: one after another, on one thread.
-    settings.cases_on_the_worker_thread = true;
-  }
-  if (settings.shuffle_seed) set_random_seed(static_cast<int>(*settings.shuffle_seed));
-  return {};
-}
-
 /// Whether the suites may share a process: as the program was built
 /// (BRIDLE_GTEST_SHARED_PROCESS), unless HARNESS_SHARED_PROCESS says.
 bool& built_to_share() {
@@ -169,12 +146,38 @@ bool& built_to_share() {
   return allowed;
 }
 
-std::expected<bool, std::string> shares_process() {
-  const HarnessEnvironment environment = HarnessEnvironment::read();
+std::expected<bool, std::string> shares_process(const HarnessEnvironment& environment) {
   auto text = environment.text(Variable::shared_process);
   if (!text) return std::unexpected(text.error());
   if (!*text) return built_to_share();
   return environment.flag(Variable::shared_process);
+}
+
+/// Completes the settings with GoogleTest's flags. A suite written for a
+/// serial runner runs in a worker process per core, each running one case
+/// at a time, unless the user says its suites may share a process: then
+/// one worker runs them on threads, as Bridle's own cases run.
+std::expected<void, std::string> complete_settings(Settings& settings,
+                                                   const HarnessEnvironment& environment) {
+  if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
+  auto shared = shares_process(environment);
+  if (!shared) return std::unexpected(shared.error());
+  if (*shared) {
+    share_process();
+    if (!settings.worker_processes) settings.worker_processes = 1;
+  } else {
+    if (!settings.worker_processes) {
+      settings.worker_processes = platform::available_parallelism().value_or(1);
+    }
+    if (!settings.test_threads) {
+      auto threads = environment.text(Variable::test_threads);
+      if (threads && !*threads) settings.test_threads = settings.worker_processes;
+    }
+    // As GoogleTest runs them: one after another, on one thread.
+    settings.cases_on_the_worker_thread = true;
+  }
+  if (settings.shuffle_seed) set_random_seed(static_cast<int>(*settings.shuffle_seed));
+  return {};
 }
 
 int report_error(const std::string& message) {
@@ -210,9 +213,6 @@ int run_all_tests() {
   }
   use_exception_flag();
   print_part_results_in_case_output();
-  auto shared = shares_process();
-  if (!shared) return report_error(shared.error());
-  if (*shared) share_process();
   // The table lives as long as the program: a worker's cases outlive this
   // call's frame only in the sense that the process ends inside it.
   static const AdoptedTable table(&run_adopted_case);

@@ -12,6 +12,7 @@
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run/case_executor.hpp"
 #include "bridle/harness/settings/settings.hpp"
+#include "bridle/harness/settings/variables.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/platform_error.hpp"
 
@@ -43,8 +44,10 @@ struct RunOptions {
   /// harness's command line leaves out; a worker gets them as they stand.
   std::function<bool(std::string_view)> own_argument;
   /// A front end's own command line and variables, completing the settings
-  /// the harness read; an error text ends the program as a bad option does.
-  std::function<std::expected<void, std::string>(Settings&)> complete_settings;
+  /// the harness read, with the environment it read them from; an error
+  /// text ends the program as a bad option does.
+  std::function<std::expected<void, std::string>(Settings&, const HarnessEnvironment&)>
+      complete_settings;
   /// What a worker does once its supervisor has no more cases, before it
   /// ends (a front end's clean-up of state its cases shared).
   std::function<void()> before_worker_ends;
