@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +174,21 @@ std::map<std::string, nlohmann::json> result_events(const std::string& out) {
   return events;
 }
 
+/// Checks each row against the run's result events: the case ended with
+/// its event, and what it printed, then what the harness says of its end,
+/// holds its text.
+void expect_rows(const std::map<std::string, nlohmann::json>& events,
+                 std::span<const Expected> rows, const std::string& report) {
+  for (const Expected& row : rows) {
+    auto found = events.find(row.name);
+    ASSERT_NE(found, events.end()) << row.name << "\n" << report;
+    const nlohmann::json& event = found->second;
+    EXPECT_EQ(event.value("event", ""), row.event) << row.name;
+    const std::string said = event.value("stdout", "") + event.value("message", "");
+    EXPECT_NE(said.find(row.output), std::string::npos) << row.name << ": " << said;
+  }
+}
+
 TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
   // Two worker processes, as on a machine with two cores.
   auto run =
@@ -222,14 +238,7 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
       {"WorkerStateA.Shown", "ok", "working directory: work\ntemporary folder: tmp\nshard: "},
       {"WorkerStateB.Shown", "ok", " of 2\n"},
   };
-  for (const Expected& row : rows) {
-    ASSERT_TRUE(events.contains(row.name)) << row.name << "\n" << run.out;
-    const nlohmann::json& event = events[row.name];
-    EXPECT_EQ(event.value("event", ""), row.event) << row.name;
-    // What the case printed, then what the harness says of its end.
-    const std::string said = event.value("stdout", "") + event.value("message", "");
-    EXPECT_NE(said.find(row.output), std::string::npos) << row.name << ": " << said;
-  }
+  expect_rows(events, rows, run.out);
   EXPECT_EQ(events["Checks.Skipped"].value("message", ""), "not on this machine");
   EXPECT_EQ(events.size(), 29u);
 }
@@ -376,13 +385,7 @@ TEST(AdoptedSharedProcess, CasesRunOnThreadsOfOneWorkerWithTheirOwnFailures) {
       {"DeathTest.ExpectExit", "failed", kNoDeathTests},
       {"WorkerStateA.Shown", "ok", "shard: unset of unset\n"},
   };
-  for (const Expected& row : rows) {
-    ASSERT_TRUE(events.contains(row.name)) << row.name << "\n" << run.out;
-    const nlohmann::json& event = events[row.name];
-    EXPECT_EQ(event.value("event", ""), row.event) << row.name;
-    const std::string said = event.value("stdout", "") + event.value("message", "");
-    EXPECT_NE(said.find(row.output), std::string::npos) << row.name << ": " << said;
-  }
+  expect_rows(events, rows, run.out);
 }
 
 // Built to share a process, a program runs its suites on threads unless
