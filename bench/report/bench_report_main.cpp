@@ -9,23 +9,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/report/adoption_report.hpp"
 #include "bench/report/floors.hpp"
 #include "bench/report/whole_process.hpp"
 
 namespace {
 
+using bench::file_text;
+using bench::median;
+using bench::paired_medians;
+using bench::run_keeping_output;
+using bench::summary_counts;
+
 constexpr int kRuns = 7;
 constexpr double kCases = 10'000;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kReadBytes = 1024.0 * kMiB;
-
-double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
-}
 
 template <class Measure>
 double median_of(Measure measure) {
@@ -76,34 +79,6 @@ bench::Program trivial_suite(const char* threads, const char* spin_ms, const cha
           {{"BENCH_SPIN_MS", spin_ms}, {"BENCH_CASES", cases}}};
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-/// Medians of runs of two programs taken in turn, so that the machine's
-/// drift touches both alike.
-std::pair<double, double> paired_medians(const bench::Program& first,
-                                         const bench::Program& second) {
-  std::vector<double> firsts, seconds;
-  for (int round = 0; round < kRuns; ++round) {
-    firsts.push_back(bench::run_once(first).seconds);
-    seconds.push_back(bench::run_once(second).seconds);
-  }
-  return {median(firsts), median(seconds)};
-}
-
-/// The counts of a pretty summary line: passed and failed.
-std::pair<int, int> summary_counts(const std::string& report) {
-  int passed = -1, failed = -1;
-  auto at = report.find("test result: ");
-  if (at != std::string::npos) {
-    std::sscanf(report.c_str() + at, "test result: %*[^.]. %d passed; %d failed;", &passed,
-                &failed);
-  }
-  return {passed, failed};
-}
-
 // A worker killed from outside (as the out-of-memory killer would) among
 // 1,000 cases of 10 ms on 2 threads: only the cases that were running may
 // fail; the cases handed over and not started run in the next worker.
@@ -114,26 +89,20 @@ void report_outside_kill() {
   bench::Program killed = undisturbed;
   killed.environment.emplace_back("BENCH_MISBEHAVE", "outside_kill");
   killed.environment.emplace_back("BENCH_ONCE_DIR", folder);
-  auto [with_kill, without] = paired_medians(killed, undisturbed);
+  auto [with_kill, without] = paired_medians(kRuns, killed, undisturbed);
   std::printf("\n## A worker killed from outside: 1,000 cases of 10 ms, 2 workers\n\n");
   std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
   std::printf("| undisturbed | %.3f s | 1.00× |\n", without);
   std::printf("| its worker killed once, from outside | %.3f s | %.2f× (target ≤ 1.20×) |\n",
               with_kill, with_kill / without);
 
-  char path[] = "/tmp/bench-report-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd >= 0) {
-    ::close(fd);
-    killed.output_path = path;
-    auto run = bench::run_once(killed);
-    auto [passed, failed] = summary_counts(file_text(path));
+  if (auto kept = run_keeping_output(killed)) {
+    auto [passed, failed] = summary_counts(kept->output);
     bool told = passed + failed == 1001 && failed >= 1 && failed <= 2;
-    std::printf("\nKilled once: status %d, %d passed and %d failed, %s.\n", run.status, passed,
-                failed,
+    std::printf("\nKilled once: status %d, %d passed and %d failed, %s.\n", kept->run.status,
+                passed, failed,
                 told ? "every case reported once, only the cases that were running failed"
                      : "NOT as expected");
-    ::unlink(path);
   }
   std::filesystem::remove_all(folder);
 }
@@ -145,10 +114,10 @@ void report_supervision() {
   bench::Program supervised = trivial_suite("2", "0", "10000");
   bench::Program one_process = supervised;
   one_process.environment.emplace_back("HARNESS_ISOLATE", "0");
-  auto [in_worker, alone] = paired_medians(supervised, one_process);
+  auto [in_worker, alone] = paired_medians(kRuns, supervised, one_process);
   bench::Program crashing = supervised;
   crashing.environment.emplace_back("BENCH_MISBEHAVE", "crash");
-  auto [with_crashes, without] = paired_medians(crashing, supervised);
+  auto [with_crashes, without] = paired_medians(kRuns, crashing, supervised);
   std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
   std::printf("| one process (`HARNESS_ISOLATE=0`) | %.3f s | 1.00× |\n", alone);
   std::printf("| supervised | %.3f s | %.2f× (target ≤ 1.10×) |\n", in_worker, in_worker / alone);
@@ -157,13 +126,10 @@ void report_supervision() {
       "%.2f× the supervised run without them (target ≤ 1.15×) |\n",
       with_crashes, with_crashes / without);
 
-  char path[] = "/tmp/bench-report-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return;
-  ::close(fd);
-  crashing.output_path = path;
-  auto crashed = bench::run_once(crashing);
-  std::string report = file_text(path);
+  auto crashed_kept = run_keeping_output(crashing);
+  if (!crashed_kept) return;
+  const bench::ProcessRun crashed = crashed_kept->run;
+  std::string report = std::move(crashed_kept->output);
   bool all_told = report.find("10000 passed; 3 failed;") != std::string::npos &&
                   report.find("killed by signal 11 (SIGSEGV)") != std::string::npos &&
                   report.find("killed by signal 6 (SIGABRT)") != std::string::npos &&
@@ -175,9 +141,10 @@ void report_supervision() {
   bench::Program looping = trivial_suite("2", "0", "1000");
   looping.environment.emplace_back("BENCH_MISBEHAVE", "loop");
   looping.environment.emplace_back("HARNESS_CASE_TIMEOUT", "1");
-  looping.output_path = path;
-  auto looped = bench::run_once(looping);
-  report = file_text(path);
+  auto looped_kept = run_keeping_output(looping);
+  if (!looped_kept) return;
+  const bench::ProcessRun looped = looped_kept->run;
+  report = std::move(looped_kept->output);
   bool loop_told =
       report.find("1000 passed; 1 failed;") != std::string::npos &&
       report.find("test case_000000_endless ... FAILED (time limit exceeded)") != std::string::npos;
@@ -187,7 +154,6 @@ void report_supervision() {
       "status %d, %s.\n",
       looped.seconds, looped.status,
       loop_told ? "the others passed" : "NOT every case reported as expected");
-  ::unlink(path);
   report_outside_kill();
 }
 
@@ -207,7 +173,7 @@ void report_setting_cost(const SettingCost& cost) {
   bench::Program plain = trivial_suite("2", "0", "10000");
   bench::Program changed = plain;
   changed.environment.emplace_back(cost.variable, cost.value);
-  auto [with_setting, without] = paired_medians(changed, plain);
+  auto [with_setting, without] = paired_medians(kRuns, changed, plain);
   std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
   std::printf("| %s | %.3f s | 1.00× |\n", cost.without_label, without);
   std::printf("| %s | %.3f s | %.2f× (target ≤ %.2f×) |\n", cost.with_label, with_setting,
@@ -232,73 +198,12 @@ void report_retries() {
 
 // `bench_report supervision`, `bench_report groups` and `bench_report
 // retries` print that section alone.
-#ifdef SUITED_ADOPTED
-/// The native binary with the same null write: how much it told before it
-/// died.
-void native_crash(const char* path) {
-  const bench::ProcessRun run =
-      bench::run_once({{SUITED_GTEST}, {{"BENCH_NULL_WRITE", "1"}}, path});
-  const std::string text = file_text(path);
-  std::size_t passed = 0;
-  for (auto at = text.find("[       OK ]"); at != std::string::npos;
-       at = text.find("[       OK ]", at + 1)) {
-    ++passed;
-  }
-  std::printf(
-      "GoogleTest with the same null write: status %d, %zu tests told passed before it "
-      "died, no summary and no report.\n",
-      run.status, passed);
-}
-
-// A GoogleTest suite adopted: 10,000 trivial tests in 100 test suites,
-// in two worker processes against the native binary's serial run; then
-// with a null write among them, which the native binary dies of.
-void report_adoption() {
-  std::printf("\n## A GoogleTest suite adopted: 10,000 trivial tests in 100 suites\n\n");
-  const bench::Program native{{SUITED_GTEST}, {}};
-  const bench::Program adopted{{SUITED_ADOPTED},
-                               {{"HARNESS_WORKER_PROCESSES", "2"}, {"HARNESS_TEST_THREADS", "2"}}};
-  auto [adopted_wall, native_wall] = paired_medians(adopted, native);
-  bench::Program crashing = adopted;
-  crashing.environment.emplace_back("BENCH_NULL_WRITE", "1");
-  auto [crashing_wall, clean_wall] = paired_medians(crashing, adopted);
-  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
-  std::printf("| GoogleTest, serial | %.3f s | 1.00× |\n", native_wall);
-  std::printf("| adopted, 2 worker processes | %.3f s | %.2f× (target ≤ 1.00×) |\n", adopted_wall,
-              adopted_wall / native_wall);
-  std::printf(
-      "| adopted, one null write among them | %.3f s | %.2f× the clean run (target ≤ 1.20×) |\n",
-      crashing_wall, crashing_wall / clean_wall);
-
-  char path[] = "/tmp/bench-report-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd >= 0) {
-    ::close(fd);
-    crashing.output_path = path;
-    auto run = bench::run_once(crashing);
-    auto [passed, failed] = summary_counts(file_text(path));
-    bool told = run.status == 101 && passed == 9999 && failed == 1;
-    std::printf("\nWith the null write: status %d, %d passed and %d failed, %s.\n", run.status,
-                passed, failed, told ? "every other case reported" : "NOT as expected");
-    native_crash(path);
-    ::unlink(path);
-  }
-#ifdef ADOPTED_SAMPLES
-  auto [samples_adopted, samples_native] =
-      paired_medians({{ADOPTED_SAMPLES}, {}}, {{NATIVE_SAMPLES}, {}});
-  std::printf("\n| GoogleTest's samples 1-8 (48 tests) | wall | ratio |\n| --- | --- | --- |\n");
-  std::printf("| GoogleTest | %.3f s | 1.00× |\n", samples_native);
-  std::printf("| adopted, one worker process per core | %.3f s | %.2f× (target ≤ 1.50×) |\n",
-              samples_adopted, samples_adopted / samples_native);
-#endif
-}
-#endif
 
 int main(int argc, char** argv) {
   print_machine();
 #ifdef SUITED_ADOPTED
   if (argc > 1 && std::string(argv[1]) == "adoption") {
-    report_adoption();
+    bench::report_adoption(kRuns);
     return 0;
   }
 #endif
@@ -396,7 +301,7 @@ int main(int argc, char** argv) {
   report_groups();
   report_retries();
 #ifdef SUITED_ADOPTED
-  report_adoption();
+  bench::report_adoption(kRuns);
 #endif
 
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");

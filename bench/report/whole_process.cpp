@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 
 extern char** environ;
 
@@ -47,6 +50,11 @@ ProcessRun run_once(const Program& program) {
   return run;
 }
 
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
 ProcessRun median_run(const Program& program, int runs) {
   ProcessRun result{0, 0, 0};
   std::vector<double> times;
@@ -56,9 +64,44 @@ ProcessRun median_run(const Program& program, int runs) {
     result.peak_mib = std::max(result.peak_mib, run.peak_mib);
     if (result.status == 0) result.status = run.status;
   }
-  std::ranges::sort(times);
-  result.seconds = times[times.size() / 2];
+  result.seconds = median(std::move(times));
   return result;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::pair<double, double> paired_medians(int runs, const Program& first, const Program& second) {
+  std::vector<double> firsts, seconds;
+  for (int round = 0; round < runs; ++round) {
+    firsts.push_back(run_once(first).seconds);
+    seconds.push_back(run_once(second).seconds);
+  }
+  return {median(std::move(firsts)), median(std::move(seconds))};
+}
+
+std::optional<KeptRun> run_keeping_output(Program program) {
+  char path[] = "/tmp/bench-report-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  program.output_path = path;
+  KeptRun kept{run_once(program), {}};
+  kept.output = file_text(path);
+  ::unlink(path);
+  return kept;
+}
+
+std::pair<int, int> summary_counts(const std::string& report) {
+  int passed = -1, failed = -1;
+  auto at = report.find("test result: ");
+  if (at != std::string::npos) {
+    std::sscanf(report.c_str() + at, "test result: %*[^.]. %d passed; %d failed;", &passed,
+                &failed);
+  }
+  return {passed, failed};
 }
 
 }  // namespace bench

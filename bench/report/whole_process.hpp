@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,8 +27,31 @@ struct Program {
 /// Runs the program once.
 ProcessRun run_once(const Program& program);
 
+/// The middle of the values (the upper one of an even count).
+double median(std::vector<double> values);
+
 /// Runs the program `runs` times; the median wall time, the largest peak
 /// memory, and the first non-zero status (0 when all succeeded).
 ProcessRun median_run(const Program& program, int runs);
+
+/// Medians of `runs` runs of two programs taken in turn, so that the
+/// machine's drift touches both alike.
+std::pair<double, double> paired_medians(int runs, const Program& first, const Program& second);
+
+/// One run of a program with what it printed on standard output kept.
+struct KeptRun {
+  ProcessRun run;
+  std::string output;
+};
+
+/// Runs the program once, its standard output into a temporary file that
+/// is read back and removed; nothing when no such file can be made.
+std::optional<KeptRun> run_keeping_output(Program program);
+
+/// The whole content of a file; empty when it cannot be read.
+std::string file_text(const std::string& path);
+
+/// The counts of a pretty summary line: passed and failed (-1 without one).
+std::pair<int, int> summary_counts(const std::string& report);
 
 }  // namespace bench

@@ -1,0 +1,72 @@
+// The adoption's part of the bench report: a GoogleTest suite run by its
+// own binary and adopted. Built only where the report has both programs.
+#include "bench/report/adoption_report.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "bench/report/whole_process.hpp"
+
+#ifdef SUITED_ADOPTED
+namespace bench {
+namespace {
+
+/// The native binary with the same null write: how much it told before it
+/// died.
+void native_crash() {
+  auto kept = run_keeping_output({{SUITED_GTEST}, {{"BENCH_NULL_WRITE", "1"}}});
+  if (!kept) return;
+  const std::string& text = kept->output;
+  std::size_t passed = 0;
+  for (auto at = text.find("[       OK ]"); at != std::string::npos;
+       at = text.find("[       OK ]", at + 1)) {
+    ++passed;
+  }
+  std::printf(
+      "GoogleTest with the same null write: status %d, %zu tests told passed before it "
+      "died, no summary and no report.\n",
+      kept->run.status, passed);
+}
+
+}  // namespace
+
+// A GoogleTest suite adopted: 10,000 trivial tests in 100 test suites,
+// in two worker processes against the native binary's serial run; then
+// with a null write among them, which the native binary dies of.
+void report_adoption(int runs) {
+  std::printf("\n## A GoogleTest suite adopted: 10,000 trivial tests in 100 suites\n\n");
+  const Program native{{SUITED_GTEST}, {}};
+  const Program adopted{{SUITED_ADOPTED},
+                               {{"HARNESS_WORKER_PROCESSES", "2"}, {"HARNESS_TEST_THREADS", "2"}}};
+  auto [adopted_wall, native_wall] = paired_medians(runs, adopted, native);
+  Program crashing = adopted;
+  crashing.environment.emplace_back("BENCH_NULL_WRITE", "1");
+  auto [crashing_wall, clean_wall] = paired_medians(runs, crashing, adopted);
+  std::printf("| run | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| GoogleTest, serial | %.3f s | 1.00× |\n", native_wall);
+  std::printf("| adopted, 2 worker processes | %.3f s | %.2f× (target ≤ 1.00×) |\n", adopted_wall,
+              adopted_wall / native_wall);
+  std::printf(
+      "| adopted, one null write among them | %.3f s | %.2f× the clean run (target ≤ 1.20×) |\n",
+      crashing_wall, crashing_wall / clean_wall);
+
+  if (auto kept = run_keeping_output(crashing)) {
+    auto [passed, failed] = summary_counts(kept->output);
+    bool told = kept->run.status == 101 && passed == 9999 && failed == 1;
+    std::printf("\nWith the null write: status %d, %d passed and %d failed, %s.\n",
+                kept->run.status, passed, failed,
+                told ? "every other case reported" : "NOT as expected");
+    native_crash();
+  }
+#ifdef ADOPTED_SAMPLES
+  auto [samples_adopted, samples_native] =
+      paired_medians(runs, {{ADOPTED_SAMPLES}, {}}, {{NATIVE_SAMPLES}, {}});
+  std::printf("\n| GoogleTest's samples 1-8 (48 tests) | wall | ratio |\n| --- | --- | --- |\n");
+  std::printf("| GoogleTest | %.3f s | 1.00× |\n", samples_native);
+  std::printf("| adopted, one worker process per core | %.3f s | %.2f× (target ≤ 1.50×) |\n",
+              samples_adopted, samples_adopted / samples_native);
+#endif
+}
+
+}  // namespace bench
+#endif
