@@ -37,7 +37,7 @@ void report_adoption(int runs) {
   std::printf("\n## A GoogleTest suite adopted: 10,000 trivial tests in 100 suites\n\n");
   const Program native{{SUITED_GTEST}, {}};
   const Program adopted{{SUITED_ADOPTED},
-                               {{"HARNESS_WORKER_PROCESSES", "2"}, {"HARNESS_TEST_THREADS", "2"}}};
+                        {{"HARNESS_WORKER_PROCESSES", "2"}, {"HARNESS_TEST_THREADS", "2"}}};
   auto [adopted_wall, native_wall] = paired_medians(runs, adopted, native);
   Program crashing = adopted;
   crashing.environment.emplace_back("BENCH_NULL_WRITE", "1");

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "bridle/harness/settings/runner_environment.hpp"
+
 namespace bridle::adoption {
 namespace {
 
@@ -67,8 +69,7 @@ std::expected<std::optional<ReportFileRequest>, std::string> report_file_for(
   } else if (path.back() == '/' || path.back() == '\\') {
     path += program_name + "." + kind;
   }
-  // The flag's text is UTF-8, as Bridle's arguments are.
-  request.path = std::filesystem::path(std::u8string(path.begin(), path.end()));
+  request.path = path_from_text(path);
   return request;
 }
 

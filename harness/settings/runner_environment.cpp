@@ -5,12 +5,11 @@
 #include <system_error>
 
 namespace bridle {
-namespace {
-
-/// A path given as UTF-8 text, as the environment's values are.
 std::filesystem::path path_from_text(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
+
+namespace {
 
 /// Creates the file, or marks it changed now when it exists; its content
 /// stays.

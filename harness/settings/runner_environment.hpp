@@ -16,6 +16,10 @@ namespace bridle {
 /// text names the variable.
 std::expected<void, std::string> touch_shard_status_files(const HarnessEnvironment& environment);
 
+/// A path given as UTF-8 text, as the environment's values and the
+/// arguments are.
+std::filesystem::path path_from_text(const std::string& text);
+
 /// The file a test runner reads the run's JUnit document from
 /// (XML_OUTPUT_FILE), created empty; none when the runner names none. An
 /// error text names the variable.
