@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 #include <span>
 #include <sstream>
@@ -78,9 +79,12 @@ std::map<std::string, JunitCase> junit_cases(const std::filesystem::path& path) 
   return cases;
 }
 
+/// A report file of this test's own: tests run at once (ctest -j) must not
+/// write each other's.
 std::filesystem::path report_path(const std::string& name) {
+  std::random_device random;
   return std::filesystem::temp_directory_path() /
-         (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml");
+         (name + "-" + std::to_string(random()) + std::to_string(random()) + ".xml");
 }
 
 /// Runs the native and the adopted build of one suite, each writing its
