@@ -14,11 +14,14 @@
 #include "bridle/harness/settings/variables.hpp"
 #include "bridle/harness/supervised/supervisor.hpp"
 #include "bridle/harness/supervised/worker.hpp"
+#include "bridle/harness/supervised/worker_link.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
 #include "bridle/platform/terminal.hpp"
+#include "bridle/platform/this_process.hpp"
+#include "bridle/platform/worker_process.hpp"
 
 namespace bridle {
 namespace {
@@ -154,6 +157,8 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();
+  // Asked before the harness starts a thread of its own.
+  const bool fork_workers = platform::WorkerProcess::can_fork_workers();
   const HarnessEnvironment environment = HarnessEnvironment::read();
   auto role = set_up_process(environment);
   if (!role) return report_error(role.error());
@@ -193,6 +198,14 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   if (settings.list) {
     auto listed = list_cases(settings, table);
     return listed ? kSuccess : report_output_error(listed.error());
+  }
+  if (role->supervising && fork_workers) {
+    // A forked worker goes on from here as a started one begins: with this
+    // program's entry, in a process that finds that it is a worker.
+    continue_workers_with([arguments = std::vector<std::string>(arguments.begin(), arguments.end()),
+                           table, options, precondition] {
+      platform::end_this_process(harness_main(arguments, table, options, precondition));
+    });
   }
   return run(arguments, settings, table, options, environment, role->supervising);
 }

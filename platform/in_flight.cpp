@@ -26,10 +26,12 @@ struct Registry {
 };
 
 // Never destroyed: worker threads may still use it while the process exits.
-Registry& registry() {
+Registry*& registry_instance() {
   static Registry* instance = new Registry;
-  return *instance;
+  return instance;
 }
+
+Registry& registry() { return *registry_instance(); }
 
 }  // namespace
 
@@ -94,6 +96,12 @@ void end_directory(const std::filesystem::path& path) {
   if (found != shared.directories.end()) shared.directories.erase(found);
   if (shared.observer) shared.observer->directory_removed(path);
   shared.changed.notify_all();
+}
+
+void forget_inherited() {
+  // The parent's, lock and all, stays as it was: a lock another thread held
+  // at the fork would never be released here.
+  registry_instance() = new Registry;
 }
 
 void observe(const Observer* observer) {

@@ -56,6 +56,10 @@ void observe(const Observer* observer);
 
 void end_directory(const std::filesystem::path& path);
 
+/// In a process forked from this one to work on its own: its children and
+/// directories are the parent's to end, not this process's.
+void forget_inherited();
+
 /// Kills a child's whole tree; provided by each platform's process source.
 void kill_tree(ChildTree tree) noexcept;
 

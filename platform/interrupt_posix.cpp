@@ -42,6 +42,21 @@ std::vector<int> handled_signals(InterruptSignals which) {
 
 /// Written by the handler, read by the thread that cleans up.
 int wake_write = -1;
+int wake_read = -1;
+bool installed = false;
+std::vector<int> caught;
+
+/// A forked child has none of the threads: it starts with the default
+/// actions, as a started program does, and may handle requests anew. Left
+/// as they were, its requests would reach this process's cleanup thread.
+void forget_in_child() {
+  for (int signal : caught) ::signal(signal, SIG_DFL);
+  caught.clear();
+  ::close(wake_write);
+  ::close(wake_read);
+  wake_write = wake_read = -1;
+  installed = false;
+}
 
 void on_interrupt(int signal) {
   const int saved = errno;
@@ -59,26 +74,32 @@ void on_interrupt(int signal) {
 // blocked one would stay blocked), and a case's own handler, set over this
 // one, runs.
 void end_process_on_interrupt(void (*cleanup)(), InterruptSignals which) {
-  static std::once_flag once;
-  std::call_once(once, [cleanup, which] {
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0) return;
-    wake_write = wake[1];
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    action.sa_flags = SA_RESTART;
-    sigfillset(&action.sa_mask);
-    for (int signal : handled_signals(which)) ::sigaction(signal, &action, nullptr);
+  // Called before any thread starts, so never twice at once.
+  if (installed) return;
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC) != 0) return;
+  installed = true;
+  wake_read = wake[0];
+  wake_write = wake[1];
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESTART;
+  sigfillset(&action.sa_mask);
+  caught = handled_signals(which);
+  for (int signal : caught) ::sigaction(signal, &action, nullptr);
+  static std::once_flag registered;
+  std::call_once(registered, [] {
     std::atexit(hold_if_interrupted);
-    std::thread([wake_read = wake[0], cleanup] {
-      unsigned char number = 0;
-      while (::read(wake_read, &number, 1) != 1) {
-      }
-      interruption::begin();
-      cleanup();
-      end_as_signalled(number);
-    }).detach();
+    ::pthread_atfork(nullptr, nullptr, forget_in_child);
   });
+  std::thread([wake_read = wake[0], cleanup] {
+    unsigned char number = 0;
+    while (::read(wake_read, &number, 1) != 1) {
+    }
+    interruption::begin();
+    cleanup();
+    end_as_signalled(number);
+  }).detach();
 }
 
 }  // namespace bridle::platform

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,22 @@ class WorkerProcess {
     /// otherwise it is this process's standard error, so that nothing a case
     /// writes past the harness lands in the report.
     bool relay_output = false;
+    /// When set, the worker is this process forked rather than the program
+    /// started again (only where `can_fork_workers()` said so), and calls
+    /// this in place of `main`, with the pipes, working directory,
+    /// environment and signal state a started worker would have. It must
+    /// not return.
+    std::function<void()> continue_as_worker;
   };
 
   /// Whether workers can be started here.
   static bool supported();
+  /// Whether a worker can be this process forked, which skips loading the
+  /// program and building its tables again: not where the platform has no
+  /// fork, nor under the thread checker, nor once the program has started
+  /// threads, which a forked copy would lack. Asked before the harness
+  /// starts any thread of its own.
+  static bool can_fork_workers();
 
   /// Starts the worker; it dies with this process.
   static std::expected<WorkerProcess, PlatformError> start(const Options& options);

@@ -8,10 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "bridle/platform/fd_posix.hpp"
+#include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/spawn_posix.hpp"
 #include "bridle/platform/worker_process.hpp"
 #include "bridle/platform/worker_state_posix.hpp"
@@ -74,35 +79,48 @@ constexpr int kEndPollMs = 20;
 /// process can be hit.
 void end_group(pid_t worker) { ::kill(-worker, SIGKILL); }
 
+/// Whether the calling thread is the process's only one.
+bool only_thread() {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/self/task", error);
+  if (error) return false;
+  return std::distance(tasks, std::filesystem::directory_iterator()) == 1;
+}
+
+/// Closes the descriptors from `first` up that are to close on exec, which
+/// are the harness's own (its pipes to other workers, its report files): a
+/// worker holding a sibling's pipe would keep that pipe from its end. What
+/// the program itself opened without the flag stays open: the worker is
+/// the program as its main left it.
+void close_what_exec_would(int first) {
+  std::vector<int> closing;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    const std::string name = entry.path().filename().string();
+    std::from_chars(name.data(), name.data() + name.size(), fd);
+    if (fd >= first && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0) closing.push_back(fd);
+  }
+  // The listing's own descriptor was among them and has gone; closing it
+  // again fails harmlessly.
+  for (int fd : closing) ::close(fd);
+}
+
 bool has_ended(pid_t pid) {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == pid;
 }
 
-}  // namespace
-
-bool WorkerProcess::supported() { return true; }
-
-std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
-  auto commands = make_pipe();
-  if (!commands) return std::unexpected(commands.error());
-  auto results = make_pipe();
-  if (!results) return std::unexpected(results.error());
-  std::optional<Pipe> output;
-  if (options.relay_output) {
-    auto made = make_pipe();
-    if (!made) return std::unexpected(made.error());
-    output = std::move(*made);
-    // Read without waiting, so that draining it never blocks.
-    ::fcntl(output->read_end.get(), F_SETFL, O_NONBLOCK);
-  }
-
+/// Starts the program again as a worker, its pipes in place.
+std::expected<pid_t, PlatformError> spawn_worker(const WorkerProcess::Options& options,
+                                                 const Pipe& commands, const Pipe& results,
+                                                 const std::optional<Pipe>& output) {
   SpawnSetup setup;
   posix_spawn_file_actions_adddup2(&setup.actions, output ? output->write_end.get() : STDERR_FILENO,
                                    STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, commands->read_end.get(), kCommandFd);
-  posix_spawn_file_actions_adddup2(&setup.actions, results->write_end.get(), kResultFd);
+  posix_spawn_file_actions_adddup2(&setup.actions, commands.read_end.get(), kCommandFd);
+  posix_spawn_file_actions_adddup2(&setup.actions, results.write_end.get(), kResultFd);
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, kResultFd + 1);
   if (!options.working_directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_directory.c_str());
@@ -127,6 +145,97 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
   int failed = ::posix_spawn(&pid, "/proc/self/exe", &setup.actions, &setup.attributes, argv.data(),
                              envp.data());
   if (failed != 0) return std::unexpected(make_error("posix_spawn", failed));
+  return pid;
+}
+
+}  // namespace
+
+bool WorkerProcess::supported() { return true; }
+
+bool WorkerProcess::can_fork_workers() {
+#ifdef __SANITIZE_THREAD__
+  // The thread checker ends a child of a process with threads once that
+  // child starts threads of its own, as every worker does.
+  return false;
+#else
+  return only_thread();
+#endif
+}
+
+namespace {
+
+/// The worker's three pipe ends, as the child finds them.
+struct ChildEnds {
+  int output;
+  int commands;
+  int results;
+};
+
+/// In a forked child: puts the pipes where a started worker finds them and
+/// closes the harness's other descriptors.
+void place_pipes(ChildEnds ends) {
+  // Out of the way first, so that no move overwrites an end yet to move.
+  constexpr int kAbove = kResultFd + 1;
+  const int output = ::fcntl(ends.output, F_DUPFD_CLOEXEC, kAbove);
+  const int commands = ::fcntl(ends.commands, F_DUPFD_CLOEXEC, kAbove);
+  const int results = ::fcntl(ends.results, F_DUPFD_CLOEXEC, kAbove);
+  if (output < 0 || commands < 0 || results < 0) ::_exit(127);
+  ::dup2(output, STDOUT_FILENO);
+  ::dup2(commands, kCommandFd);
+  ::dup2(results, kResultFd);
+  close_what_exec_would(kAbove);
+}
+
+/// The forked child's way to the worker's entry: what a started worker
+/// gets from exec, it is given here.
+[[noreturn]] void become_worker(const WorkerProcess::Options& options, ChildEnds ends) {
+  sigset_t empty;
+  sigemptyset(&empty);
+  ::pthread_sigmask(SIG_SETMASK, &empty, nullptr);
+  ::setpgid(0, 0);
+  in_flight::forget_inherited();
+  place_pipes(ends);
+  if (!options.working_directory.empty() && ::chdir(options.working_directory.c_str()) != 0) {
+    ::_exit(127);
+  }
+  for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  options.continue_as_worker();
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
+  auto commands = make_pipe();
+  if (!commands) return std::unexpected(commands.error());
+  auto results = make_pipe();
+  if (!results) return std::unexpected(results.error());
+  std::optional<Pipe> output;
+  if (options.relay_output) {
+    auto made = make_pipe();
+    if (!made) return std::unexpected(made.error());
+    output = std::move(*made);
+    // Read without waiting, so that draining it never blocks.
+    ::fcntl(output->read_end.get(), F_SETFL, O_NONBLOCK);
+  }
+
+  pid_t pid = -1;
+  if (options.continue_as_worker) {
+    const ChildEnds ends{output ? output->write_end.get() : STDERR_FILENO, commands->read_end.get(),
+                         results->write_end.get()};
+    // What the program printed and has not written yet would be written
+    // twice: by this process and by the worker at its end.
+    std::fflush(nullptr);
+    pid = ::fork();
+    if (pid < 0) return std::unexpected(last_error("fork"));
+    if (pid == 0) become_worker(options, ends);
+    // Either side may set the group first; the other then finds it set.
+    ::setpgid(pid, pid);
+  } else {
+    auto spawned = spawn_worker(options, *commands, *results, output);
+    if (!spawned) return std::unexpected(spawned.error());
+    pid = *spawned;
+  }
 
   auto state = std::make_unique<State>();
   state->pid = pid;

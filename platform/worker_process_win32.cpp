@@ -156,6 +156,8 @@ std::string WorkerProcess::State::take_output() {
 
 bool WorkerProcess::supported() { return true; }
 
+bool WorkerProcess::can_fork_workers() { return false; }
+
 std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
   auto commands = make_pipe(kPipeBuffer);
   if (!commands) return std::unexpected(commands.error());

@@ -227,4 +227,12 @@ TEST(Supervision, AWorkerProcessCountOfZeroIsRefused) {
             "error: HARNESS_WORKER_PROCESSES is `0`, should be a number of processes above 0\n");
 }
 
+// A worker is the program as its main left it: a helper thread main started
+// before the harness took over serves the cases in every worker too.
+TEST(Supervision, EveryWorkerHasTheThreadsMainStarted) {
+  auto run = run_program(THREADED_MAIN_SUITE_PATH, {}, {{"HARNESS_WORKER_PROCESSES", "2"}});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(count_of(run.out, " ... ok\n"), 2u) << run.out;
+}
+
 }  // namespace

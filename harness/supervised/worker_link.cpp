@@ -22,6 +22,11 @@ struct ActiveWorkers {
   std::vector<WorkerLink::Active*> links;
 };
 
+std::function<void()>& worker_entry() {
+  static std::function<void()> entry;
+  return entry;
+}
+
 ActiveWorkers& active_workers() {
   static ActiveWorkers* active = new ActiveWorkers;  // used until the process ends
   return *active;
@@ -38,6 +43,8 @@ void clean_up_after(const worker_journal::Reading& reading) {
 }
 
 }  // namespace
+
+void continue_workers_with(std::function<void()> entry) { worker_entry() = std::move(entry); }
 
 WorkerLink::WorkerLink(Options options) : options_(std::move(options)) {
   std::scoped_lock lock(active_workers().lock);
@@ -71,6 +78,7 @@ WorkerLink::Worker WorkerLink::spawn() {
                                      platform::path_argument(folder->path() / "tmp"));
   }
   options.relay_output = options_.relay_output;
+  options.continue_as_worker = worker_entry();
   auto started = platform::WorkerProcess::start(options);
   if (!started) harness_abort("failed to start a worker process: " + started.error().message());
   return {std::move(*started), std::move(*folder), journal};

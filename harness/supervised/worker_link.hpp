@@ -3,6 +3,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,5 +111,10 @@ class WorkerLink {
 /// Kills the running worker and cleans up after it: for an interrupt of the
 /// supervising process. Any thread may call it.
 void end_supervised_work();
+
+/// What a forked worker runs in place of `main`: the program's entry
+/// again, which finds that it is a worker. Once it is set, workers are
+/// forked where the platform can, rather than started again.
+void continue_workers_with(std::function<void()> entry);
 
 }  // namespace bridle
