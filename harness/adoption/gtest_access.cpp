@@ -164,6 +164,9 @@ void refuse_death_tests(std::string reason) {
 }
 
 bool filter_matches(const std::string& suite_name, const std::string& test_name) {
+  // GoogleTest parses the filter again for every test; the usual one, which
+  // every test passes, need not be.
+  if (GTEST_FLAG_GET(filter) == "*") return true;
   return testing::internal::UnitTestOptions::FilterMatchesTest(suite_name, test_name);
 }
 

@@ -80,6 +80,7 @@ void keep_shard(const Partition& partition, std::vector<CaseDescriptor>& selecte
 
 std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable table) {
   std::vector<CaseDescriptor> selected;
+  selected.reserve(table.size());
   each_selected(settings, table, [&](const CaseDescriptor& kept) { selected.push_back(kept); });
   if (settings.partition) keep_shard(*settings.partition, selected);
   return selected;
