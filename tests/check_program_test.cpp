@@ -15,8 +15,12 @@ const end_to_end::Environment kDevBuild = {{"HARNESS_DEV_BUILD", "1"}};
 
 TEST(CheckProgram, RejectedCommandLinesWriteOnlyTheirMessage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--frobnicate"}, "error: Unrecognized option: 'frobnicate'\n"},
-      {{"--help", "--frobnicate"}, "error: Unrecognized option: 'frobnicate'\n"},
+      {{"--frobnicate"}, "error: Unrecognized option: 'frobnicate'\n`--help` lists every option\n"},
+      {{"--help", "--frobnicate"},
+       "error: Unrecognized option: 'frobnicate'\n`--help` lists every option\n"},
+      {{"--test-thread", "2"},
+       "error: Unrecognized option: 'test-thread'\ndid you mean `--test-threads`?\n"
+       "`--help` lists every option\n"},
       {{"--test-threads", "0"}, "error: argument for --test-threads must not be 0\n"},
       {{"--logfile"}, "error: Argument to option 'logfile' missing\n"},
       {{"--list=1"}, "error: Option 'list' does not take an argument\n"},

@@ -78,7 +78,8 @@ TEST_F(CommandLine, RejectsWithTheFirstFailingCheck) {
       {{"--exclude-should-panic", "--force-run-in-process"},
        "The \"force-run-in-process\" flag is only accepted on a development build with -Z "
        "unstable-options"},
-      {{"--help", "--frobnicate"}, "Unrecognized option: 'frobnicate'"},
+      {{"--help", "--frobnicate"},
+       "Unrecognized option: 'frobnicate'\n`--help` lists every option"},
   };
   for (const auto& [arguments, message] : cases) EXPECT_EQ(error_of(arguments), message);
 }

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "bridle/harness/settings/option_suggestion.hpp"
+
 namespace bridle {
 namespace {
 
@@ -163,7 +165,7 @@ class ArgumentReader {
     auto equals = body.find('=');
     std::string_view name = body.substr(0, equals);
     auto option = find([&](const OptionSpec& o) { return o.long_name == name && !name.empty(); });
-    if (!option) return "Unrecognized option: '" + std::string(name) + "'";
+    if (!option) return unrecognized(name, name);
     ++result_.counts_[*option];
     if (equals != std::string_view::npos) {
       if (!table_[*option].takes_argument()) {
@@ -179,11 +181,13 @@ class ArgumentReader {
   /// A group of short options, letter by letter; the rest of the word, or
   /// the next word, is the argument of a letter that takes one.
   std::optional<std::string> read_short_group(std::string_view letters) {
+    // A long option typed with one dash is what a reader most likely meant.
+    const std::string_view word = letters.substr(0, letters.find('='));
     while (!letters.empty()) {
       std::string_view letter = letters.substr(0, first_character_length(letters));
       letters.remove_prefix(letter.size());
       auto option = find([&](const OptionSpec& o) { return o.short_name == letter; });
-      if (!option) return "Unrecognized option: '" + std::string(letter) + "'";
+      if (!option) return unrecognized(letter, word);
       ++result_.counts_[*option];
       if (!table_[*option].takes_argument()) continue;
       if (letters.empty()) return take_next(*option, letter);
@@ -191,6 +195,19 @@ class ArgumentReader {
       break;
     }
     return std::nullopt;
+  }
+
+  /// The error for a name no option has, then the option the reader most
+  /// likely meant by `typed`, where one is close, and where to look.
+  std::string unrecognized(std::string_view name, std::string_view typed) const {
+    std::string message = "Unrecognized option: '" + std::string(name) + "'";
+    if (auto meant = option_meant(typed, table_)) {
+      message += "\ndid you mean `--" + std::string(*meant) + "`?";
+    }
+    if (find([](const OptionSpec& o) { return o.long_name == "help"; })) {
+      message += "\n`--help` lists every option";
+    }
+    return message;
   }
 
   /// Takes the argument of an option whose own word held none.

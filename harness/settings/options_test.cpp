@@ -38,14 +38,20 @@ TEST(ReadArguments, SyntaxErrors) {
       {{"--list=1"}, "Option 'list' does not take an argument"},
       {{"--logfile"}, "Argument to option 'logfile' missing"},
       {{"-Z"}, "Argument to option 'Z' missing"},
-      {{"--frobnicate"}, "Unrecognized option: 'frobnicate'"},
-      {{"--frob=x"}, "Unrecognized option: 'frob'"},
-      {{"-x"}, "Unrecognized option: 'x'"},
-      {{"-list"}, "Unrecognized option: 'l'"},
-      {{"-qü"}, "Unrecognized option: 'ü'"},
-      {{"--help", "--frobnicate"}, "Unrecognized option: 'frobnicate'"},
-      {{"--Exact"}, "Unrecognized option: 'Exact'"},
-      {{"--exa"}, "Unrecognized option: 'exa'"},
+      {{"--frobnicate"}, "Unrecognized option: 'frobnicate'\n`--help` lists every option"},
+      {{"--frob=x"}, "Unrecognized option: 'frob'\n`--help` lists every option"},
+      {{"-x"}, "Unrecognized option: 'x'\n`--help` lists every option"},
+      {{"-list"}, "Unrecognized option: 'l'\ndid you mean `--list`?\n`--help` lists every option"},
+      {{"-qü"}, "Unrecognized option: 'ü'\n`--help` lists every option"},
+      {{"--help", "--frobnicate"},
+       "Unrecognized option: 'frobnicate'\n`--help` lists every option"},
+      {{"--Exact"},
+       "Unrecognized option: 'Exact'\ndid you mean `--exact`?\n`--help` lists every option"},
+      {{"--exa"},
+       "Unrecognized option: 'exa'\ndid you mean `--exact`?\n`--help` lists every option"},
+      {{"--test-thread", "2"},
+       "Unrecognized option: 'test-thread'\ndid you mean `--test-threads`?\n"
+       "`--help` lists every option"},
   };
   for (const auto& c : cases) {
     auto result = read(c.arguments);
