@@ -123,9 +123,13 @@ std::optional<AbortPayload> call_run_operation(const CaseDescriptor& descriptor,
                        failure.backtrace);
     return AbortPayload{failure.text, "bridle::CaseFailure"};
   } catch (const std::exception& error) {
-    write_abort_report(
-        error.what(), {descriptor.source_path, descriptor.start_line, descriptor.start_column}, {});
-    return AbortPayload{std::string(error.what()), platform::current_exception_type_name()};
+    // The type tells a reader that nothing caught it, which a bare message
+    // at the case's position does not.
+    std::string type = platform::current_exception_type_name();
+    write_abort_report("an exception of type `" + type + "` was thrown: " + error.what(),
+                       {descriptor.source_path, descriptor.start_line, descriptor.start_column},
+                       {});
+    return AbortPayload{std::string(error.what()), std::move(type)};
   } catch (...) {
     std::string type = platform::current_exception_type_name();
     write_abort_report("an exception of type `" + type + "` was thrown",

@@ -68,6 +68,27 @@ TEST_F(CaseRunner, AbortReportLandsInTheCapturedOutput) {
   EXPECT_TRUE(std::regex_match(completed.captured, report)) << completed.captured;
 }
 
+// An exception nothing caught is named by its type, with its message where
+// it has one.
+TEST_F(CaseRunner, UncaughtExceptionsAreNamedByType) {
+  const struct {
+    bridle::RunOperation run;
+    std::string report;
+  } cases[] = {
+      {throws_text, "an exception of type `std::runtime_error` was thrown: boom happened\n"},
+      {throws_number, "an exception of type `int` was thrown\n"},
+  };
+  for (const auto& c : cases) {
+    bridle::set_thread_name("throwing_case");
+    auto completed = bridle::run_case_body(settings_, case_of("t", c.run));
+    EXPECT_EQ(completed.result.kind, ResultKind::failed);
+    EXPECT_TRUE(completed.captured.starts_with("\nthread 'throwing_case' (")) << completed.captured;
+    EXPECT_NE(completed.captured.find(") panicked at tests/x.cpp:7:4:\n" + c.report),
+              std::string::npos)
+        << completed.captured;
+  }
+}
+
 // Only the first abort of the process carries the backtrace note.
 TEST_F(CaseRunner, BacktraceNoteOnlyOnce) {
   bridle::run_case_body(settings_, case_of("f", fails));
