@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -84,7 +85,14 @@ concept BitsetLike = requires(const T& bits) {
 };
 
 template <class T>
-concept HasPrinter = requires(const T& value) { Printer<T>::text(value); };
+concept HasPrinter = requires(const T& value) {
+  { Printer<T>::text(value) } -> std::convertible_to<std::string>;
+};
+
+/// Whether the program specialised `Printer` for the type: only then is
+/// the primary template, never defined, a complete type.
+template <class T>
+concept SpecialisesPrinter = requires { sizeof(Printer<T>); };
 
 /// Writes the value at `value` to a stream, as the value's type does.
 using StreamInsertion = void (*)(std::ostream& out, const void* value);
@@ -176,6 +184,11 @@ template <class T>
   requires(!std::is_arithmetic_v<T> && !std::is_pointer_v<T> && !detail::OptionalLike<T> &&
            !detail::TextLike<T>)
 std::string debug_text(const T& value) {
+  // Without this a printer whose `text` cannot be called (not static, or
+  // taking something else) would be passed over in silence.
+  static_assert(!detail::SpecialisesPrinter<T> || detail::HasPrinter<T>,
+                "a bridle::Printer<T> specialisation must provide "
+                "`static std::string text(const T&)`");
   if constexpr (detail::HasPrinter<T>) {
     return Printer<T>::text(value);
   } else if constexpr (detail::ErrorCodeLike<T>) {
