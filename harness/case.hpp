@@ -109,6 +109,9 @@ struct CaseOptions {
   std::string_view group = {};
   /// The case runs alone, while no other case runs.
   bool exclusive = false;
+  /// A table of cases (BRIDLE_CASES) may have no rows: without this, an
+  /// empty one stops the program, as a mistake that would run nothing.
+  bool allow_empty = false;
 };
 
 /// The case must abort, with any failure text or with one that contains

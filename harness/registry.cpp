@@ -17,8 +17,16 @@
 namespace bridle {
 namespace {
 
+/// Where a table of cases with no rows was defined.
+struct EmptyTable {
+  std::string name;
+  std::string file;
+  unsigned line = 0;
+};
+
 struct Registry {
   std::vector<const CaseDescriptor*> cases;
+  std::vector<EmptyTable> empty_tables;
   std::atomic<bool> taken{false};
 };
 
@@ -67,6 +75,9 @@ bool detail::register_rows(std::string_view name, std::string_view file, unsigne
   // it stands.
   static std::deque<std::string> names;
   static std::deque<Registration> registrations;
+  if (labels.empty() && !options.allow_empty) {
+    registry().empty_tables.push_back({std::string(name), std::string(file), line});
+  }
   for (std::size_t row = 0; row < labels.size(); ++row) {
     const std::string& row_name = names.emplace_back(std::string(name) + "[" + labels[row] + "]");
     Registration& registration = registrations.emplace_back(
@@ -91,6 +102,14 @@ std::expected<CaseTable, std::string> take_registered_cases() {
       return std::unexpected("the name of the case at " + position(*descriptor) +
                              " holds a line break or another control character");
     }
+  }
+  if (auto& empty = shared.empty_tables; !empty.empty()) {
+    const EmptyTable& first = *std::ranges::min_element(
+        empty, {}, [](const EmptyTable& table) { return std::tie(table.file, table.line); });
+    return std::unexpected("the case table `" + first.name + "` at " + first.file + ":" +
+                           std::to_string(first.line) +
+                           " has no rows, so no case runs from it (`.allow_empty = true` "
+                           "allows that)");
   }
   // Ties (a name given twice) in source order, so that the message is always
   // the same.

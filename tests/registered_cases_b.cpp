@@ -1,10 +1,12 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "bridle/harness/check.hpp"
 #include "bridle/harness/entry/registered_table.hpp"
 #include "bridle/harness/registry.hpp"
+#include "bridle/harness/row_cases.hpp"
 
 BRIDLE_CASE(alpha_ignored, .ignore = true, .ignore_reason = "not today") { bridle::fail("ran"); }
 
@@ -29,6 +31,11 @@ constexpr std::pair<std::string_view, bridle::detail::Registration> kFaults[] = 
 };
 constexpr bridle::detail::Registration kLate = bad("late", 104);
 
+bool fault_is(std::string_view kind) {
+  const char* fault = std::getenv("REGISTRY_FAULT");
+  return fault != nullptr && kind == fault;
+}
+
 const bool fault_registered = [] {
   const char* fault = std::getenv("REGISTRY_FAULT");
   for (const auto& [kind, registration] : kFaults) {
@@ -37,7 +44,13 @@ const bool fault_registered = [] {
   return true;
 }();
 
+const std::vector<int> kNoRows;
+
 }  // namespace
+
+// A table that may be empty; REGISTRY_FAULT=empty-table takes that back, as
+// for a table that should have had rows.
+BRIDLE_CASES(reads_no_rows, kNoRows, .allow_empty = !fault_is("empty-table")) {}
 
 // With REGISTRY_FAULT=late, a registration after the table was taken.
 int main(int argc, char** argv) {

@@ -65,6 +65,9 @@ TEST(RegisteredCases, BadRegistrationsStopTheProgramFirst) {
                          ":102 holds a line break or another control character\n"},
       {"control", "error: the name of the case at " + file +
                       ":103 holds a line break or another control character\n"},
+      {"empty-table", "error: the case table `reads_no_rows` at " + file +
+                          ":53 has no rows, so no case runs from it (`.allow_empty = true` "
+                          "allows that)\n"},
       {"late", "error: the case `late` at " + file +
                    ":104 was registered after the program had started (from a library loaded "
                    "late?)\n"},
