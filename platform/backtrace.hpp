@@ -15,6 +15,10 @@ struct StackFrame {
   /// information for the frame.
   std::string file;
   int line = 0;
+  /// The code the kernel returns through from a signal handler: the frames
+  /// before it are the handler's, the frame after it is where the signal
+  /// came.
+  bool signal_return = false;
 };
 
 /// The calling thread's stack, innermost frame first, this function's own

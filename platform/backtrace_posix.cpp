@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -75,7 +76,7 @@ class Symbolizer {
     // A return address may already belong to the next line, or the next
     // function: the call is the byte before it.
     const Dwarf_Addr lookup = address - 1;
-    StackFrame frame{address, {}, {}, 0};
+    StackFrame frame{address, {}, {}, 0, false};
     Dwfl_Module* module = session_ != nullptr ? dwfl_addrmodule(session_, lookup) : nullptr;
     if (module == nullptr) {
       frames.push_back(std::move(frame));
@@ -115,6 +116,20 @@ class Symbolizer {
   Dwfl* session_ = nullptr;
 };
 
+/// Whether the code at `address` is the C library's return from a signal
+/// handler, known by its two instructions (the rt_sigreturn system call),
+/// as the unwinder itself knows it: the symbol is not exported.
+bool is_signal_return(std::uintptr_t address) {
+#if defined(__x86_64__)
+  // mov $15, %rax; syscall
+  constexpr unsigned char kSigreturn[] = {0x48, 0xc7, 0xc0, 0x0f, 0x00, 0x00, 0x00, 0x0f, 0x05};
+  return std::memcmp(reinterpret_cast<const void*>(address), kSigreturn, sizeof kSigreturn) == 0;
+#else
+  (void)address;
+  return false;
+#endif
+}
+
 }  // namespace
 
 std::vector<StackFrame> capture_stack() {
@@ -123,7 +138,13 @@ std::vector<StackFrame> capture_stack() {
   Symbolizer symbolizer;
   std::vector<StackFrame> frames;
   for (int i = 1; i < count; ++i) {
-    symbolizer.describe(reinterpret_cast<std::uintptr_t>(addresses[i]), frames);
+    const auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
+    // The handler's return address is the trampoline's first instruction.
+    if (is_signal_return(address)) {
+      frames.push_back({address, {}, {}, 0, true});
+      continue;
+    }
+    symbolizer.describe(address, frames);
   }
   return frames;
 }

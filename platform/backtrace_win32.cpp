@@ -10,7 +10,7 @@ std::vector<StackFrame> capture_stack() {
   USHORT count = CaptureStackBackTrace(1, 62, addresses, nullptr);
   std::vector<StackFrame> frames;
   for (USHORT i = 0; i < count; ++i) {
-    frames.push_back({reinterpret_cast<std::uintptr_t>(addresses[i]), {}, {}, 0});
+    frames.push_back({reinterpret_cast<std::uintptr_t>(addresses[i]), {}, {}, 0, false});
   }
   return frames;
 }

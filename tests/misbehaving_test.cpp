@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "tests/junit_schemas.hpp"
@@ -236,6 +237,26 @@ TEST(MisbehavingOutput, OutputSoFarComesWithTheCause) {
     EXPECT_NE(run.out.find(section), std::string::npos) << run.out;
   }
 }
+
+#ifndef UNDER_SANITIZER
+// A crash's backtrace starts at the line that crashed, on the case's thread
+// or on a thread of its own: the signal handling above it is left out.
+TEST(MisbehavingOutput, ACrashsBacktraceStartsWhereItCrashed) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"bad_null_write",
+       "stack backtrace:\n  0: bad_null_write\\(\\)\n +at [^\n]*"
+       "tests/misbehaving_suite\\.cpp:57\n"},
+      {"bad_null_write_on_thread",
+       "stack backtrace:\n  0: [^\n]*\n +at [^\n]*"
+       "tests/misbehaving_suite\\.cpp:78\n"},
+  };
+  for (const auto& [culprit, trace] : rows) {
+    auto run = run_program(kSuite, {"--exact", culprit}, {{"HARNESS_BACKTRACE", "1"}});
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(trace))) << run.out;
+  }
+}
+#endif
 
 // Whatever a case writes past capture (from its own thread, through printf,
 // to descriptor 1) goes to standard error: the document on standard output

@@ -1,7 +1,9 @@
 #include "bridle/harness/execution/backtrace_text.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 
 #include "bridle/platform/backtrace.hpp"
 
@@ -36,6 +38,10 @@ std::string backtrace_text() {
   auto frames = platform::capture_stack();
   auto first = frames.begin();
   while (first != frames.end() && is_harness_frame(*first)) ++first;
+  // Captured in a signal handler: the trace starts where the signal came.
+  auto signal_return = std::ranges::find_if(
+      frames, [](const platform::StackFrame& frame) { return frame.signal_return; });
+  if (signal_return != frames.end()) first = std::next(signal_return);
   std::string text;
   std::size_t number = 0;
   for (auto frame = first; frame != frames.end(); ++frame, ++number) {
