@@ -3,6 +3,7 @@
 // reported, once per run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "bridle/platform/temp_dir.hpp"
@@ -17,9 +18,9 @@ using end_to_end::XmlDocument;
 
 const std::string kSuite = RETRY_SUITE_PATH;
 
-/// The part of a report before its failures section.
+/// The part of a report before its flaky and failures sections.
 std::string before_failures(const std::string& out) {
-  return out.substr(0, out.find("\nfailures:"));
+  return out.substr(0, std::min(out.find("\nflaky:"), out.find("\nfailures:")));
 }
 
 class Retries : public ::testing::Test {
@@ -65,7 +66,28 @@ TEST_F(Retries, ACrashIsRetriedInAFreshWorker) {
   EXPECT_EQ(result.out,
             "\nrunning 1 test\n"
             "test crashes_on_first_try ... failed, runs again (try 1 of 2)\n"
-            "test crashes_on_first_try ... ok (flaky: passed on try 2 of 2)\n\n"
+            "test crashes_on_first_try ... ok (flaky: passed on try 2 of 2)\n"
+            "\nflaky:\n\n---- crashes_on_first_try stdout ----\ntry 1 of 2 failed:\n"
+            "note: the process was killed by signal 6 (SIGABRT) while this case ran\n"
+            "\nflaky:\n    crashes_on_first_try\n\n"
+            "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 4 filtered out; "
+            "1 flaky; finished in T\n\n");
+}
+
+// A flaky case's report says why it failed before it passed: what each
+// failed try printed and its failure, under the try's number.
+TEST_F(Retries, APrettyReportSaysWhyAFlakyCaseFailedFirst) {
+  auto result = run({"--exact", "fails_on_first_try"}, {{"HARNESS_RETRIES", "1"}});
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out,
+            "\nrunning 1 test\n"
+            "test fails_on_first_try ... failed, runs again (try 1 of 2)\n"
+            "test fails_on_first_try ... ok (flaky: passed on try 2 of 2)\n"
+            "\nflaky:\n\n---- fails_on_first_try stdout ----\ntry 1 of 2 failed:\ntry 1\n\n"
+            "thread 'fails_on_first_try' (TID) panicked at tests/retry_suite.cpp:40:16:\n"
+            "assertion failed: failed on try 1\n"
+            "note: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n\n"
+            "\nflaky:\n    fails_on_first_try\n\n"
             "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 4 filtered out; "
             "1 flaky; finished in T\n\n");
 }

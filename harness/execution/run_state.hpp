@@ -68,6 +68,12 @@ struct CaseOutput {
   std::string output;
 };
 
+/// A case that passed only on a retry, with its failed tries, oldest first.
+struct FlakyCase {
+  CaseDescriptor descriptor;
+  std::vector<FailedTry> failed_tries;
+};
+
 /// The counts and lists of one run, owned by the run loop.
 struct RunState {
   std::size_t total = 0;
@@ -88,12 +94,14 @@ struct RunState {
   std::vector<CaseOutput> failures;
   std::vector<CaseOutput> time_limit_failures;
   std::vector<CaseOutput> ignored_cases;
+  /// Why each flaky case failed before it passed.
+  std::vector<FlakyCase> flaky_cases;
 };
 
 /// Counts a reported case into the run state and keeps its output in the
 /// list its result belongs to (a success's only when `keep_successes`, for
 /// --show-output); a harness message is appended to the output as "note: "
-/// and the message.
+/// and the message. A flaky case's failed tries are kept too.
 void account(RunState& state, CompletedCase completed, bool keep_successes);
 
 }  // namespace bridle

@@ -74,6 +74,25 @@ std::string tries_mark(const CompletedCase& completed, const RunState& state) {
   return " (" + try_of(completed.tries, state) + ")";
 }
 
+Status write_flaky_section(ReportOutput& output, const RunState& state) {
+  if (state.flaky_cases.empty()) return {};
+  std::vector<CaseOutput> cases;
+  for (const FlakyCase& flaky : state.flaky_cases) {
+    std::string said;
+    std::uint64_t number = 0;
+    for (const FailedTry& failed : flaky.failed_tries) {
+      said += try_of(++number, state) + " failed:\n" + failed.captured;
+      // As a failure's note: on a line of its own, ended by the section.
+      if (failed.result.kind == ResultKind::failed_with_message) {
+        said += "note: " + failed.result.message + "\n";
+      }
+    }
+    if (flaky.failed_tries.back().result.kind == ResultKind::failed_with_message) said.pop_back();
+    cases.push_back({flaky.descriptor, std::move(said)});
+  }
+  return write_results_section(output, cases, "flaky");
+}
+
 std::string retry_word(const CompletedCase& failed_try, const RunState& state) {
   return "failed, runs again (" + try_of(failed_try.tries, state) + ")";
 }

@@ -23,6 +23,11 @@ std::string long_running_line(const CaseDescriptor& descriptor);
 Status write_results_section(ReportOutput& output, const std::vector<CaseOutput>& cases,
                              std::string_view title);
 
+/// The section "flaky:" of cases that passed only on a retry: what each
+/// failed try printed and said, each under its try's number, then the list
+/// of their names. Nothing when no case was flaky.
+Status write_flaky_section(ReportOutput& output, const RunState& state);
+
 /// What the result line of a case that ran more than once adds after its
 /// result: " (flaky: passed on try T of M)" when it passed only on a retry,
 /// else " (try T of M)"; nothing for a case that ran once.

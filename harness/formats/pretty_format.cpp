@@ -103,6 +103,7 @@ std::expected<bool, platform::PlatformError> PrettyFormat::on_run_finish(const R
       return std::unexpected(done.error());
     }
   }
+  if (auto done = write_flaky_section(output_, state); !done) return std::unexpected(done.error());
   if (state.failed != 0) {
     if (!state.failures.empty()) {
       if (auto done = write_results_section(output_, state.failures, "failures"); !done) {
