@@ -178,6 +178,11 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
     if (auto completed = options.complete_settings(read_settings, environment); !completed)
       return report_error(completed.error());
   }
+  // A report file beside the console gives each case's time. A worker
+  // reads the same environment and options, so both sides time alike.
+  auto junit_variable = environment.text(Variable::xml_output_file);
+  if (!junit_variable) return report_error(junit_variable.error());
+  read_settings.time_cases = options.report_file || *junit_variable;
   const Settings settings = std::move(read_settings);
   // A worker asks too: what the precondition finds may be what its cases use.
   if (precondition && (role->worker || !settings.list)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "bridle/platform/temp_dir.hpp"
 #include "tests/junit_schemas.hpp"
@@ -24,33 +25,43 @@ class RunnerProtocol : public ::testing::Test {
   bridle::platform::TempDir folder = bridle::platform::TempDir::create().value();
 };
 
+// The document a test runner asks for gives each case's measured time and a
+// failure's first line, as CI dashboards show them; the console report
+// stays as it is without the file.
 TEST_F(RunnerProtocol, TheJunitDocumentGoesToTheFileBesideTheConsoleReport) {
   const fs::path xml = folder.path() / "test.xml";
-  const std::vector<std::string> arguments = {"--exact", "pass_plain", "fail_assert",
-                                              "--test-threads", "1"};
+  const std::vector<std::string> arguments = {"--exact", "pass_plain",     "fail_assert",
+                                              "sleep_a", "--test-threads", "1"};
   for (const char* isolate : {"1", "0"}) {
     SCOPED_TRACE(isolate);
     auto run = run_program(kSampleSuite, arguments,
-                           {{"XML_OUTPUT_FILE", xml.string()}, {"HARNESS_ISOLATE", isolate}});
+                           {{"XML_OUTPUT_FILE", xml.string()},
+                            {"HARNESS_ISOLATE", isolate},
+                            {"SAMPLE_SLEEP_MS", "200"}});
     EXPECT_EQ(run.exit_code, 101);
-    EXPECT_TRUE(run.out.starts_with(
-        "\nrunning 2 tests\ntest fail_assert ... FAILED\ntest pass_plain ... ok\n"))
+    EXPECT_TRUE(
+        run.out.starts_with("\nrunning 3 tests\ntest fail_assert ... FAILED\n"
+                            "test pass_plain ... ok\ntest sleep_a ... ok\n"))
         << run.out;
     const std::string text = file_text(xml);
     EXPECT_TRUE(text.starts_with(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
-        "package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" tests=\"2\" skipped=\"0\" >"
-        "<testcase classname=\"integration\" name=\"fail_assert\" time=\"0\"><failure "
-        "type=\"assert\"/><system-out>"))
+        "package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" tests=\"3\" skipped=\"0\" >"
+        "<testcase classname=\"integration\" name=\"fail_assert\" time=\""))
         << text;
-    EXPECT_TRUE(text.ends_with(
-        "<testcase classname=\"integration\" name=\"pass_plain\" time=\"0\"/><system-out/>"
-        "<system-err/></testsuite></testsuites>\n"))
+    EXPECT_NE(text.find("\"><failure message=\"assertion `left == right` failed\" "
+                        "type=\"assert\"/><system-out>"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("\"/><system-out/><system-err/></testsuite></testsuites>\n"))
         << text;
     XmlDocument document(text);
     ASSERT_NE(document.document, nullptr) << text;
     EXPECT_TRUE(validates(document, "jenkins-xunit-junit-10.xsd"));
     EXPECT_TRUE(validates(document, "junit5-jenkins-junit.xsd"));
+    const double slept = std::stod(document.text_of("//testcase[@name='sleep_a']/@time"));
+    EXPECT_GE(slept, 0.2) << text;
+    EXPECT_LT(std::stod(document.text_of("//testcase[@name='pass_plain']/@time")), slept) << text;
   }
 }
 

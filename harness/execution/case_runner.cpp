@@ -158,7 +158,7 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   }
 
   std::optional<std::chrono::steady_clock::time_point> started;
-  if (settings.time_thresholds) started = std::chrono::steady_clock::now();
+  if (settings.timed()) started = std::chrono::steady_clock::now();
   std::optional<Measurement> measurement;
   auto abort = call_run_operation(descriptor, measurement);
   std::optional<Duration> exec_time;

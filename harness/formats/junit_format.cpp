@@ -56,7 +56,22 @@ std::string failed_tries_elements(const CompletedCase& completed) {
   return elements;
 }
 
-std::string testcase_entry(const CompletedCase& completed, bool show_output) {
+/// The failure element of a failed case; with `detailed`, a failure that
+/// has no message of its own gets its first line as one.
+std::string failure_element(const CompletedCase& completed, bool detailed) {
+  const CaseResult& result = completed.result;
+  std::string_view type = result.kind == ResultKind::time_limit_exceeded ? "timeout" : "assert";
+  std::string message;
+  if (result.kind == ResultKind::failed_with_message) {
+    message = result.message;
+  } else if (detailed) {
+    message = failure_first_line(completed.captured, result.message);
+  }
+  if (message.empty()) return "<failure type=\"" + std::string(type) + "\"/>";
+  return "<failure message=\"" + xml_attribute(message) + "\" type=\"" + std::string(type) + "\"/>";
+}
+
+std::string testcase_entry(const CompletedCase& completed, bool show_output, bool detailed) {
   const CaseResult& result = completed.result;
   switch (result.kind) {
     case ResultKind::ok:
@@ -73,16 +88,13 @@ std::string testcase_entry(const CompletedCase& completed, bool show_output) {
       return testcase_start(completed, false) + "/>";
     case ResultKind::failed:
     case ResultKind::failed_with_message: {
-      std::string entry = testcase_start(completed, true);
-      entry += result.kind == ResultKind::failed
-                   ? "<failure type=\"assert\"/>"
-                   : "<failure message=\"" + xml_attribute(result.message) + "\" type=\"assert\"/>";
+      std::string entry = testcase_start(completed, true) + failure_element(completed, detailed);
       entry += failed_tries_elements(completed);
       if (!completed.captured.empty()) entry += system_out(completed.captured);
       return entry + "</testcase>";
     }
     case ResultKind::time_limit_exceeded:
-      return testcase_start(completed, true) + "<failure type=\"timeout\"/>" +
+      return testcase_start(completed, true) + failure_element(completed, detailed) +
              failed_tries_elements(completed) + "</testcase>";
     case ResultKind::ignored:
       break;
@@ -122,8 +134,20 @@ JunitNames junit_names(const CaseDescriptor& descriptor) {
   return {"unknown", name};
 }
 
-JunitFormat::JunitFormat(ReportOutput& output, bool show_output)
-    : output_(output), show_output_(show_output) {}
+std::string failure_first_line(std::string_view captured, std::string_view message) {
+  constexpr std::string_view kAbortLine = ") panicked at ";
+  if (auto at = captured.rfind(kAbortLine); at != std::string_view::npos) {
+    if (auto end = captured.find('\n', at); end != std::string_view::npos) {
+      std::string_view text = captured.substr(end + 1);
+      text = text.substr(0, text.find('\n'));
+      if (!text.empty()) return std::string(text);
+    }
+  }
+  return std::string(message.substr(0, message.find('\n')));
+}
+
+JunitFormat::JunitFormat(ReportOutput& output, bool show_output, bool detailed)
+    : output_(output), show_output_(show_output), detailed_(detailed) {}
 
 Status JunitFormat::on_run_start(std::size_t, std::optional<std::uint64_t>) {
   return output_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -139,7 +163,9 @@ std::expected<bool, platform::PlatformError> JunitFormat::on_run_finish(const Ru
       "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
       std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) + "\" skipped=\"" +
       std::to_string(state.ignored) + "\" >";
-  for (const auto& completed : results_) document += testcase_entry(completed, show_output_);
+  for (const auto& completed : results_) {
+    document += testcase_entry(completed, show_output_, detailed_);
+  }
   document += "<system-out/><system-err/></testsuite></testsuites>\n";
   results_.clear();
   if (auto done = output_.write(document); !done) return std::unexpected(done.error());

@@ -11,7 +11,10 @@ namespace bridle {
 class JunitFormat final : public ReportFormat {
  public:
   /// `show_output`: the output of passing cases is shown too.
-  JunitFormat(ReportOutput& output, bool show_output);
+  /// `detailed`: a failure also carries its first line as its message, as
+  /// CI dashboards show it (a document written beside the console report;
+  /// the JUnit console report keeps its own bytes).
+  JunitFormat(ReportOutput& output, bool show_output, bool detailed = false);
 
   // A listing never uses this format.
   Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
@@ -21,6 +24,7 @@ class JunitFormat final : public ReportFormat {
  private:
   ReportOutput& output_;
   bool show_output_;
+  bool detailed_;
   std::vector<CompletedCase> results_;
 };
 
@@ -30,5 +34,10 @@ struct JunitNames {
   std::string test_name;
 };
 JunitNames junit_names(const CaseDescriptor& descriptor);
+
+/// The first line of what a failed case said of its failure: the line after
+/// its last "panicked at" line in its output, where it aborted; else the
+/// first line of the harness's message. Empty when neither says anything.
+std::string failure_first_line(std::string_view captured, std::string_view message);
 
 }  // namespace bridle

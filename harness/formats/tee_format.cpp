@@ -10,8 +10,23 @@ Status TeeFormat::tell_both(Event event) {
   return {};
 }
 
-TeeFormat::TeeFormat(std::unique_ptr<ReportFormat> main, std::unique_ptr<ReportFormat> second)
-    : main_(std::move(main)), second_(std::move(second)) {}
+TeeFormat::TeeFormat(std::unique_ptr<ReportFormat> main, std::unique_ptr<ReportFormat> second,
+                     bool main_untimed)
+    : main_(std::move(main)), second_(std::move(second)), main_untimed_(main_untimed) {}
+
+template <class Event>
+Status TeeFormat::tell_both_case(const CompletedCase& completed, Event event) {
+  if (main_untimed_ && completed.exec_time) {
+    CompletedCase untimed = completed;
+    untimed.exec_time.reset();
+    if (auto done = event(*main_, untimed); !done) return done;
+  } else if (auto done = event(*main_, completed); !done) {
+    return done;
+  }
+  if (second_failure_) return {};
+  if (auto done = event(*second_, completed); !done) second_failure_ = done.error();
+  return {};
+}
 
 Status TeeFormat::on_discovery_start() {
   return tell_both([](ReportFormat& f) { return f.on_discovery_start(); });
@@ -38,11 +53,15 @@ Status TeeFormat::on_timeout(const CaseDescriptor& descriptor) {
 }
 
 Status TeeFormat::on_result(const CompletedCase& completed, const RunState& state) {
-  return tell_both([&](ReportFormat& f) { return f.on_result(completed, state); });
+  return tell_both_case(completed, [&](ReportFormat& f, const CompletedCase& told) {
+    return f.on_result(told, state);
+  });
 }
 
 Status TeeFormat::on_retry(const CompletedCase& failed_try, const RunState& state) {
-  return tell_both([&](ReportFormat& f) { return f.on_retry(failed_try, state); });
+  return tell_both_case(failed_try, [&](ReportFormat& f, const CompletedCase& told) {
+    return f.on_retry(told, state);
+  });
 }
 
 Status TeeFormat::on_retry_start(const CaseDescriptor& descriptor) {

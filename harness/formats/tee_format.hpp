@@ -14,7 +14,10 @@ namespace bridle {
 /// is told nothing more, so that the main report is never cut short.
 class TeeFormat final : public ReportFormat {
  public:
-  TeeFormat(std::unique_ptr<ReportFormat> main, std::unique_ptr<ReportFormat> second);
+  /// With `main_untimed`, the main format is told of each case without its
+  /// time, which only the second shows.
+  TeeFormat(std::unique_ptr<ReportFormat> main, std::unique_ptr<ReportFormat> second,
+            bool main_untimed = false);
 
   Status on_discovery_start() override;
   Status on_case_discovered(const CaseDescriptor& descriptor, std::string_view kind_text) override;
@@ -34,9 +37,13 @@ class TeeFormat final : public ReportFormat {
   /// Tells the second format, unless it has failed.
   template <class Event>
   Status tell_both(Event event);
+  /// Tells both of a case, the main format without its time when untimed.
+  template <class Event>
+  Status tell_both_case(const CompletedCase& completed, Event event);
 
   std::unique_ptr<ReportFormat> main_;
   std::unique_ptr<ReportFormat> second_;
+  bool main_untimed_;
   std::optional<platform::PlatformError> second_failure_;
 };
 

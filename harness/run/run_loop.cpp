@@ -221,7 +221,9 @@ class Run {
     platform::hold_if_interrupted();
     if (log_file_) {
       std::string line = log_word(completed) + " " + std::string(completed.descriptor.name);
-      if (completed.exec_time) line += " <" + execution_time_text(*completed.exec_time) + ">";
+      if (completed.exec_time && settings_.time_thresholds) {
+        line += " <" + execution_time_text(*completed.exec_time) + ">";
+      }
       if (auto done = log_file_->write(line + "\n"); !done) return done;
     }
     if (auto done = format_.on_result(completed, state_); !done) return done;
@@ -270,9 +272,12 @@ RunFormats make_run_formats(const Settings& settings, ReportOutput& output,
     if (report_file->format == FormatKind::json) {
       second = std::make_unique<JsonFormat>(*formats.file_output, settings.show_output);
     } else {
-      second = std::make_unique<JunitFormat>(*formats.file_output, settings.show_output);
+      second = std::make_unique<JunitFormat>(*formats.file_output, settings.show_output, true);
     }
-    auto both = std::make_unique<TeeFormat>(std::move(formats.format), std::move(second));
+    // The cases are timed for the file; the console shows times only where
+    // the time thresholds ask for them.
+    auto both = std::make_unique<TeeFormat>(std::move(formats.format), std::move(second),
+                                            !settings.time_thresholds);
     formats.tee = both.get();
     formats.format = std::move(both);
   }

@@ -36,6 +36,9 @@ struct Settings {
   std::optional<std::uint64_t> test_threads;
   std::vector<std::string> skip;
   std::optional<TimeThresholds> time_thresholds;
+  /// A report file written beside the console report gives every case's
+  /// time, so each is measured even without the time thresholds.
+  bool time_cases = false;
   bool fail_fast = false;
   bool show_output = false;
   /// The shard of the selection this program runs, when the run is split
@@ -56,6 +59,9 @@ struct Settings {
   bool cases_on_the_worker_thread = false;
   /// The listing is the one build tools read (from the environment).
   bool discovery_listing = false;
+
+  /// Whether each case's time is measured.
+  bool timed() const { return time_thresholds.has_value() || time_cases; }
 };
 
 }  // namespace bridle

@@ -24,7 +24,7 @@ class SupervisedExecutor final : public CaseExecutor {
         // announced before it is sent.
         announce_before_sending_(settings.no_capture),
         output_(output),
-        ledger_({settings.case_timeout, settings.time_thresholds.has_value(), settings.no_capture}),
+        ledger_({settings.case_timeout, settings.timed(), settings.no_capture}),
         link_(std::move(link_options)) {
     ledger_.use_case_threads(case_threads);
   }
