@@ -80,6 +80,7 @@ BRIDLE_CASE(bad_null_write_on_thread) {
 }
 
 BRIDLE_CASE(bad_endless_loop) {
+  std::cout << "looping" << std::endl;
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -238,6 +238,22 @@ TEST(MisbehavingOutput, OutputSoFarComesWithTheCause) {
   }
 }
 
+// A case killed at its deadline shows what it printed before, as a crash
+// does; the worker tells it before it is killed.
+TEST(MisbehavingOutput, ACaseKilledAtItsDeadlineShowsWhatItPrinted) {
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    auto run =
+        run_program(kSuite, {"--test-threads", threads, "--exact", "bad_endless_loop", "good_1"},
+                    {{"HARNESS_CASE_TIMEOUT", "0.5"}});
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_NE(run.out.find("---- bad_endless_loop stdout ----\nlooping\nthe case ran past its "
+                           "deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed\n"),
+              std::string::npos)
+        << run.out;
+  }
+}
+
 #ifndef UNDER_SANITIZER
 // A crash's backtrace starts at the line that crashed, on the case's thread
 // or on a thread of its own: the signal handling above it is left out.

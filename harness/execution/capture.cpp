@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <streambuf>
 #include <utility>
 
@@ -110,6 +111,48 @@ std::string CaptureBuffer::take() {
 std::string_view CaptureBuffer::view_for_last_words() noexcept {
   if (!lock_.try_lock()) return {};
   return bytes_;
+}
+
+std::string CaptureBuffer::snapshot() {
+  std::unique_lock lock(lock_, std::try_to_lock);
+  return lock.owns_lock() ? bytes_ : std::string();
+}
+
+namespace {
+
+struct LiveCaptures {
+  std::mutex lock;
+  std::map<std::string, std::shared_ptr<CaptureBuffer>, std::less<>> by_name;
+};
+
+LiveCaptures& live_captures() {
+  // Never destroyed: case threads may outlive the exit handlers.
+  static auto* captures = new LiveCaptures;
+  return *captures;
+}
+
+}  // namespace
+
+LiveCapture::LiveCapture(std::string_view case_name, std::shared_ptr<CaptureBuffer> buffer)
+    : name_(case_name) {
+  std::scoped_lock lock(live_captures().lock);
+  live_captures().by_name[name_] = std::move(buffer);
+}
+
+LiveCapture::~LiveCapture() {
+  std::scoped_lock lock(live_captures().lock);
+  live_captures().by_name.erase(name_);
+}
+
+std::string output_so_far_of(std::string_view case_name) {
+  std::shared_ptr<CaptureBuffer> buffer;
+  {
+    std::scoped_lock lock(live_captures().lock);
+    auto found = live_captures().by_name.find(case_name);
+    if (found == live_captures().by_name.end()) return {};
+    buffer = found->second;
+  }
+  return buffer->snapshot();
 }
 
 CaptureBuffer* current_capture_buffer() noexcept { return thread_capture.get(); }

@@ -20,6 +20,9 @@ class CaptureBuffer {
   /// The bytes so far, for a process about to die: the lock is taken when it
   /// is free and never given back; empty when another holds it.
   std::string_view view_for_last_words() noexcept;
+  /// A copy of the bytes so far, for another thread; empty when the lock is
+  /// held, since the case may hold it for good.
+  std::string snapshot();
 
  private:
   std::mutex lock_;
@@ -39,6 +42,24 @@ class CaptureScope {
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
 };
+
+/// Makes a running case's buffer findable by its name, for as long as the
+/// scope lives: what a case past its deadline printed so far is read from
+/// another thread before the case is killed.
+class LiveCapture {
+ public:
+  LiveCapture(std::string_view case_name, std::shared_ptr<CaptureBuffer> buffer);
+  ~LiveCapture();
+  LiveCapture(const LiveCapture&) = delete;
+  LiveCapture& operator=(const LiveCapture&) = delete;
+
+ private:
+  std::string name_;
+};
+
+/// What the running case of that name has printed so far, where it is
+/// published and its buffer is free.
+std::string output_so_far_of(std::string_view case_name);
 
 /// The calling thread's capture buffer, or null; safe in a signal handler.
 CaptureBuffer* current_capture_buffer() noexcept;

@@ -152,9 +152,12 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   restore_standard_stream_state();
   std::shared_ptr<CaptureBuffer> buffer;
   std::optional<CaptureScope> capture;
+  std::optional<LiveCapture> live;
   if (!settings.no_capture) {
     buffer = std::make_shared<CaptureBuffer>();
     capture.emplace(buffer);
+    // A case killed at its deadline still shows what it printed.
+    if (settings.case_timeout) live.emplace(descriptor.name, buffer);
   }
 
   std::optional<std::chrono::steady_clock::time_point> started;
@@ -164,6 +167,7 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   std::optional<Duration> exec_time;
   if (started) exec_time = Duration::from_chrono(std::chrono::steady_clock::now() - *started);
 
+  live.reset();
   capture.reset();
   restore_standard_stream_state();
 

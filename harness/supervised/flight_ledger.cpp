@@ -68,6 +68,10 @@ void FlightLedger::on_report(worker_protocol::Report report) {
   auto found = flights_.find(report.sequence);
   if (found == flights_.end() || !found->second.in_worker) return;
   Flight& flight = found->second;
+  if (report.output_so_far) {
+    flight.output_so_far = std::move(report.captured);
+    return;
+  }
   if (report.started) {
     flight.started_at = report.started_at;
     // A case run again after another ended its worker started once.
@@ -96,6 +100,20 @@ std::optional<FlightLedger::Clock::time_point> FlightLedger::next_deadline() con
     if (deadline && (!first || *deadline < *first)) first = deadline;
   }
   return first;
+}
+
+std::vector<std::size_t> FlightLedger::overdue(Clock::time_point now) const {
+  std::vector<std::size_t> late;
+  for (const auto& [sequence, flight] : flights_) {
+    if (auto deadline = deadline_of(flight); deadline && *deadline <= now) late.push_back(sequence);
+  }
+  return late;
+}
+
+bool FlightLedger::overdue_have_told(Clock::time_point now) const {
+  return std::ranges::all_of(overdue(now), [&](std::size_t sequence) {
+    return flights_.at(sequence).output_so_far.has_value();
+  });
 }
 
 void FlightLedger::on_worker_mute(const std::vector<worker_protocol::BoardEntry>& board,
@@ -150,6 +168,7 @@ void FlightLedger::on_worker_end(const WorkerDeath& death,
     if (!flight.in_worker) continue;
     flight.in_worker = false;
     flight.started_at.reset();
+    flight.output_so_far.reset();
     again.push_back(sequence);
   }
   unsent_.insert(unsent_.begin(), again.begin(), again.end());
@@ -215,8 +234,11 @@ void FlightLedger::fail_culprit(std::size_t sequence, const WorkerDeath& death,
 
 void FlightLedger::fail_overdue(std::size_t sequence, Clock::time_point now) {
   const Flight& flight = flights_.at(sequence);
+  // What it printed comes first, as a crashed case's does.
+  std::string captured = flight.output_so_far.value_or("");
+  if (!captured.empty() && !captured.ends_with('\n')) captured += '\n';
   settle_culprit(completed_of(flight, {ResultKind::time_limit_exceeded, {}},
-                              deadline_text(*options_.case_timeout), now));
+                              captured + deadline_text(*options_.case_timeout), now));
 }
 
 void FlightLedger::settle_culprit(CompletedCase completed) {

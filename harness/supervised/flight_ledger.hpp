@@ -61,6 +61,11 @@ class FlightLedger {
   void on_worker_mute(const std::vector<worker_protocol::BoardEntry>& board, Clock::time_point now);
   /// When the first case in the worker reaches its deadline.
   std::optional<Clock::time_point> next_deadline() const;
+  /// The cases in the worker past their deadlines at `now`.
+  std::vector<std::size_t> overdue(Clock::time_point now) const;
+  /// Whether every case past its deadline at `now` has told what it printed
+  /// so far.
+  bool overdue_have_told(Clock::time_point now) const;
   /// The worker has ended, at `now`; `board` is its start board (empty when
   /// it left none).
   void on_worker_end(const WorkerDeath& death,
@@ -83,6 +88,8 @@ class FlightLedger {
     bool in_worker = false;
     /// When it started in the worker that runs it, when known.
     std::optional<Clock::time_point> started_at;
+    /// What it printed before its deadline, as the worker told it.
+    std::optional<std::string> output_so_far;
   };
 
   /// Whether any case is in the worker.

@@ -67,6 +67,9 @@ std::string line_of(const CaseExecutor::Event& event) {
 //   mute 20              the worker said no more at 20 (the board as set)
 //   killed 100           the supervisor killed it at a deadline at 100
 //   deadline 100         the next deadline is at 100 (none: "deadline")
+//   overdue 100 a b      past their deadlines at 100: a and b (none: "overdue 100")
+//   told a               a, past its deadline, printed "so far from a" (no line end)
+//   all told 100 / not all told 100   whether those past their deadlines told
 struct Scenario {
   const char* name;
   std::size_t case_threads;
@@ -149,6 +152,29 @@ class Player {
       int at = 0;
       words >> at;
       ledger_.on_worker_mute(board_, time(at));
+    } else if (verb == "overdue") {
+      int at = 0;
+      words >> at;
+      std::string expected, late;
+      for (std::string name; words >> name;) expected += name + " ";
+      for (std::size_t sequence : ledger_.overdue(time(at))) {
+        late += std::string(kEntries[sequence].descriptor.name) + " ";
+      }
+      EXPECT_EQ(late, expected) << step;
+    } else if (verb == "told") {
+      std::string name;
+      words >> name;
+      Report report;
+      report.sequence = sequence_of(name);
+      report.output_so_far = true;
+      report.captured = "so far from " + name;
+      ledger_.on_report(report);
+    } else if (verb == "all" || verb == "not") {
+      std::string word;
+      int at = 0;
+      if (verb == "not") words >> word;
+      words >> word >> at;
+      EXPECT_EQ(ledger_.overdue_have_told(time(at)), verb == "all") << step;
     } else if (verb == "deadline") {
       int at = -1;
       words >> at;
@@ -258,6 +284,17 @@ const Scenario kScenarios[] = {
       "a timeout | the case ran past its deadline of 0.1s (HARNESS_CASE_TIMEOUT) and was "
       "killed\n <0.100s>",
       "b ok | output of b\n <0.010s>", "start c", "c ok | output of c\n <0.010s>"}},
+
+    {"a case past its deadline shows what it printed so far, told before the kill",
+     2,
+     100,
+     {"hand a b", "send a b", "start a 0", "start b 50", "overdue 99", "overdue 100 a",
+      "not all told 100", "told a", "all told 100", "killed 110", "send b", "start b 120",
+      "pass b"},
+     {"start a", "start b",
+      "a timeout | so far from a\nthe case ran past its deadline of 0.1s (HARNESS_CASE_TIMEOUT) "
+      "and was killed\n <0.110s>",
+      "b ok | output of b\n <0.010s>"}},
 
     {"a worker that replaced itself is killed at the deadline of a case it never told of",
      1,

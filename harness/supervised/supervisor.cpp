@@ -11,6 +11,11 @@
 namespace bridle {
 namespace {
 
+/// How long a worker has to say what its cases past their deadlines printed
+/// before it is killed: its reader thread answers at once unless the whole
+/// process is stuck.
+constexpr auto kOutputGrace = std::chrono::milliseconds(100);
+
 // The glue between the run loop, the ledger that keeps the books of the
 // cases in flight, and the link to the worker process: what the worker says
 // goes to the ledger, what the ledger decides goes to the worker or to the
@@ -51,7 +56,9 @@ class SupervisedExecutor final : public CaseExecutor {
       // Nothing runs and nothing may be sent: nothing will come.
       if (!link_.running()) return std::nullopt;
       std::optional<Clock::time_point> wake = deadline;
-      if (auto due = ledger_.next_deadline(); due && (!wake || *due < *wake)) wake = due;
+      std::optional<Clock::time_point> due =
+          asked_at_ ? std::optional(*asked_at_ + kOutputGrace) : ledger_.next_deadline();
+      if (due && (!wake || *due < *wake)) wake = due;
       // What the run loop wrote of the events so far goes out before the
       // wait: a reader sees each line as soon as nothing else is to be done.
       if (auto flushed = output_.flush_held(); !flushed) return std::unexpected(flushed.error());
@@ -64,7 +71,18 @@ class SupervisedExecutor final : public CaseExecutor {
         continue;
       }
       if (received->results_closed) ledger_.on_worker_mute(link_.board(), now);
-      if (auto due = ledger_.next_deadline(); due && *due <= now) {
+      if (auto due = ledger_.next_deadline(); !due || *due > now) {
+        asked_at_.reset();
+      } else if (!asked_at_) {
+        // Past its deadline: the case is killed with the worker, once the
+        // worker has said what it printed (or has had the time to).
+        asked_at_ = now;
+        std::vector<worker_protocol::RunCommand> asks;
+        for (std::size_t sequence : ledger_.overdue(now)) asks.push_back({sequence, 1, true});
+        link_.send(asks);
+        continue;
+      } else if (ledger_.overdue_have_told(now) || now >= *asked_at_ + kOutputGrace) {
+        asked_at_.reset();
         link_.kill();
         if (auto drained = drain_until_end(); !drained) return std::unexpected(drained.error());
         on_worker_end(WorkerEndCause::killed_at_deadline, now);
@@ -104,6 +122,7 @@ class SupervisedExecutor final : public CaseExecutor {
   }
 
   void on_worker_end(WorkerEndCause cause, Clock::time_point now) {
+    asked_at_.reset();
     WorkerLink::Ending ending = link_.reap();
     ledger_.on_worker_end(ending.death, ending.board, cause, now);
     if (auto failure = ledger_.take_outside_failure()) {
@@ -116,6 +135,8 @@ class SupervisedExecutor final : public CaseExecutor {
   ReportOutput& output_;
   FlightLedger ledger_;
   WorkerLink link_;
+  /// When the worker was asked what its cases past their deadlines printed.
+  std::optional<Clock::time_point> asked_at_;
 };
 
 }  // namespace

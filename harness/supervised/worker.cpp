@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
@@ -57,6 +59,17 @@ class ReportBatch {
 
   void completed(std::size_t sequence, const CompletedCase& completed) {
     add([&](std::string& bytes) { worker_protocol::append_result(bytes, sequence, completed); });
+  }
+
+  /// Sends at once what a case past its deadline has printed: the
+  /// supervisor waits for it before it kills this process.
+  void output_so_far(std::size_t sequence, std::string_view output) {
+    std::scoped_lock lock(lock_);
+    worker_protocol::append_output_so_far(bytes_, sequence, output);
+    // A pipe a case has closed is no reason to end here: the case, past its
+    // deadline, is to be killed with this process, not blamed for its end.
+    (void)pipes_.write_results(bytes_);
+    bytes_.clear();
   }
 
   /// Sends what waits, now.
@@ -165,8 +178,11 @@ constexpr std::size_t kLowWater = 8;
 /// through the result queue, as an empty completed case.
 class CommandInbox {
  public:
-  CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake)
-      : pipes_(pipes), wake_(std::move(wake)) {
+  /// `tell_output` answers a request for a running case's output so far, on
+  /// the reader's thread: the cases' threads may all be stuck.
+  CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake,
+               std::function<void(std::size_t)> tell_output)
+      : pipes_(pipes), wake_(std::move(wake)), tell_output_(std::move(tell_output)) {
     std::thread([this] { read_until_closed(); }).detach();
   }
 
@@ -195,6 +211,10 @@ class CommandInbox {
       if (!read || read->empty()) break;
       pending += *read;
       auto commands = worker_protocol::take_run_commands(pending);
+      for (const auto& command : commands) {
+        if (command.tell_output) tell_output_(command.sequence);
+      }
+      std::erase_if(commands, [](const auto& command) { return command.tell_output; });
       {
         std::scoped_lock lock(lock_);
         waiting_.insert(waiting_.end(), commands.begin(), commands.end());
@@ -210,6 +230,7 @@ class CommandInbox {
 
   platform::WorkerPipes& pipes_;
   std::shared_ptr<ResultQueue> wake_;
+  std::function<void(std::size_t)> tell_output_;
   std::mutex lock_;
   std::deque<worker_protocol::RunCommand> waiting_;
   bool ended_ = false;
@@ -227,7 +248,10 @@ class CaseLoop {
         // Both live as long as the process: their threads are never stopped.
         pipes_(*new platform::WorkerPipes(platform::WorkerPipes::adopt())),
         reports_(*new ReportBatch(pipes_)),
-        inbox_(*new CommandInbox(pipes_, results_)) {}
+        inbox_(*new CommandInbox(pipes_, results_, [this](std::size_t sequence) {
+          if (sequence >= by_sequence_.size()) end_worker(101);
+          reports_.output_so_far(sequence, output_so_far_of(by_sequence_[sequence]->name));
+        })) {}
 
   /// Runs cases until the supervisor sends no more and every one is back.
   void run() {

@@ -21,11 +21,13 @@ struct ReportHeader {
   std::uint8_t timed;
   std::uint8_t started;
   std::uint8_t measured;
+  std::uint8_t output_so_far;
 };
 
 struct CommandRecord {
   std::uint64_t sequence;
   std::uint64_t case_threads;
+  std::uint64_t tell_output;
 };
 
 std::int64_t nanoseconds_of(StartTime at) {
@@ -45,7 +47,8 @@ void append_raw(std::string& batch, const T& value) {
 }  // namespace
 
 void append_run_command(std::string& batch, RunCommand command) {
-  append_raw(batch, CommandRecord{command.sequence, command.case_threads});
+  append_raw(batch,
+             CommandRecord{command.sequence, command.case_threads, command.tell_output ? 1u : 0u});
 }
 
 std::vector<RunCommand> take_run_commands(std::string& bytes) {
@@ -54,8 +57,8 @@ std::vector<RunCommand> take_run_commands(std::string& bytes) {
   for (std::size_t i = 0; i < whole; ++i) {
     CommandRecord record;
     std::memcpy(&record, bytes.data() + i * sizeof record, sizeof record);
-    commands.push_back(
-        {static_cast<std::size_t>(record.sequence), static_cast<std::size_t>(record.case_threads)});
+    commands.push_back({static_cast<std::size_t>(record.sequence),
+                        static_cast<std::size_t>(record.case_threads), record.tell_output != 0});
   }
   bytes.erase(0, whole * sizeof(CommandRecord));
   return commands;
@@ -67,6 +70,15 @@ void append_started(std::string& batch, std::size_t sequence, StartTime at) {
   header.started = 1;
   header.started_at_ns = nanoseconds_of(at);
   append_raw(batch, header);
+}
+
+void append_output_so_far(std::string& batch, std::size_t sequence, std::string_view output) {
+  ReportHeader header{};
+  header.sequence = sequence;
+  header.output_so_far = 1;
+  header.captured_size = output.size();
+  append_raw(batch, header);
+  batch += output;
 }
 
 void append_result(std::string& batch, std::size_t sequence, const CompletedCase& completed) {
@@ -102,6 +114,7 @@ std::vector<Report> take_reports(std::string& bytes) {
     Report result;
     result.sequence = static_cast<std::size_t>(header.sequence);
     result.started = header.started != 0;
+    result.output_so_far = header.output_so_far != 0;
     result.started_at = start_time_of(header.started_at_ns);
     result.result.kind = static_cast<ResultKind>(header.kind);
     const char* text = bytes.data() + at + sizeof header;

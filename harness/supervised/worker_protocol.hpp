@@ -75,10 +75,13 @@ namespace bridle::worker_protocol {
 //   worker, and nobody sees that it did.
 
 /// "Run the case with this sequence number once fewer than `case_threads`
-/// cases run."
+/// cases run", or, with `tell_output`, "say what the running case with this
+/// sequence number has printed so far" (it is past its deadline, and about
+/// to be killed with the worker).
 struct RunCommand {
   std::size_t sequence = 0;
   std::size_t case_threads = 1;
+  bool tell_output = false;
 };
 
 void append_run_command(std::string& batch, RunCommand command);
@@ -88,11 +91,14 @@ std::vector<RunCommand> take_run_commands(std::string& bytes);
 
 using StartTime = std::chrono::steady_clock::time_point;
 
-/// What a worker tells of one case: that it started and when, or how it
-/// ended (without its descriptor: the other side has it).
+/// What a worker tells of one case: that it started and when, what it has
+/// printed so far (asked for), or how it ended (without its descriptor: the
+/// other side has it).
 struct Report {
   std::size_t sequence = 0;
   bool started = false;
+  /// `captured` is what the case, still running, has printed so far.
+  bool output_so_far = false;
   StartTime started_at{};
   CaseResult result;
   std::optional<Duration> exec_time;
@@ -101,6 +107,7 @@ struct Report {
 };
 
 void append_started(std::string& batch, std::size_t sequence, StartTime at);
+void append_output_so_far(std::string& batch, std::size_t sequence, std::string_view output);
 void append_result(std::string& batch, std::size_t sequence, const CompletedCase& completed);
 /// The whole reports at the front of `bytes`, which loses them.
 std::vector<Report> take_reports(std::string& bytes);
