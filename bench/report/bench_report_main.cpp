@@ -107,6 +107,25 @@ void report_outside_kill() {
   std::filesystem::remove_all(folder);
 }
 
+/// One case of a small program selected, as `ctest` runs a discovered case:
+/// supervised against the same run in one process.
+void report_one_case() {
+  constexpr int kPairedRuns = 21;
+  std::printf("\n## One case of ten selected, as CTest runs a discovered case (%d paired runs)\n\n",
+              kPairedRuns);
+  bench::Program supervised{{TRIVIAL_SUITE, "--exact", "case_100005"}, {{"BENCH_CASES", "10"}}};
+  bench::Program one_process = supervised;
+  one_process.environment.emplace_back("HARNESS_ISOLATE", "0");
+  auto [in_worker, alone] = bench::paired_median_runs(kPairedRuns, supervised, one_process);
+  std::printf("| run | wall | processor | ratio, wall | ratio, processor |\n");
+  std::printf("| --- | --- | --- | --- | --- |\n");
+  std::printf("| one process (`HARNESS_ISOLATE=0`) | %.2f ms | %.2f ms | 1.00× | 1.00× |\n",
+              alone.seconds * 1e3, alone.cpu_seconds * 1e3);
+  std::printf("| supervised | %.2f ms | %.2f ms | %.2f× (target ≤ 1.20×) | %.2f× |\n",
+              in_worker.seconds * 1e3, in_worker.cpu_seconds * 1e3,
+              in_worker.seconds / alone.seconds, in_worker.cpu_seconds / alone.cpu_seconds);
+}
+
 // A supervised run against one process, a run in which three cases crash
 // against one in which none does, and a deadline among 1,000 cases.
 void report_supervision() {
@@ -196,8 +215,8 @@ void report_retries() {
 
 }  // namespace
 
-// `bench_report supervision`, `bench_report groups` and `bench_report
-// retries` print that section alone.
+// `bench_report supervision`, `bench_report one-case`, `bench_report groups`
+// and `bench_report retries` print that section alone.
 
 int main(int argc, char** argv) {
   print_machine();
@@ -209,6 +228,10 @@ int main(int argc, char** argv) {
 #endif
   if (argc > 1 && std::string(argv[1]) == "supervision") {
     report_supervision();
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "one-case") {
+    report_one_case();
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "groups") {

@@ -46,6 +46,10 @@ ProcessRun run_once(const Program& program) {
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   posix_spawn_file_actions_destroy(&actions);
   run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  auto seconds_of = [](timeval time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  run.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -80,6 +84,27 @@ std::pair<double, double> paired_medians(int runs, const Program& first, const P
     seconds.push_back(run_once(second).seconds);
   }
   return {median(std::move(firsts)), median(std::move(seconds))};
+}
+
+std::pair<ProcessRun, ProcessRun> paired_median_runs(int runs, const Program& first,
+                                                     const Program& second) {
+  std::vector<double> walls[2], cpus[2];
+  for (int round = 0; round < runs; ++round) {
+    int index = 0;
+    for (const Program* program : {&first, &second}) {
+      ProcessRun run = run_once(*program);
+      walls[index].push_back(run.seconds);
+      cpus[index].push_back(run.cpu_seconds);
+      ++index;
+    }
+  }
+  auto medians = [&](int index) {
+    ProcessRun run;
+    run.seconds = median(walls[index]);
+    run.cpu_seconds = median(cpus[index]);
+    return run;
+  };
+  return {medians(0), medians(1)};
 }
 
 std::optional<KeptRun> run_keeping_output(Program program) {

@@ -8,11 +8,13 @@
 namespace bench {
 
 /// One run of a whole program: its wall time, the peak resident memory the
-/// system recorded for it, and its exit status.
+/// system recorded for it, its exit status, and the processor time it and
+/// the processes it waited for took.
 struct ProcessRun {
   double seconds = 0;
   double peak_mib = 0;
   int status = -1;
+  double cpu_seconds = 0;
 };
 
 /// A program to run with its arguments and extra environment variables. Its
@@ -37,6 +39,11 @@ ProcessRun median_run(const Program& program, int runs);
 /// Medians of `runs` runs of two programs taken in turn, so that the
 /// machine's drift touches both alike.
 std::pair<double, double> paired_medians(int runs, const Program& first, const Program& second);
+
+/// Medians of wall and processor time of `runs` runs of two programs taken
+/// in turn.
+std::pair<ProcessRun, ProcessRun> paired_median_runs(int runs, const Program& first,
+                                                     const Program& second);
 
 /// One run of a program with what it printed on standard output kept.
 struct KeptRun {
