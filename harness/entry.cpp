@@ -44,9 +44,10 @@ int report_error(const std::string& message) {
 
 /// A supervisor keeps each worker's journal in a temporary directory: a
 /// folder named by the environment that cannot hold one is said at once.
-std::expected<void, std::string> temporary_folder_usable() {
+/// The directory made to find out is the first worker's.
+std::expected<platform::TempDir, std::string> first_worker_folder() {
   auto made = platform::TempDir::create();
-  if (made) return {};
+  if (made) return std::move(*made);
   auto base = platform::temporary_base();
   std::string where =
       base.variable
@@ -63,6 +64,8 @@ int report_output_error(const platform::PlatformError& error) {
 struct ProcessRole {
   std::optional<WorkerRole> worker;
   bool supervising = false;
+  /// A supervisor's workers are this process forked, not started again.
+  bool fork_workers = false;
 };
 
 /// Sets the process up before any case or thread can run: a harness program
@@ -77,6 +80,8 @@ std::expected<ProcessRole, std::string> set_up_process(const HarnessEnvironment&
   ProcessRole role;
   role.worker = take_worker_role(environment);
   role.supervising = !role.worker && supervision_wanted(*isolate && **isolate == "0");
+  // Asked before the harness starts a thread of its own.
+  role.fork_workers = role.supervising && platform::WorkerProcess::can_fork_workers();
   // A worker leaves the signals its cases may use to them; a supervisor runs
   // no case code and takes every signal that would end it.
   platform::end_process_on_interrupt(role.supervising ? end_all_work : platform::end_work_in_flight,
@@ -137,10 +142,12 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
   ExecutorMaker supervised;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) {
-    if (auto usable = temporary_folder_usable(); !usable) return report_error(usable.error());
-    supervised = [&](ReportOutput& output) {
-      return make_supervised_executor(settings, *workers, arguments, output);
-    };
+    auto folder = first_worker_folder();
+    if (!folder) return report_error(folder.error());
+    supervised =
+        [&, first = std::make_shared<platform::TempDir>(std::move(*folder))](ReportOutput& output) {
+          return make_supervised_executor(settings, *workers, arguments, output, first);
+        };
   } else {
     guard_in_process_run();
   }
@@ -157,8 +164,6 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();
-  // Asked before the harness starts a thread of its own.
-  const bool fork_workers = platform::WorkerProcess::can_fork_workers();
   const HarnessEnvironment environment = HarnessEnvironment::read();
   auto role = set_up_process(environment);
   if (!role) return report_error(role.error());
@@ -204,7 +209,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
     auto listed = list_cases(settings, table);
     return listed ? kSuccess : report_output_error(listed.error());
   }
-  if (role->supervising && fork_workers) {
+  if (role->fork_workers) {
     // A forked worker goes on from here as a started one begins: with this
     // program's entry, in a process that finds that it is a worker.
     continue_workers_with([arguments = std::vector<std::string>(arguments.begin(), arguments.end()),

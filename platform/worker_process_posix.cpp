@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 #include "bridle/platform/fd_posix.hpp"
 #include "bridle/platform/in_flight.hpp"
@@ -79,12 +78,35 @@ constexpr int kEndPollMs = 20;
 /// process can be hit.
 void end_group(pid_t worker) { ::kill(-worker, SIGKILL); }
 
+/// Calls `each` with the name of every entry of a directory of /proc but
+/// "." and ".."; false when it cannot be read. In a child just forked every
+/// page it writes is copied first: the listing is read into the stack with
+/// plain system calls, allocating nothing.
+template <class Each>
+bool for_each_proc_entry(const char* directory, Each each) {
+  const int listing = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return false;
+  alignas(8) char buffer[4096];
+  long got;
+  while ((got = ::syscall(SYS_getdents64, listing, buffer, sizeof buffer)) > 0) {
+    for (long at = 0; at < got;) {
+      // struct linux_dirent64: inode, offset, record length, type, name.
+      unsigned short length;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      const std::string_view name(buffer + at + 19);
+      if (name != "." && name != "..") each(name, listing);
+      at += length;
+    }
+  }
+  ::close(listing);
+  return got == 0;
+}
+
 /// Whether the calling thread is the process's only one.
 bool only_thread() {
-  std::error_code error;
-  std::filesystem::directory_iterator tasks("/proc/self/task", error);
-  if (error) return false;
-  return std::distance(tasks, std::filesystem::directory_iterator()) == 1;
+  int threads = 0;
+  return for_each_proc_entry("/proc/self/task", [&](std::string_view, int) { ++threads; }) &&
+         threads == 1;
 }
 
 /// Closes the descriptors from `first` up that are to close on exec, which
@@ -93,17 +115,12 @@ bool only_thread() {
 /// the program itself opened without the flag stays open: the worker is
 /// the program as its main left it.
 void close_what_exec_would(int first) {
-  std::vector<int> closing;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+  for_each_proc_entry("/proc/self/fd", [first](std::string_view name, int listing) {
     int fd = -1;
-    const std::string name = entry.path().filename().string();
     std::from_chars(name.data(), name.data() + name.size(), fd);
-    if (fd >= first && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0) closing.push_back(fd);
-  }
-  // The listing's own descriptor was among them and has gone; closing it
-  // again fails harmlessly.
-  for (int fd : closing) ::close(fd);
+    // Closing an entry already listed does not disturb the listing.
+    if (fd >= first && fd != listing && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0) ::close(fd);
+  });
 }
 
 bool has_ended(pid_t pid) {
@@ -391,14 +408,19 @@ bool end_with_parent(unsigned long parent) {
 }
 
 bool debugger_attached() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("TracerPid:")) {
-      return std::strtol(line.c_str() + std::strlen("TracerPid:"), nullptr, 10) != 0;
-    }
+  Fd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (!status.valid()) return false;
+  // The file is about a kilobyte; the field is in its first half.
+  char text[8192];
+  std::size_t size = 0;
+  ssize_t got;
+  while (size < sizeof text - 1 &&
+         (got = ::read(status.get(), text + size, sizeof text - 1 - size)) > 0) {
+    size += static_cast<std::size_t>(got);
   }
-  return false;
+  text[size] = '\0';
+  const char* field = std::strstr(text, "\nTracerPid:");
+  return field != nullptr && std::strtol(field + std::strlen("\nTracerPid:"), nullptr, 10) != 0;
 }
 
 }  // namespace bridle::platform

@@ -1,6 +1,7 @@
 #include "bridle/harness/supervised/worker_link.hpp"
 
 #include <mutex>
+#include <utility>
 
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/harness/supervised/worker.hpp"
@@ -58,8 +59,18 @@ WorkerLink::~WorkerLink() {
   std::erase(active_workers().links, &active_);
 }
 
+std::optional<platform::TempDir> WorkerLink::take_first_folder() {
+  std::shared_ptr<platform::TempDir> first = std::exchange(options_.first_folder, nullptr);
+  // A moved-from directory has no path: another link took it.
+  if (!first || first->path().empty()) return std::nullopt;
+  return std::move(*first);
+}
+
 WorkerLink::Worker WorkerLink::spawn() {
-  auto folder = platform::TempDir::create();
+  std::optional<platform::TempDir> made_ahead = take_first_folder();
+  auto folder =
+      made_ahead ? std::expected<platform::TempDir, platform::PlatformError>(std::move(*made_ahead))
+                 : platform::TempDir::create();
   if (!folder) harness_abort("failed to start a worker process: " + folder.error().message());
   std::filesystem::path journal = folder->path() / "journal";
   platform::WorkerProcess::Options options;

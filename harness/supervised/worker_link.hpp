@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class WorkerLink {
     /// temporary folder of its own as TEST_TMPDIR: cases written for a
     /// serial run that use fixed file names then do not meet.
     bool private_directories = false;
+    /// A directory already made, for the first worker that starts; links
+    /// that share it take it in turn, once.
+    std::shared_ptr<platform::TempDir> first_folder;
   };
 
   /// The running worker and the spare as an interrupt's cleanup, on another
@@ -97,6 +101,8 @@ class WorkerLink {
     std::filesystem::path journal;
   };
   Worker spawn();
+  /// The folder made ahead, the first time a link of the run asks.
+  std::optional<platform::TempDir> take_first_folder();
   void forget_worker();
   void drop_spare();
 
