@@ -47,11 +47,12 @@ constexpr auto kBatchDelay = std::chrono::milliseconds(2);
 /// switch between processes can cost more than a trivial case: a report
 /// waits a moment for others to go with it. A thread of its own keeps the
 /// time, so that the thread that starts cases never sets a timer per case.
+/// That thread starts the first time reports wait while the case loop
+/// does not send them itself: a worker whose reports all go at once (a run
+/// of a few cases) never starts it, nor waits for it to end.
 class ReportBatch {
  public:
-  explicit ReportBatch(platform::WorkerPipes& pipes) : pipes_(pipes) {
-    std::thread([this] { send_when_due(); }).detach();
-  }
+  explicit ReportBatch(platform::WorkerPipes& pipes) : pipes_(pipes) {}
 
   void started(std::size_t sequence, worker_protocol::StartTime at) {
     add([&](std::string& bytes) { worker_protocol::append_started(bytes, sequence, at); });
@@ -59,6 +60,15 @@ class ReportBatch {
 
   void completed(std::size_t sequence, const CompletedCase& completed) {
     add([&](std::string& bytes) { worker_protocol::append_result(bytes, sequence, completed); });
+  }
+
+  /// Called before the case loop waits or runs a case itself, when it does
+  /// not send what waits: the timer's thread sends it in time.
+  void keep_time() {
+    std::scoped_lock lock(lock_);
+    if (timer_started_ || bytes_.empty()) return;
+    timer_started_ = true;
+    std::thread([this] { send_when_due(); }).detach();
   }
 
   /// Sends at once what a case past its deadline has printed: the
@@ -109,6 +119,7 @@ class ReportBatch {
   std::condition_variable pending_;
   std::string bytes_;
   std::chrono::steady_clock::time_point first_;
+  bool timer_started_ = false;
 };
 
 /// The worker's side of the start board (see worker_protocol.hpp).
@@ -183,7 +194,14 @@ class CommandInbox {
   CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake,
                std::function<void(std::size_t)> tell_output)
       : pipes_(pipes), wake_(std::move(wake)), tell_output_(std::move(tell_output)) {
-    std::thread([this] { read_until_closed(); }).detach();
+    // The first commands are on their way as the worker starts: read here,
+    // they need not wait for the reader's thread to be scheduled.
+    if (read_once()) {
+      std::thread([this] {
+        while (read_once()) {
+        }
+      }).detach();
+    }
   }
 
   /// The next cases to start while fewer than the command allows run (with
@@ -204,33 +222,36 @@ class CommandInbox {
   }
 
  private:
-  void read_until_closed() {
-    std::string pending;
-    for (;;) {
-      auto read = pipes_.read_commands();
-      if (!read || read->empty()) break;
-      pending += *read;
-      auto commands = worker_protocol::take_run_commands(pending);
-      for (const auto& command : commands) {
-        if (command.tell_output) tell_output_(command.sequence);
-      }
-      std::erase_if(commands, [](const auto& command) { return command.tell_output; });
+  /// Takes in what one read brings; false once no more will come.
+  bool read_once() {
+    auto read = pipes_.read_commands();
+    if (!read || read->empty()) {
       {
         std::scoped_lock lock(lock_);
-        waiting_.insert(waiting_.end(), commands.begin(), commands.end());
+        ended_ = true;
       }
       wake_->push(CompletedCase{});
+      return false;
     }
+    pending_ += *read;
+    auto commands = worker_protocol::take_run_commands(pending_);
+    for (const auto& command : commands) {
+      if (command.tell_output) tell_output_(command.sequence);
+    }
+    std::erase_if(commands, [](const auto& command) { return command.tell_output; });
     {
       std::scoped_lock lock(lock_);
-      ended_ = true;
+      waiting_.insert(waiting_.end(), commands.begin(), commands.end());
     }
     wake_->push(CompletedCase{});
+    return true;
   }
 
   platform::WorkerPipes& pipes_;
   std::shared_ptr<ResultQueue> wake_;
   std::function<void(std::size_t)> tell_output_;
+  /// Bytes of a command not yet whole; only the reading thread touches them.
+  std::string pending_;
   std::mutex lock_;
   std::deque<worker_protocol::RunCommand> waiting_;
   bool ended_ = false;
@@ -267,7 +288,11 @@ class CaseLoop {
       std::optional<CompletedCase> completed = results_->try_pop();
       if (!completed) {
         // The supervisor must send more cases soon: it hears now.
-        if (inbox_.starving(running_.size())) reports_.send();
+        if (inbox_.starving(running_.size())) {
+          reports_.send();
+        } else {
+          reports_.keep_time();
+        }
         completed = results_->pop();
       }
       if (!completed->descriptor.name.empty()) finish(std::move(*completed));
@@ -291,6 +316,7 @@ class CaseLoop {
     entry.sequence = sequence;
     entry.started_at = now;
     if (settings_->cases_on_the_worker_thread) {
+      reports_.keep_time();
       results_->push(run_case_here(*settings_, descriptor));
       return;
     }
