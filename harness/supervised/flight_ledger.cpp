@@ -94,6 +94,9 @@ std::optional<FlightLedger::Clock::time_point> FlightLedger::deadline_of(
 }
 
 std::optional<FlightLedger::Clock::time_point> FlightLedger::next_deadline() const {
+  // Asked at every turn of the supervisor's loop, with every case handed
+  // over in flight: without a time limit there is nothing to look for.
+  if (!options_.case_timeout) return std::nullopt;
   std::optional<Clock::time_point> first;
   for (const auto& [sequence, flight] : flights_) {
     auto deadline = deadline_of(flight);
@@ -104,6 +107,7 @@ std::optional<FlightLedger::Clock::time_point> FlightLedger::next_deadline() con
 
 std::vector<std::size_t> FlightLedger::overdue(Clock::time_point now) const {
   std::vector<std::size_t> late;
+  if (!options_.case_timeout) return late;
   for (const auto& [sequence, flight] : flights_) {
     if (auto deadline = deadline_of(flight); deadline && *deadline <= now) late.push_back(sequence);
   }
