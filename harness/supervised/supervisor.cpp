@@ -28,6 +28,7 @@ class SupervisedExecutor final : public CaseExecutor {
         // Relayed output must follow its case's start line: such a case is
         // announced before it is sent.
         announce_before_sending_(settings.no_capture),
+        on_the_worker_thread_(settings.cases_on_the_worker_thread),
         output_(output),
         ledger_({settings.case_timeout, settings.timed(), settings.no_capture}),
         link_(std::move(link_options)) {
@@ -41,9 +42,13 @@ class SupervisedExecutor final : public CaseExecutor {
 
   // Enough that the worker has the next cases at hand for the two
   // milliseconds its reports wait to travel together. Cases handed over and
-  // not started when a worker ends early simply go to the next one.
+  // not started when a worker ends early simply go to the next one. Cases
+  // run one after another on the worker's thread (an adopted suite's) take
+  // a few microseconds each: the worker gets enough for a millisecond or
+  // so, and asks for more well before it runs out (kLowWater there).
   std::size_t lookahead() const override {
-    return announce_before_sending_ ? 0 : 16 * case_threads_ + 32;
+    if (announce_before_sending_) return 0;
+    return on_the_worker_thread_ ? kOnTheWorkerThreadAhead : 16 * case_threads_ + 32;
   }
 
   void start(const RunEntry& entry) override { ledger_.hand_over(entry); }
@@ -130,8 +135,11 @@ class SupervisedExecutor final : public CaseExecutor {
     }
   }
 
+  static constexpr std::size_t kOnTheWorkerThreadAhead = 256;
+
   std::size_t case_threads_;
   const bool announce_before_sending_;
+  const bool on_the_worker_thread_;
   ReportOutput& output_;
   FlightLedger ledger_;
   WorkerLink link_;

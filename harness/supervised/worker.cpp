@@ -183,6 +183,10 @@ std::vector<const CaseDescriptor*> cases_by_sequence(const PreparedRun& prepared
 
 /// How few cases may wait to start before the supervisor is asked for more.
 constexpr std::size_t kLowWater = 8;
+/// The same for cases run one after another on the worker's thread, of
+/// which the supervisor hands over more at a time (a quarter of them):
+/// they finish faster than a request for more travels.
+constexpr std::size_t kLowWaterOnThisThread = 64;
 
 /// The commands the supervisor sent and this worker has not yet started,
 /// filled by a reader thread of their own. Each arrival wakes the case loop
@@ -192,8 +196,11 @@ class CommandInbox {
   /// `tell_output` answers a request for a running case's output so far, on
   /// the reader's thread: the cases' threads may all be stuck.
   CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake,
-               std::function<void(std::size_t)> tell_output)
-      : pipes_(pipes), wake_(std::move(wake)), tell_output_(std::move(tell_output)) {
+               std::size_t low_water, std::function<void(std::size_t)> tell_output)
+      : pipes_(pipes),
+        wake_(std::move(wake)),
+        low_water_(low_water),
+        tell_output_(std::move(tell_output)) {
     // The first commands are on their way as the worker starts: read here,
     // they need not wait for the reader's thread to be scheduled.
     if (read_once()) {
@@ -218,7 +225,7 @@ class CommandInbox {
   /// Whether the supervisor must send more cases soon.
   bool starving(std::size_t running) {
     std::scoped_lock lock(lock_);
-    return waiting_.size() <= running + kLowWater;
+    return waiting_.size() <= running + low_water_;
   }
 
  private:
@@ -249,6 +256,7 @@ class CommandInbox {
 
   platform::WorkerPipes& pipes_;
   std::shared_ptr<ResultQueue> wake_;
+  const std::size_t low_water_;
   std::function<void(std::size_t)> tell_output_;
   /// Bytes of a command not yet whole; only the reading thread touches them.
   std::string pending_;
@@ -269,10 +277,13 @@ class CaseLoop {
         // Both live as long as the process: their threads are never stopped.
         pipes_(*new platform::WorkerPipes(platform::WorkerPipes::adopt())),
         reports_(*new ReportBatch(pipes_)),
-        inbox_(*new CommandInbox(pipes_, results_, [this](std::size_t sequence) {
-          if (sequence >= by_sequence_.size()) end_worker(101);
-          reports_.output_so_far(sequence, output_so_far_of(by_sequence_[sequence]->name));
-        })) {}
+        inbox_(*new CommandInbox(
+            pipes_, results_,
+            settings.cases_on_the_worker_thread ? kLowWaterOnThisThread : kLowWater,
+            [this](std::size_t sequence) {
+              if (sequence >= by_sequence_.size()) end_worker(101);
+              reports_.output_so_far(sequence, output_so_far_of(by_sequence_[sequence]->name));
+            })) {}
 
   /// Runs cases until the supervisor sends no more and every one is back.
   void run() {
