@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bridle/harness/case.hpp"
 #include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/settings/repetition.hpp"
 #include "bridle/harness/settings/time_thresholds.hpp"
@@ -57,6 +59,11 @@ struct Settings {
   /// serial runner does, rather than each on a thread of its own (set by a
   /// front end whose suites were written for a serial runner).
   bool cases_on_the_worker_thread = false;
+  /// With `cases_on_the_worker_thread`, the cases that may share their
+  /// process all the same (a front end's suites the user named): they run
+  /// each on a thread of its own, side by side, and no case that runs on
+  /// the worker's thread runs beside them. Unset: none may.
+  std::function<bool(const CaseDescriptor&)> may_run_beside_others;
   /// The listing is the one build tools read (from the environment).
   bool discovery_listing = false;
 

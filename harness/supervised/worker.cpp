@@ -16,6 +16,7 @@
 #include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/run/selection.hpp"
+#include "bridle/harness/supervised/start_rule.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/environment.hpp"
@@ -211,13 +212,20 @@ class CommandInbox {
     }
   }
 
-  /// The next cases to start while fewer than the command allows run (with
-  /// `running` running), and whether no more will ever come.
-  bool take_startable(std::size_t running, std::vector<std::size_t>& to_start) {
+  /// The next cases to start beside the `running` ones, as the start rule
+  /// says (`alone` tells which of them run with nothing beside them), and
+  /// whether no more will ever come.
+  template <class Alone>
+  bool take_startable(std::size_t running, Alone alone, std::vector<std::size_t>& to_start) {
     std::scoped_lock lock(lock_);
-    while (!waiting_.empty() && running + to_start.size() < waiting_.front().case_threads) {
-      to_start.push_back(waiting_.front().sequence);
+    while (!waiting_.empty()) {
+      const auto& command = waiting_.front();
+      const StartStep step =
+          next_start({command.case_threads, alone(command.sequence)}, running + to_start.size());
+      if (step == StartStep::wait) break;
+      to_start.push_back(command.sequence);
       waiting_.pop_front();
+      if (step == StartStep::start_alone) break;
     }
     return ended_ && waiting_.empty();
   }
@@ -293,7 +301,12 @@ class CaseLoop {
       // them over ahead, so that no case waits for a message. Taken under
       // the lock, started outside it: the reader need not wait for a thread.
       to_start.clear();
-      const bool no_more = inbox_.take_startable(running_.size(), to_start);
+      const bool no_more = inbox_.take_startable(
+          running_.size(),
+          [this](std::size_t sequence) {
+            return sequence < by_sequence_.size() && runs_alone(*by_sequence_[sequence]);
+          },
+          to_start);
       for (std::size_t sequence : to_start) start(sequence);
       if (no_more && running_.empty()) break;
       std::optional<CompletedCase> completed = results_->try_pop();
@@ -326,12 +339,19 @@ class CaseLoop {
     RunningCase& entry = running_[descriptor.name];
     entry.sequence = sequence;
     entry.started_at = now;
-    if (settings_->cases_on_the_worker_thread) {
+    if (runs_alone(descriptor)) {
       reports_.keep_time();
       results_->push(run_case_here(*settings_, descriptor));
       return;
     }
     entry.thread = start_case(settings_, descriptor, results_);
+  }
+
+  /// Cases of a suite written for a serial runner run one after another on
+  /// this thread, as a serial runner runs them, with nothing beside them.
+  bool runs_alone(const CaseDescriptor& descriptor) const {
+    return settings_->cases_on_the_worker_thread &&
+           !(settings_->may_run_beside_others && settings_->may_run_beside_others(descriptor));
   }
 
   void finish(CompletedCase completed) {
