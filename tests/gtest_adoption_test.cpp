@@ -348,8 +348,9 @@ TEST(AdoptedOwnSuites, GoogleTestsJsonOutputIsBridlesJsonReport) {
 
 constexpr const char* kNoDeathTests =
     "Failure\ndeath tests cannot run where test suites share a process (HARNESS_SHARED_PROCESS, "
-    "BRIDLE_GTEST_SHARED_PROCESS): their statement needs the program started afresh, and "
-    "this process runs other cases on other threads\n";
+    "HARNESS_SHARED_SUITES, BRIDLE_GTEST_SHARED_PROCESS, BRIDLE_GTEST_SHARED_SUITES): their "
+    "statement needs the program started afresh, and this process runs other cases on other "
+    "threads\n";
 
 // Suites that may share a process run on threads of one worker, each case's
 // failures still its own; death tests say why they cannot run.
@@ -402,5 +403,74 @@ TEST(AdoptedSharedProcess, TheBuildsChoiceGivesWayToTheVariable) {
   auto told = run_program(ADOPTED_SHARED_SUITES_PATH, death, {{"HARNESS_SHARED_PROCESS", "0"}});
   EXPECT_EQ(told.exit_code, 0) << told.out;
 }
+
+// Named suites may share a process while the others may not: theirs run on
+// threads side by side, the others one at a time with nothing beside them,
+// in the same worker; death tests run where no case runs beside them.
+namespace named_suites {
+
+const std::vector<std::string> kOneWorkerFourThreads = {"--format", "json", "--show-output",
+                                                        "--test-threads", "4"};
+
+const Expected kShared[] = {
+    {"SideBySide.First", "ok", ""},
+    {"SideBySide.Second", "ok", ""},
+    {"SideBySide.Slow", "ok", ""},
+    {"SideBySide.DeathTest", "failed", kNoDeathTests},
+    {"Alone.NothingRunsBesideIt", "ok", ""},
+    {"Alone.DeathTest", "ok", ""},
+    {"SideBySideLater.NothingAloneRunsBesideIt", "ok", ""},
+};
+
+const Expected kNoneShared[] = {
+    {"SideBySide.First", "failed", "ran alone"},
+    {"SideBySide.Second", "failed", "ran alone"},
+    {"SideBySide.DeathTest", "ok", ""},
+    {"Alone.NothingRunsBesideIt", "ok", ""},
+    {"Alone.DeathTest", "ok", ""},
+};
+
+struct Scenario {
+  std::string name;
+  const char* program;
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::span<const Expected> rows;
+};
+
+TEST(AdoptedNamedSuites, ShareAProcessWithNothingAloneBesideThem) {
+#ifdef UNDER_THREAD_SANITIZER
+  GTEST_SKIP() << "GoogleTest's flag saver races by design on threads";
+#endif
+  const std::pair<std::string, std::string> one_worker = {"HARNESS_WORKER_PROCESSES", "1"};
+  const Scenario scenarios[] = {
+      {"named at run time",
+       ADOPTED_SHARING_SUITES_PATH,
+       {one_worker, {"HARNESS_SHARED_SUITES", "SideBySide*"}},
+       kShared},
+      {"named when built", ADOPTED_SHARING_SUITES_BUILT_PATH, {one_worker}, kShared},
+      {"the build's names turned off",
+       ADOPTED_SHARING_SUITES_BUILT_PATH,
+       {one_worker, {"HARNESS_SHARED_PROCESS", "0"}},
+       kNoneShared},
+      {"the run names others",
+       ADOPTED_SHARING_SUITES_BUILT_PATH,
+       {one_worker, {"HARNESS_SHARED_SUITES", "Nothing:Else"}},
+       kNoneShared},
+      {"none named", ADOPTED_SHARING_SUITES_PATH, {one_worker}, kNoneShared},
+      {"one process, several threads",
+       ADOPTED_SHARING_SUITES_PATH,
+       {{"HARNESS_ISOLATE", "0"}, {"HARNESS_SHARED_SUITES", "SideBySide*"}},
+       kShared},
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    auto run =
+        end_to_end::unstable_run(scenario.program, kOneWorkerFourThreads, scenario.environment);
+    EXPECT_EQ(run.exit_code, 101) << run.out;
+    expect_rows(result_events(run.out), scenario.rows, run.out);
+  }
+}
+
+}  // namespace named_suites
 
 }  // namespace

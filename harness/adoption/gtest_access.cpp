@@ -142,25 +142,38 @@ void call_tear_down(testing::Test& fixture) { (fixture.*member(TestTearDown{}))(
 
 namespace {
 
-/// Makes every death test fail at once with the reason it cannot run.
+/// Makes a death test fail at once with the reason it cannot run where
+/// `refuses` says so, and leaves the others to GoogleTest's own factory.
 class RefusingDeathTestFactory final : public testing::internal::DeathTestFactory {
  public:
-  explicit RefusingDeathTestFactory(std::string reason) : reason_(std::move(reason)) {}
-  bool Create(const char*, testing::Matcher<const std::string&>, const char*, int,
-              testing::internal::DeathTest**) override {
-    testing::internal::DeathTest::set_last_death_test_message(reason_);
-    return false;
+  RefusingDeathTestFactory(std::string reason, bool (*refuses)(),
+                           std::unique_ptr<testing::internal::DeathTestFactory> own)
+      : reason_(std::move(reason)), refuses_(refuses), own_(std::move(own)) {}
+  bool Create(const char* statement, testing::Matcher<const std::string&> matcher, const char* file,
+              int line, testing::internal::DeathTest** test) override {
+    if (refuses_() || own_ == nullptr) {
+      testing::internal::DeathTest::set_last_death_test_message(reason_);
+      return false;
+    }
+    return own_->Create(statement, std::move(matcher), file, line, test);
   }
 
  private:
   std::string reason_;
+  bool (*refuses_)();
+  std::unique_ptr<testing::internal::DeathTestFactory> own_;
 };
 
 }  // namespace
 
-void refuse_death_tests(std::string reason) {
-  impl().*member(ImplDeathTestFactory{}) =
-      std::make_unique<RefusingDeathTestFactory>(std::move(reason));
+void refuse_death_tests_where(std::string reason, bool (*refuses)()) {
+  auto& factory = impl().*member(ImplDeathTestFactory{});
+  auto own = std::move(factory);
+  factory = std::make_unique<RefusingDeathTestFactory>(std::move(reason), refuses, std::move(own));
+}
+
+bool name_matches(const std::string& name, const std::string& pattern) {
+  return testing::internal::UnitTestOptions::MatchesFilter(name, pattern.c_str());
 }
 
 bool filter_matches(const std::string& suite_name, const std::string& test_name) {

@@ -49,9 +49,14 @@ void call_set_up(testing::Test& fixture);
 void call_test_body(testing::Test& fixture);
 void call_tear_down(testing::Test& fixture);
 
-/// Makes every death test fail at once with `reason`: for a process whose
-/// cases run on threads side by side, where none can be started afresh.
-void refuse_death_tests(std::string reason);
+/// Makes a death test fail at once with `reason` where `refuses` says so
+/// as it starts: on a thread that runs a case beside others, from which
+/// none can be started afresh.
+void refuse_death_tests_where(std::string reason, bool (*refuses)());
+
+/// Whether `name` matches `pattern` as --gtest_filter reads its patterns:
+/// `*` and `?`, several patterns separated by `:`.
+bool name_matches(const std::string& name, const std::string& pattern);
 
 /// Whether the test passes GoogleTest's --gtest_filter.
 bool filter_matches(const std::string& suite_name, const std::string& test_name);

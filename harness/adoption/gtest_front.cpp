@@ -139,42 +139,80 @@ GoogleTestFlags flags_given() {
   return flags;
 }
 
-/// Whether the suites may share a process: as the program was built
-/// (BRIDLE_GTEST_SHARED_PROCESS), unless HARNESS_SHARED_PROCESS says.
-bool& built_to_share() {
-  static bool allowed = false;
+/// What the program was built to let share a process: every suite
+/// (BRIDLE_GTEST_SHARED_PROCESS) or the suites a pattern names
+/// (BRIDLE_GTEST_SHARED_SUITES).
+struct BuiltToShare {
+  bool every_suite = false;
+  std::string suites;
+};
+
+BuiltToShare& built_to_share() {
+  static BuiltToShare allowed;
   return allowed;
 }
 
-std::expected<bool, std::string> shares_process(const HarnessEnvironment& environment) {
-  auto text = environment.text(Variable::shared_process);
-  if (!text) return std::unexpected(text.error());
-  if (!*text) return built_to_share();
-  return environment.flag(Variable::shared_process);
+/// Which suites may share a process, as the build says unless the
+/// environment does: every one, none (HARNESS_SHARED_PROCESS=0 turns every
+/// choice off), or the suites a pattern names.
+struct Sharing {
+  bool every_suite = false;
+  std::string suites;
+};
+
+std::expected<Sharing, std::string> sharing(const HarnessEnvironment& environment) {
+  auto whole = environment.text(Variable::shared_process);
+  if (!whole) return std::unexpected(whole.error());
+  auto suites = environment.text(Variable::shared_suites);
+  if (!suites) return std::unexpected(suites.error());
+  Sharing chosen{built_to_share().every_suite, built_to_share().suites};
+  if (*whole) {
+    auto on = environment.flag(Variable::shared_process);
+    if (!on) return std::unexpected(on.error());
+    if (!*on) return Sharing{};
+    chosen.every_suite = true;
+  }
+  if (*suites) chosen.suites = **suites;
+  return chosen;
+}
+
+/// Whether neither --test-threads nor HARNESS_TEST_THREADS gives the number
+/// of threads.
+bool threads_unset(const Settings& settings, const HarnessEnvironment& environment) {
+  if (settings.test_threads) return false;
+  auto threads = environment.text(Variable::test_threads);
+  return threads && !*threads;
 }
 
 /// Completes the settings with GoogleTest's flags. A suite written for a
 /// serial runner runs in a worker process per core, each running one case
 /// at a time, unless the user says its suites may share a process: then
-/// one worker runs them on threads, as Bridle's own cases run.
+/// one worker runs them on threads, as Bridle's own cases run. Where only
+/// some suites may, each worker runs theirs on threads side by side (as
+/// many as there are processors) and every other case alone.
 std::expected<void, std::string> complete_settings(Settings& settings,
                                                    const HarnessEnvironment& environment) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
-  auto shared = shares_process(environment);
+  auto shared = sharing(environment);
   if (!shared) return std::unexpected(shared.error());
-  if (*shared) {
+  if (shared->every_suite) {
     share_process();
     if (!settings.worker_processes) settings.worker_processes = 1;
   } else {
-    if (!settings.worker_processes) {
-      settings.worker_processes = platform::available_parallelism().value_or(1);
-    }
-    if (!settings.test_threads) {
-      auto threads = environment.text(Variable::test_threads);
-      if (threads && !*threads) settings.test_threads = settings.worker_processes;
+    const std::uint64_t processors = platform::available_parallelism().value_or(1);
+    if (!settings.worker_processes) settings.worker_processes = processors;
+    if (!shared->suites.empty()) share_suites(shared->suites);
+    if (threads_unset(settings, environment)) {
+      settings.test_threads =
+          *settings.worker_processes * (some_suites_share_process() ? processors : 1);
     }
     // As GoogleTest runs them: one after another, on one thread.
     settings.cases_on_the_worker_thread = true;
+    if (some_suites_share_process()) {
+      settings.may_run_beside_others = [](const CaseDescriptor& descriptor) {
+        return suite_shares_process(descriptor.class_name);
+      };
+    }
   }
   if (settings.shuffle_seed) set_random_seed(static_cast<int>(*settings.shuffle_seed));
   return {};
@@ -195,7 +233,12 @@ std::string program_name(const std::string& program) {
 }  // namespace
 
 bool allow_shared_process() {
-  built_to_share() = true;
+  built_to_share().every_suite = true;
+  return true;
+}
+
+bool allow_shared_suites(const char* pattern) {
+  built_to_share().suites = pattern != nullptr ? pattern : "";
   return true;
 }
 

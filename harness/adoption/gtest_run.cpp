@@ -2,7 +2,9 @@
 
 #include <iostream>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <utility>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
@@ -12,13 +14,18 @@
 namespace bridle::adoption {
 namespace {
 
-/// What the adoption keeps between the cases a process runs: they run one
-/// at a time.
+/// What the adoption keeps between the cases a process runs.
 struct ProcessState {
   const AdoptedTable* table = nullptr;
-  std::mutex turn;
+  /// A case of a serial suite holds it alone, cases run beside others hold
+  /// it together: where a run gives a process several threads
+  /// (HARNESS_ISOLATE=0), a serial suite's cases still take turns, with
+  /// nothing beside them.
+  std::shared_mutex turn;
+  std::mutex environments;
   bool environments_set_up = false;
   bool environments_failed = false;
+  /// The serial suite whose SetUpTestSuite ran last.
   testing::TestSuite* active_suite = nullptr;
   bool active_suite_failed = false;
 };
@@ -37,14 +44,6 @@ class PartResultPrinter : public testing::EmptyTestEventListener {
 
 bool program_result_failed() {
   return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
-}
-
-void set_up_environments_once(ProcessState& process) {
-  if (process.environments_set_up) return;
-  process.environments_set_up = true;
-  clear_program_result();
-  set_up_environments();
-  process.environments_failed = program_result_failed();
 }
 
 void leave_active_suite(ProcessState& process) {
@@ -94,19 +93,32 @@ std::string failure_summary(int failures) {
 
 void use_adopted_table(const AdoptedTable& table) { state().table = &table; }
 
+bool environments_failed_once(const std::function<bool()>& set_up) {
+  ProcessState& process = state();
+  std::scoped_lock lock(process.environments);
+  if (!process.environments_set_up) {
+    process.environments_set_up = true;
+    process.environments_failed = set_up();
+  }
+  return process.environments_failed;
+}
+
 void run_adopted_case(unsigned long row) {
   ProcessState& process = state();
   const AdoptedTest& adopted = process.table->tests().at(row);
-  if (process_is_shared()) {
+  if (suite_shares_process(adopted.suite->name())) {
+    std::shared_lock beside_others(process.turn);
     run_adopted_case_beside_others(adopted);
     return;
   }
-  // GoogleTest's runner keeps one current test for the whole process: where
-  // a run gives a process several threads (HARNESS_ISOLATE=0), its cases
-  // still take turns.
-  std::scoped_lock one_at_a_time(process.turn);
-  set_up_environments_once(process);
-  if (process.environments_failed) {
+  // GoogleTest's runner keeps one current test for the whole process.
+  std::unique_lock one_at_a_time(process.turn);
+  const bool environments_failed = environments_failed_once([] {
+    clear_program_result();
+    set_up_environments();
+    return program_result_failed();
+  });
+  if (environments_failed) {
     std::cout << "A test environment's SetUp() failed in this process: its tests do not run.\n";
     throw ReportedFailure{"a test environment's SetUp() failed"};
   }
@@ -127,13 +139,11 @@ void run_adopted_case(unsigned long row) {
 }
 
 void finish_adopted_cases() {
-  if (process_is_shared()) {
-    finish_shared_process();
-    return;
-  }
+  tear_down_shared_suites();
   ProcessState& process = state();
   leave_active_suite(process);
-  if (process.environments_set_up) tear_down_environments();
+  std::scoped_lock lock(process.environments);
+  if (std::exchange(process.environments_set_up, false)) tear_down_environments();
 }
 
 void print_part_results_in_case_output() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "bridle/harness/adoption/gtest_cases.hpp"
@@ -25,8 +26,13 @@ void use_adopted_table(const AdoptedTable& table);
 /// its message.
 void run_adopted_case(unsigned long row);
 
-/// Tears down the last suite and the environments, in a process whose
-/// cases are done.
+/// Sets the program's test environments up once in this process, with
+/// `set_up`, which says whether that failed; says whether it did, then and
+/// at every later call.
+bool environments_failed_once(const std::function<bool()>& set_up);
+
+/// Tears down the suites and the environments, in a process whose cases
+/// are done; a second call finds nothing left to tear down.
 void finish_adopted_cases();
 
 /// Prints each part result as GoogleTest's console printer does, into the

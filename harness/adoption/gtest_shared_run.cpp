@@ -5,7 +5,9 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
@@ -18,8 +20,13 @@ namespace {
 
 constexpr const char* kNoDeathTests =
     "death tests cannot run where test suites share a process (HARNESS_SHARED_PROCESS, "
-    "BRIDLE_GTEST_SHARED_PROCESS): their statement needs the program started afresh, and "
-    "this process runs other cases on other threads";
+    "HARNESS_SHARED_SUITES, BRIDLE_GTEST_SHARED_PROCESS, BRIDLE_GTEST_SHARED_SUITES): their "
+    "statement needs the program started afresh, and this process runs other cases on other "
+    "threads";
+
+/// Whether this thread runs a case beside others, which a death test must
+/// not start from.
+thread_local bool running_beside_others = false;
 
 /// Every part result GoogleTest reports on this thread while it lives:
 /// printed into the case's output as GoogleTest's console prints it, and
@@ -48,10 +55,12 @@ class PartRecorder final : public testing::ScopedFakeTestPartResultReporter {
 };
 
 struct SharedState {
+  /// Every suite shares the process.
   bool shared = false;
+  /// The suites that do where not all do; read-only once cases run.
+  std::set<std::string, std::less<>> shared_suites;
+  bool death_tests_refused = false;
   std::mutex lock;
-  bool environments_set_up = false;
-  bool environments_failed = false;
   /// Suites set up here, in their order, and whether that failed.
   std::vector<std::pair<testing::TestSuite*, bool>> suites;
   /// Making and destroying a fixture saves and restores GoogleTest's flags,
@@ -67,15 +76,14 @@ SharedState& shared() {
 /// Sets up the environments and the suite once in this process; false
 /// when either failed, which fails each of the suite's cases.
 bool set_up_once(testing::TestSuite& suite, const PartRecorder& recorder) {
-  SharedState& state = shared();
-  std::scoped_lock lock(state.lock);
-  if (!state.environments_set_up) {
-    state.environments_set_up = true;
+  const bool environments_failed = environments_failed_once([&] {
     const int before = recorder.failures();
     set_up_environments();
-    state.environments_failed = recorder.failures() > before;
-  }
-  if (state.environments_failed) return false;
+    return recorder.failures() > before;
+  });
+  if (environments_failed) return false;
+  SharedState& state = shared();
+  std::scoped_lock lock(state.lock);
   for (const auto& [set_up, failed] : state.suites) {
     if (set_up == &suite) return !failed;
   }
@@ -102,16 +110,44 @@ void run_steps(const AdoptedTest& adopted, const PartRecorder& recorder) {
   guarded([&] { delete fixture; }, "the test fixture's destructor");
 }
 
+void refuse_death_tests_once() {
+  SharedState& state = shared();
+  if (std::exchange(state.death_tests_refused, true)) return;
+  refuse_death_tests_where(kNoDeathTests, [] { return running_beside_others; });
+}
+
 }  // namespace
 
 void share_process() {
   shared().shared = true;
-  refuse_death_tests(kNoDeathTests);
+  refuse_death_tests_once();
 }
 
-bool process_is_shared() { return shared().shared; }
+void share_suites(const std::string& pattern) {
+  SharedState& state = shared();
+  const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+  for (int s = 0; s < program.total_test_suite_count(); ++s) {
+    const char* name = program.GetTestSuite(s)->name();
+    if (name_matches(name, pattern)) state.shared_suites.emplace(name);
+  }
+  if (!state.shared_suites.empty()) refuse_death_tests_once();
+}
+
+bool suite_shares_process(std::string_view suite_name) {
+  const SharedState& state = shared();
+  return state.shared || state.shared_suites.contains(suite_name);
+}
+
+bool some_suites_share_process() {
+  const SharedState& state = shared();
+  return state.shared || !state.shared_suites.empty();
+}
 
 void run_adopted_case_beside_others(const AdoptedTest& adopted) {
+  struct Beside {
+    Beside() { running_beside_others = true; }
+    ~Beside() { running_beside_others = false; }
+  } beside;
   PartRecorder recorder;
   if (!set_up_once(*adopted.suite, recorder)) {
     std::cout << "A test environment's SetUp() or SetUpTestSuite() of " << adopted.suite->name()
@@ -123,13 +159,13 @@ void run_adopted_case_beside_others(const AdoptedTest& adopted) {
   if (recorder.skip_reason()) throw CaseSkipped{*recorder.skip_reason()};
 }
 
-void finish_shared_process() {
+void tear_down_shared_suites() {
   SharedState& state = shared();
   std::scoped_lock lock(state.lock);
   for (auto suite = state.suites.rbegin(); suite != state.suites.rend(); ++suite) {
     tear_down_test_suite(*suite->first);
   }
-  if (state.environments_set_up) tear_down_environments();
+  state.suites.clear();
 }
 
 }  // namespace bridle::adoption

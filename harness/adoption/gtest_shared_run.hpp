@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "bridle/harness/adoption/gtest_cases.hpp"
 
 namespace bridle::adoption {
@@ -8,7 +11,15 @@ namespace bridle::adoption {
 /// side, each apart from GoogleTest's runner, which keeps one test at a
 /// time. Death tests then fail at once, saying why.
 void share_process();
-bool process_is_shared();
+/// Only the test suites whose names match `pattern` (as --gtest_filter
+/// reads its patterns, without test names: `Parser*:Math`) may share a
+/// process; the others' cases still run one at a time with nothing beside
+/// them. Asked once the program's tests are registered.
+void share_suites(const std::string& pattern);
+/// Whether the cases of the suite named so run beside others.
+bool suite_shares_process(std::string_view suite_name);
+/// Whether any suite does.
+bool some_suites_share_process();
 
 /// Runs the adopted test on the calling thread, beside others: its fixture
 /// made and its steps called in GoogleTest's order, every part result on
@@ -17,8 +28,8 @@ bool process_is_shared();
 /// the first case that needs them.
 void run_adopted_case_beside_others(const AdoptedTest& adopted);
 
-/// Tears down every suite set up here, then the environments, in the
+/// Tears down every suite set up here for cases run beside others, in the
 /// reverse order of their set-up.
-void finish_shared_process();
+void tear_down_shared_suites();
 
 }  // namespace bridle::adoption

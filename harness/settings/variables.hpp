@@ -45,6 +45,7 @@ enum class Variable : std::size_t {
   premature_exit_file,
   worker_processes,
   shared_process,
+  shared_suites,
 };
 
 /// A variable's name and the form of its value, as an error says it.
@@ -91,6 +92,8 @@ inline constexpr std::array kVariables = {
                  "a number of processes above 0"},
     VariableForm{Variable::shared_process, "HARNESS_SHARED_PROCESS",
                  "`0`, or any other value for on"},
+    VariableForm{Variable::shared_suites, "HARNESS_SHARED_SUITES",
+                 "test suite names as --gtest_filter takes them, such as `Parser*:Math`"},
 };
 
 constexpr const VariableForm& variable_form(Variable variable) {

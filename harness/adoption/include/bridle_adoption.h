@@ -20,6 +20,12 @@ int run_all_tests();
 /// time). What building with BRIDLE_GTEST_SHARED_PROCESS defined calls.
 bool allow_shared_process();
 
+/// Only the test suites whose names match `pattern` (as --gtest_filter
+/// reads patterns: `Parser*:Math`) may; HARNESS_SHARED_SUITES names others
+/// at run time. What building with BRIDLE_GTEST_SHARED_SUITES defined as
+/// such a pattern, in quotes, calls.
+bool allow_shared_suites(const char* pattern);
+
 }  // namespace bridle::adoption
 
 // What `testing::InitGoogleTest` and `testing::InitGoogleMock` name in an
@@ -42,6 +48,12 @@ inline void BridleInitGoogleMock() { ::bridle::adoption::initialise(nullptr, nul
 namespace bridle::adoption {
 // Once in the program, whichever source includes this first.
 inline const bool shared_process_allowed = allow_shared_process();
+}  // namespace bridle::adoption
+#endif
+
+#ifdef BRIDLE_GTEST_SHARED_SUITES
+namespace bridle::adoption {
+inline const bool shared_suites_allowed = allow_shared_suites(BRIDLE_GTEST_SHARED_SUITES);
 }  // namespace bridle::adoption
 #endif
 
