@@ -46,6 +46,10 @@ class CaseExecutor {
   /// the run's cases yet, where there is one (a supervised run); called
   /// while no case is handed over.
   virtual void use_fresh_process() {}
+  /// No case will be handed over again: a worker process may begin to end
+  /// now, while others still run or end (destroying the executor waits for
+  /// them all).
+  virtual void let_workers_end() {}
   /// The run ends with cases still running: they are never reported, and
   /// what they hold (children, temporary directories) is ended now.
   virtual void abandon() = 0;

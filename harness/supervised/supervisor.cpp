@@ -99,6 +99,8 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void use_fresh_process() override { link_.end_idle(); }
 
+  void let_workers_end() override { link_.let_end(); }
+
   void abandon() override {
     link_.abandon();
     platform::end_work_in_flight();

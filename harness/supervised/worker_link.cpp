@@ -149,6 +149,11 @@ WorkerLink::Ending WorkerLink::reap() {
   return ending;
 }
 
+void WorkerLink::let_end() {
+  if (worker_) worker_->process.close_commands();
+  if (spare_) spare_->process.close_commands();
+}
+
 void WorkerLink::end_idle() {
   if (!worker_) return;
   worker_->process.close_commands();

@@ -21,6 +21,12 @@ class WorkerPool final : public CaseExecutor {
     for (auto& worker : workers) slots_.push_back(Slot{std::move(worker)});
   }
 
+  // Every worker is told first, so that they end side by side rather than
+  // each after the one before it.
+  ~WorkerPool() override {
+    for (Slot& slot : slots_) slot.executor->let_workers_end();
+  }
+
   void use_case_threads(std::size_t case_threads) override {
     for (Slot& slot : slots_) {
       slot.executor->use_case_threads(
