@@ -241,10 +241,13 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
       {"Misbehaving.PassesAfterTheOthers", "ok", ""},
       {"WorkerStateA.Shown", "ok", "working directory: work\ntemporary folder: tmp\nshard: "},
       {"WorkerStateB.Shown", "ok", " of 2\n"},
+      {"Spi.FatalFailureIsSeen", "ok", ""},
+      {"Spi.NonfatalFailureIsSeen", "ok", ""},
+      {"Spi.MissingFailureFailsTheCase", "failed", "Expected: 1 fatal failure\n  Actual:\n"},
   };
   expect_rows(events, rows, run.out);
   EXPECT_EQ(events["Checks.Skipped"].value("message", ""), "not on this machine");
-  EXPECT_EQ(events.size(), 29u);
+  EXPECT_EQ(events.size(), 32u);
 }
 
 // In one process with several threads, adopted cases still take turns:
@@ -389,6 +392,8 @@ TEST(AdoptedSharedProcess, CasesRunOnThreadsOfOneWorkerWithTheirOwnFailures) {
       {"DeathTest.ExpectDeath", "failed", kNoDeathTests},
       {"DeathTest.ExpectExit", "failed", kNoDeathTests},
       {"WorkerStateA.Shown", "ok", "shard: unset of unset\n"},
+      {"Spi.FatalFailureIsSeen", "ok", ""},
+      {"Spi.MissingFailureFailsTheCase", "failed", "Expected: 1 fatal failure\n  Actual:\n"},
   };
   expect_rows(events, rows, run.out);
 }
