@@ -409,6 +409,30 @@ TEST(AdoptedSharedProcess, TheBuildsChoiceGivesWayToTheVariable) {
   EXPECT_EQ(told.exit_code, 0) << told.out;
 }
 
+// A main that asks GoogleTest what the run found after RUN_ALL_TESTS() gets
+// the run's counts and verdict, wherever the cases ran.
+TEST(AdoptedReflection, UnitTestTellsWhatTheRunFound) {
+  const std::string all = "passed 1, failed 1, skipped 1, to run 3, Passed() 0, Failed() 1\n";
+  const struct {
+    std::string name;
+    std::vector<std::string> arguments;
+    end_to_end::Environment environment;
+    std::string told;
+  } runs[] = {
+      {"in workers", {}, {}, all},
+      {"in one process", {}, {{"HARNESS_ISOLATE", "0"}}, all},
+      {"beside others", {}, {{"HARNESS_SHARED_PROCESS", "1"}}, all},
+      {"a case that passes",
+       {"--gtest_filter=Reflection.Passes"},
+       {},
+       "passed 1, failed 0, skipped 0, to run 1, Passed() 1, Failed() 0\n"},
+  };
+  for (const auto& run : runs) {
+    auto done = run_program(ADOPTED_REFLECTION_PATH, run.arguments, run.environment);
+    EXPECT_TRUE(done.err.ends_with(run.told)) << run.name << ": " << done.err;
+  }
+}
+
 // Named suites may share a process while the others may not: theirs run on
 // threads side by side, the others one at a time with nothing beside them,
 // in the same worker; death tests run where no case runs beside them.

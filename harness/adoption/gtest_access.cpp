@@ -63,6 +63,14 @@ struct ImplRandomSeed {
   using Type = int testing::internal::UnitTestImpl::*;
   friend Type member(ImplRandomSeed);
 };
+struct TestResultAdd {
+  using Type = void (testing::TestResult::*)(const testing::TestPartResult&);
+  friend Type member(TestResultAdd);
+};
+struct SuiteShouldRun {
+  using Type = bool testing::TestSuite::*;
+  friend Type member(SuiteShouldRun);
+};
 
 }  // namespace
 
@@ -78,6 +86,8 @@ template struct Expose<TestTearDown, &testing::Test::TearDown>;
 template struct Expose<ImplDeathTestFactory, &testing::internal::UnitTestImpl::death_test_factory_>;
 template struct Expose<ImplCatchExceptions, &testing::internal::UnitTestImpl::set_catch_exceptions>;
 template struct Expose<ImplRandomSeed, &testing::internal::UnitTestImpl::random_seed_>;
+template struct Expose<TestResultAdd, &testing::TestResult::AddTestPartResult>;
+template struct Expose<SuiteShouldRun, &testing::TestSuite::should_run_>;
 
 namespace {
 
@@ -104,12 +114,22 @@ void run_test_as_googletest_does(testing::TestSuite& suite, testing::TestInfo& t
   // this one. A test runs within its suite, as GoogleTest's checks of the
   // fixture class expect.
   test.*member(TestInfoShouldRun{}) = true;
+  suite.*member(SuiteShouldRun{}) = true;
   impl().set_current_test_suite(&suite);
   (test.*member(TestInfoRun{}))();
   impl().set_current_test_suite(nullptr);
 }
 
 void clear_test_result(const testing::TestInfo& test) { clear(*test.result()); }
+
+void record_result_elsewhere(testing::TestSuite& suite, testing::TestInfo& test,
+                             const testing::TestPartResult* part) {
+  test.*member(TestInfoShouldRun{}) = true;
+  suite.*member(SuiteShouldRun{}) = true;
+  if (part == nullptr) return;
+  // The result object is GoogleTest's own, never const itself.
+  (const_cast<testing::TestResult&>(*test.result()).*member(TestResultAdd{}))(*part);
+}
 
 void set_up_test_suite(testing::TestSuite& suite) {
   run_suite_step(suite, member(SuiteSetUp{}), "SetUpTestSuite()");

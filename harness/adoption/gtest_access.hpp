@@ -20,6 +20,12 @@ void run_test_as_googletest_does(testing::TestSuite& suite, testing::TestInfo& t
 /// Forgets what an earlier run of the test recorded.
 void clear_test_result(const testing::TestInfo& test);
 
+/// Records in GoogleTest's books that the test ran (in another process)
+/// and, unless null, the part result that tells how it ended: its counts
+/// and verdicts then say what the run found.
+void record_result_elsewhere(testing::TestSuite& suite, testing::TestInfo& test,
+                             const testing::TestPartResult* part);
+
 /// Calls the suite's SetUpTestSuite (or TearDownTestSuite) while the suite
 /// counts as GoogleTest's current one, so that a failure there is recorded
 /// in the suite's own result; an exception it throws is recorded as one.

@@ -5,6 +5,7 @@
 #include <shared_mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
@@ -28,6 +29,10 @@ struct ProcessState {
   /// The serial suite whose SetUpTestSuite ran last.
   testing::TestSuite* active_suite = nullptr;
   bool active_suite_failed = false;
+  /// The rows whose test GoogleTest's runner ran in this process, which
+  /// recorded its result itself.
+  std::mutex ran_lock;
+  std::vector<bool> ran_here;
 };
 
 ProcessState& state() {
@@ -129,6 +134,11 @@ void run_adopted_case(unsigned long row) {
     throw ReportedFailure{"SetUpTestSuite() failed"};
   }
   clear_test_result(*adopted.test);
+  {
+    std::scoped_lock lock(process.ran_lock);
+    process.ran_here.resize(process.table->tests().size());
+    process.ran_here[row] = true;
+  }
   // A death test starts the program anew rather than forking a process
   // that runs other threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -136,6 +146,34 @@ void run_adopted_case(unsigned long row) {
   const testing::TestResult& result = *adopted.test->result();
   if (result.Failed()) throw ReportedFailure{failure_summary(failure_count(result))};
   if (result.Skipped()) throw CaseSkipped{skip_message(result)};
+}
+
+void tell_googletest(const CompletedCase& completed) {
+  ProcessState& process = state();
+  const std::size_t row = completed.descriptor.row;
+  if (process.table == nullptr || row >= process.table->tests().size()) return;
+  {
+    std::scoped_lock lock(process.ran_lock);
+    if (row < process.ran_here.size() && process.ran_here[row]) return;
+  }
+  // A disabled test did not run, for GoogleTest too.
+  if (completed.descriptor.ignore) return;
+  const AdoptedTest& adopted = process.table->tests()[row];
+  const char* file = adopted.test->file();
+  const int line = adopted.test->line();
+  if (completed.result.is_failure()) {
+    const std::string message =
+        completed.result.message.empty() ? "the case failed" : completed.result.message;
+    const testing::TestPartResult part(testing::TestPartResult::kNonFatalFailure, file, line,
+                                       message.c_str());
+    record_result_elsewhere(*adopted.suite, *adopted.test, &part);
+  } else if (completed.result.kind == ResultKind::ignored) {
+    const testing::TestPartResult part(testing::TestPartResult::kSkip, file, line,
+                                       completed.result.message.c_str());
+    record_result_elsewhere(*adopted.suite, *adopted.test, &part);
+  } else {
+    record_result_elsewhere(*adopted.suite, *adopted.test, nullptr);
+  }
 }
 
 void finish_adopted_cases() {

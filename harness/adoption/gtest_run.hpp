@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bridle/harness/adoption/gtest_cases.hpp"
+#include "bridle/harness/execution/run_state.hpp"
 
 namespace bridle::adoption {
 
@@ -25,6 +26,12 @@ void use_adopted_table(const AdoptedTable& table);
 /// words, and fails the case; GTEST_SKIP() makes it an ignored case with
 /// its message.
 void run_adopted_case(unsigned long row);
+
+/// Tells GoogleTest's books how a case the report gives ended, where
+/// GoogleTest's runner did not run it in this process (in a worker, or on
+/// a thread beside others): `UnitTest`'s counts and verdicts after
+/// RUN_ALL_TESTS() then say what the run found.
+void tell_googletest(const CompletedCase& completed);
 
 /// Sets the program's test environments up once in this process, with
 /// `set_up`, which says whether that failed; says whether it did, then and

@@ -227,6 +227,7 @@ class Run {
       if (auto done = log_file_->write(line + "\n"); !done) return done;
     }
     if (auto done = format_.on_result(completed, state_); !done) return done;
+    if (options_.on_reported) options_.on_reported(completed);
 
     account(state_, std::move(completed), settings_.show_output);
     return {};

@@ -54,6 +54,10 @@ struct RunOptions {
   /// A report file a front end asks for, written beside the console report
   /// in this format (JUnit or JSON); it takes the place of XML_OUTPUT_FILE.
   std::optional<ReportFileRequest> report_file;
+  /// Told of each case's result as the report gives it (a retried case's
+  /// last try), in the process that reports: for a front end whose own
+  /// framework answers questions about the run once it is over.
+  std::function<void(const CompletedCase&)> on_reported;
 };
 
 /// Makes the executor the run's cases go to, given the report output that
