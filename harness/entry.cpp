@@ -127,6 +127,24 @@ std::vector<std::string> harness_arguments(std::span<const std::string> argument
   return kept;
 }
 
+/// A worker forked from its supervisor: the settings, the selection and
+/// what a front end made of them are the supervisor's, as a started worker
+/// would have read and made them from the same command line and
+/// environment (the variables set for each worker are no settings); its
+/// role, its signals and its precondition are its own.
+int continue_as_forked_worker(const Settings& settings, CaseTable table, const RunOptions& options,
+                              RunPrecondition precondition, const PreparedRun* selected) {
+  const HarnessEnvironment environment = HarnessEnvironment::read();
+  std::optional<WorkerRole> role = take_worker_role(environment);
+  if (!role) return report_error("a forked worker has no " + std::string(kWorkerVariable));
+  platform::end_process_on_interrupt(platform::end_work_in_flight,
+                                     platform::InterruptSignals::basic);
+  if (precondition) {
+    if (auto holds = precondition(); !holds) return report_error(holds.error());
+  }
+  run_worker(settings, table, *role, options.before_worker_ends, selected);
+}
+
 /// Runs the selected cases, supervised when the role says so.
 int run(std::span<const std::string> arguments, const Settings& settings, CaseTable table,
         const RunOptions& options, const HarnessEnvironment& environment, bool supervising) {
@@ -144,10 +162,10 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
   if (supervising && !settings.force_run_in_process) {
     auto folder = first_worker_folder();
     if (!folder) return report_error(folder.error());
-    supervised =
-        [&, first = std::make_shared<platform::TempDir>(std::move(*folder))](ReportOutput& output) {
-          return make_supervised_executor(settings, *workers, arguments, output, first);
-        };
+    supervised = [&, first = std::make_shared<platform::TempDir>(std::move(*folder))](
+                     ReportOutput& output, const PreparedRun& selected) {
+      return make_supervised_executor(settings, *workers, arguments, output, first, selected);
+    };
   } else {
     guard_in_process_run();
   }
@@ -210,11 +228,11 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
     return listed ? kSuccess : report_output_error(listed.error());
   }
   if (role->fork_workers) {
-    // A forked worker goes on from here as a started one begins: with this
-    // program's entry, in a process that finds that it is a worker.
-    continue_workers_with([arguments = std::vector<std::string>(arguments.begin(), arguments.end()),
-                           table, options, precondition] {
-      platform::end_this_process(harness_main(arguments, table, options, precondition));
+    // A forked worker goes on from here with what this process has read and
+    // selected (this frame is its too): only its role is its own.
+    continue_workers_with([settings, table, &options, precondition](const PreparedRun* selected) {
+      platform::end_this_process(
+          continue_as_forked_worker(settings, table, options, precondition, selected));
     });
   }
   return run(arguments, settings, table, options, environment, role->supervising);

@@ -335,7 +335,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   }
 
   std::unique_ptr<CaseExecutor> executor =
-      make_executor ? make_executor(output) : make_in_process_executor(settings);
+      make_executor ? make_executor(output, prepared) : make_in_process_executor(settings);
   // What the reports say can wait until the executor has to wait.
   if (!executor->cases_write_standard_output()) output.hold_writes();
   // Whatever ends the run, what it wrote so far goes out, as it would have

@@ -61,8 +61,9 @@ struct RunOptions {
 };
 
 /// Makes the executor the run's cases go to, given the report output that
-/// relayed case output goes to.
-using ExecutorMaker = std::function<std::unique_ptr<CaseExecutor>(ReportOutput& output)>;
+/// relayed case output goes to and the run's selection.
+using ExecutorMaker =
+    std::function<std::unique_ptr<CaseExecutor>(ReportOutput& output, const PreparedRun& selected)>;
 
 /// Runs the selected cases of the table on `case_threads` threads and
 /// reports them in the chosen format: on threads of this process, or where

@@ -277,8 +277,10 @@ class CommandInbox {
 /// start and result back.
 class CaseLoop {
  public:
-  CaseLoop(const Settings& settings, CaseTable table, const WorkerRole& role)
-      : prepared_(prepare_run(settings, table)),
+  CaseLoop(const Settings& settings, CaseTable table, const WorkerRole& role,
+           const PreparedRun* selected)
+      : own_selection_(selected ? std::nullopt : std::optional(prepare_run(settings, table))),
+        prepared_(selected ? *selected : *own_selection_),
         by_sequence_(cases_by_sequence(prepared_)),
         board_(role.journal, by_sequence_.size()),
         settings_(std::make_shared<const Settings>(settings)),
@@ -365,7 +367,8 @@ class CaseLoop {
     reports_.completed(sequence, completed);
   }
 
-  const PreparedRun prepared_;
+  const std::optional<PreparedRun> own_selection_;
+  const PreparedRun& prepared_;
   std::vector<const CaseDescriptor*> by_sequence_;
   StartBoard board_;
   std::shared_ptr<const Settings> settings_;
@@ -379,7 +382,7 @@ class CaseLoop {
 }  // namespace
 
 void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
-                const std::function<void()>& before_ending) {
+                const std::function<void()>& before_ending, const PreparedRun* selected) {
   if (!platform::end_with_parent(role.supervisor)) {
     (void)platform::write_all(platform::StdStream::error,
                               "error: " + std::string(kWorkerVariable) +
@@ -387,7 +390,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     end_worker(101);
   }
   worker_journal::start(role.journal);
-  CaseLoop(settings, table, role).run();
+  CaseLoop(settings, table, role, selected).run();
   if (before_ending) before_ending();
   end_worker(0);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bridle/harness/case_table.hpp"
+#include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/settings/settings.hpp"
 #include "bridle/harness/settings/variables.hpp"
 
@@ -28,7 +29,10 @@ std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment
 /// Runs the cases the supervisor names, as they come, and sends back their
 /// results; ends the process once the supervisor has no more.
 /// `before_ending`, when given, runs once the supervisor has no more cases.
+/// A worker forked from its supervisor is given the supervisor's
+/// selection, which it would otherwise make again from the same settings.
 [[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
-                             const std::function<void()>& before_ending = nullptr);
+                             const std::function<void()>& before_ending = nullptr,
+                             const PreparedRun* selected = nullptr);
 
 }  // namespace bridle

@@ -23,8 +23,8 @@ struct ActiveWorkers {
   std::vector<WorkerLink::Active*> links;
 };
 
-std::function<void()>& worker_entry() {
-  static std::function<void()> entry;
+std::function<void(const PreparedRun*)>& worker_entry() {
+  static std::function<void(const PreparedRun*)> entry;
   return entry;
 }
 
@@ -45,7 +45,9 @@ void clean_up_after(const worker_journal::Reading& reading) {
 
 }  // namespace
 
-void continue_workers_with(std::function<void()> entry) { worker_entry() = std::move(entry); }
+void continue_workers_with(std::function<void(const PreparedRun*)> entry) {
+  worker_entry() = std::move(entry);
+}
 
 WorkerLink::WorkerLink(Options options) : options_(std::move(options)) {
   std::scoped_lock lock(active_workers().lock);
@@ -89,7 +91,9 @@ WorkerLink::Worker WorkerLink::spawn() {
                                      platform::path_argument(folder->path() / "tmp"));
   }
   options.relay_output = options_.relay_output;
-  options.continue_as_worker = worker_entry();
+  if (worker_entry()) {
+    options.continue_as_worker = [selected = options_.selected] { worker_entry()(selected); };
+  }
   auto started = platform::WorkerProcess::start(options);
   if (!started) harness_abort("failed to start a worker process: " + started.error().message());
   return {std::move(*started), std::move(*folder), journal};

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/supervised/worker_death.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/temp_dir.hpp"
@@ -40,6 +41,8 @@ class WorkerLink {
     /// A directory already made, for the first worker that starts; links
     /// that share it take it in turn, once.
     std::shared_ptr<platform::TempDir> first_folder;
+    /// The run's selection, which a forked worker takes as its own.
+    const PreparedRun* selected = nullptr;
   };
 
   /// The running worker and the spare as an interrupt's cleanup, on another
@@ -121,9 +124,9 @@ class WorkerLink {
 /// supervising process. Any thread may call it.
 void end_supervised_work();
 
-/// What a forked worker runs in place of `main`: the program's entry
-/// again, which finds that it is a worker. Once it is set, workers are
+/// What a forked worker runs in place of `main`, given the run's selection:
+/// the worker's part of the program's entry. Once it is set, workers are
 /// forked where the platform can, rather than started again.
-void continue_workers_with(std::function<void()> entry);
+void continue_workers_with(std::function<void(const PreparedRun*)> entry);
 
 }  // namespace bridle
