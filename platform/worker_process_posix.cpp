@@ -170,9 +170,15 @@ std::expected<pid_t, PlatformError> spawn_worker(const WorkerProcess::Options& o
 bool WorkerProcess::supported() { return true; }
 
 bool WorkerProcess::can_fork_workers() {
-#ifdef __SANITIZE_THREAD__
+#if defined(__SANITIZE_THREAD__)
   // The thread checker ends a child of a process with threads once that
   // child starts threads of its own, as every worker does.
+  return false;
+#elif defined(__SANITIZE_ADDRESS__)
+  // The address checker's allocator (g++ 12's) takes no lock around a fork:
+  // a thread that allocates as the process forks (the interrupt thread as
+  // it starts) leaves the child's allocator locked for good, and the
+  // worker's first threads wait on it for ever.
   return false;
 #else
   return only_thread();
