@@ -230,6 +230,12 @@ class CommandInbox {
     return ended_ && waiting_.empty();
   }
 
+  /// Whether no case waits to start.
+  bool nothing_waits() {
+    std::scoped_lock lock(lock_);
+    return waiting_.empty();
+  }
+
   /// Whether the supervisor must send more cases soon.
   bool starving(std::size_t running) {
     std::scoped_lock lock(lock_);
@@ -342,7 +348,14 @@ class CaseLoop {
     entry.sequence = sequence;
     entry.started_at = now;
     if (runs_alone(descriptor)) {
-      reports_.keep_time();
+      // The case holds this thread: what waits goes now when no case waits
+      // behind it (the run's last, or its only one), else when the timer
+      // says.
+      if (inbox_.nothing_waits()) {
+        reports_.send();
+      } else {
+        reports_.keep_time();
+      }
       results_->push(run_case_here(*settings_, descriptor));
       return;
     }
