@@ -274,6 +274,7 @@ int run_all_tests() {
   options.report_file = *report_file;
   const int status = harness_main(state.arguments, CaseTable(table.cases()), options);
   finish_adopted_cases();
+  settle_googletest_books();
   return status;
 }
 

@@ -15,6 +15,14 @@
 namespace bridle::adoption {
 namespace {
 
+/// How a reported case ended, kept for GoogleTest's books.
+struct Told {
+  enum class Ended { passed, failed, skipped };
+  std::size_t row = 0;
+  Ended ended = Ended::passed;
+  std::string message;
+};
+
 /// What the adoption keeps between the cases a process runs.
 struct ProcessState {
   const AdoptedTable* table = nullptr;
@@ -30,9 +38,10 @@ struct ProcessState {
   testing::TestSuite* active_suite = nullptr;
   bool active_suite_failed = false;
   /// The rows whose test GoogleTest's runner ran in this process, which
-  /// recorded its result itself.
+  /// recorded its result itself, and how the reported cases ended.
   std::mutex ran_lock;
   std::vector<bool> ran_here;
+  std::vector<Told> told;
 };
 
 ProcessState& state() {
@@ -149,31 +158,39 @@ void run_adopted_case(unsigned long row) {
 }
 
 void tell_googletest(const CompletedCase& completed) {
-  ProcessState& process = state();
-  const std::size_t row = completed.descriptor.row;
-  if (process.table == nullptr || row >= process.table->tests().size()) return;
-  {
-    std::scoped_lock lock(process.ran_lock);
-    if (row < process.ran_here.size() && process.ran_here[row]) return;
-  }
   // A disabled test did not run, for GoogleTest too.
   if (completed.descriptor.ignore) return;
-  const AdoptedTest& adopted = process.table->tests()[row];
-  const char* file = adopted.test->file();
-  const int line = adopted.test->line();
+  Told told{completed.descriptor.row, Told::Ended::passed, {}};
   if (completed.result.is_failure()) {
-    const std::string message =
-        completed.result.message.empty() ? "the case failed" : completed.result.message;
-    const testing::TestPartResult part(testing::TestPartResult::kNonFatalFailure, file, line,
-                                       message.c_str());
-    record_result_elsewhere(*adopted.suite, *adopted.test, &part);
+    told.ended = Told::Ended::failed;
+    told.message = completed.result.message.empty() ? "the case failed" : completed.result.message;
   } else if (completed.result.kind == ResultKind::ignored) {
-    const testing::TestPartResult part(testing::TestPartResult::kSkip, file, line,
-                                       completed.result.message.c_str());
-    record_result_elsewhere(*adopted.suite, *adopted.test, &part);
-  } else {
-    record_result_elsewhere(*adopted.suite, *adopted.test, nullptr);
+    told.ended = Told::Ended::skipped;
+    told.message = completed.result.message;
   }
+  std::scoped_lock lock(state().ran_lock);
+  state().told.push_back(std::move(told));
+}
+
+void settle_googletest_books() {
+  ProcessState& process = state();
+  std::scoped_lock lock(process.ran_lock);
+  for (const Told& told : process.told) {
+    if (process.table == nullptr || told.row >= process.table->tests().size()) continue;
+    // GoogleTest's runner recorded these itself.
+    if (told.row < process.ran_here.size() && process.ran_here[told.row]) continue;
+    const AdoptedTest& adopted = process.table->tests()[told.row];
+    if (told.ended == Told::Ended::passed) {
+      record_result_elsewhere(*adopted.suite, *adopted.test, nullptr);
+      continue;
+    }
+    const auto type = told.ended == Told::Ended::failed ? testing::TestPartResult::kNonFatalFailure
+                                                        : testing::TestPartResult::kSkip;
+    const testing::TestPartResult part(type, adopted.test->file(), adopted.test->line(),
+                                       told.message.c_str());
+    record_result_elsewhere(*adopted.suite, *adopted.test, &part);
+  }
+  process.told.clear();
 }
 
 void finish_adopted_cases() {

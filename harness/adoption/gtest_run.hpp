@@ -27,11 +27,15 @@ void use_adopted_table(const AdoptedTable& table);
 /// its message.
 void run_adopted_case(unsigned long row);
 
-/// Tells GoogleTest's books how a case the report gives ended, where
-/// GoogleTest's runner did not run it in this process (in a worker, or on
-/// a thread beside others): `UnitTest`'s counts and verdicts after
-/// RUN_ALL_TESTS() then say what the run found.
+/// Keeps how a case the report gives ended, for GoogleTest's books.
 void tell_googletest(const CompletedCase& completed);
+
+/// Once the run is over (and its workers, which share this process's
+/// pages until they end, are gone), writes what was kept into GoogleTest's
+/// books, for the cases GoogleTest's runner did not run in this process
+/// (in a worker, or on a thread beside others): `UnitTest`'s counts and
+/// verdicts after RUN_ALL_TESTS() then say what the run found.
+void settle_googletest_books();
 
 /// Sets the program's test environments up once in this process, with
 /// `set_up`, which says whether that failed; says whether it did, then and
