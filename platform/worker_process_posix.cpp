@@ -169,21 +169,19 @@ std::expected<pid_t, PlatformError> spawn_worker(const WorkerProcess::Options& o
 
 bool WorkerProcess::supported() { return true; }
 
-bool WorkerProcess::can_fork_workers() {
-#if defined(__SANITIZE_THREAD__)
-  // The thread checker ends a child of a process with threads once that
-  // child starts threads of its own, as every worker does.
-  return false;
-#elif defined(__SANITIZE_ADDRESS__)
-  // The address checker's allocator (g++ 12's) takes no lock around a fork:
-  // a thread that allocates as the process forks (the interrupt thread as
-  // it starts) leaves the child's allocator locked for good, and the
-  // worker's first threads wait on it for ever.
-  return false;
+// The thread checker ends a child of a process with threads once that
+// child starts threads of its own, as every worker does. The address
+// checker's allocator (g++ 12's) takes no lock around a fork: a thread that
+// allocates as the process forks (the interrupt thread as it starts) leaves
+// the child's allocator locked for good, and the worker's first threads
+// wait on it for ever.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kCheckerForbidsForks = true;
 #else
-  return only_thread();
+constexpr bool kCheckerForbidsForks = false;
 #endif
-}
+
+bool WorkerProcess::can_fork_workers() { return !kCheckerForbidsForks && only_thread(); }
 
 namespace {
 
