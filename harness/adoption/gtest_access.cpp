@@ -93,6 +93,13 @@ namespace {
 
 testing::internal::UnitTestImpl& impl() { return *testing::internal::GetUnitTestImpl(); }
 
+/// Marks the test, and its suite, as ones the run ran: GoogleTest's counts
+/// take only those.
+void mark_as_run(testing::TestSuite& suite, testing::TestInfo& test) {
+  test.*member(TestInfoShouldRun{}) = true;
+  suite.*member(SuiteShouldRun{}) = true;
+}
+
 void clear(const testing::TestResult& result) {
   // The result objects are GoogleTest's own, never const themselves.
   (const_cast<testing::TestResult&>(result).*member(TestResultClear{}))();
@@ -113,8 +120,7 @@ void run_test_as_googletest_does(testing::TestSuite& suite, testing::TestInfo& t
   // GoogleTest's runner marks the tests its filter selects; Bridle selected
   // this one. A test runs within its suite, as GoogleTest's checks of the
   // fixture class expect.
-  test.*member(TestInfoShouldRun{}) = true;
-  suite.*member(SuiteShouldRun{}) = true;
+  mark_as_run(suite, test);
   impl().set_current_test_suite(&suite);
   (test.*member(TestInfoRun{}))();
   impl().set_current_test_suite(nullptr);
@@ -124,8 +130,7 @@ void clear_test_result(const testing::TestInfo& test) { clear(*test.result()); }
 
 void record_result_elsewhere(testing::TestSuite& suite, testing::TestInfo& test,
                              const testing::TestPartResult* part) {
-  test.*member(TestInfoShouldRun{}) = true;
-  suite.*member(SuiteShouldRun{}) = true;
+  mark_as_run(suite, test);
   if (part == nullptr) return;
   // The result object is GoogleTest's own, never const itself.
   (const_cast<testing::TestResult&>(*test.result()).*member(TestResultAdd{}))(*part);

@@ -139,33 +139,28 @@ GoogleTestFlags flags_given() {
   return flags;
 }
 
-/// What the program was built to let share a process: every suite
-/// (BRIDLE_GTEST_SHARED_PROCESS) or the suites a pattern names
-/// (BRIDLE_GTEST_SHARED_SUITES).
-struct BuiltToShare {
-  bool every_suite = false;
-  std::string suites;
-};
-
-BuiltToShare& built_to_share() {
-  static BuiltToShare allowed;
-  return allowed;
-}
-
-/// Which suites may share a process, as the build says unless the
-/// environment does: every one, none (HARNESS_SHARED_PROCESS=0 turns every
-/// choice off), or the suites a pattern names.
+/// Which suites may share a process: every one, or the suites a pattern
+/// names (none where neither is set).
 struct Sharing {
   bool every_suite = false;
   std::string suites;
 };
 
+/// What the program was built to let share a process
+/// (BRIDLE_GTEST_SHARED_PROCESS, BRIDLE_GTEST_SHARED_SUITES).
+Sharing& built_to_share() {
+  static Sharing allowed;
+  return allowed;
+}
+
+/// As the build says unless the environment does; HARNESS_SHARED_PROCESS=0
+/// turns every choice off.
 std::expected<Sharing, std::string> sharing(const HarnessEnvironment& environment) {
   auto whole = environment.text(Variable::shared_process);
   if (!whole) return std::unexpected(whole.error());
   auto suites = environment.text(Variable::shared_suites);
   if (!suites) return std::unexpected(suites.error());
-  Sharing chosen{built_to_share().every_suite, built_to_share().suites};
+  Sharing chosen = built_to_share();
   if (*whole) {
     auto on = environment.flag(Variable::shared_process);
     if (!on) return std::unexpected(on.error());
