@@ -63,10 +63,15 @@ class ReportBatch {
     add([&](std::string& bytes) { worker_protocol::append_result(bytes, sequence, completed); });
   }
 
-  /// Called before the case loop waits or runs a case itself, when it does
-  /// not send what waits: the timer's thread sends it in time.
-  void keep_time() {
+  /// Called before the case loop waits or runs a case itself: sends what
+  /// waits when `now`, else leaves it to the timer's thread, which sends it
+  /// in time.
+  void send_or_keep_time(bool now) {
     std::scoped_lock lock(lock_);
+    if (now) {
+      send_locked();
+      return;
+    }
     if (timer_started_ || bytes_.empty()) return;
     timer_started_ = true;
     std::thread([this] { send_when_due(); }).detach();
@@ -320,11 +325,7 @@ class CaseLoop {
       std::optional<CompletedCase> completed = results_->try_pop();
       if (!completed) {
         // The supervisor must send more cases soon: it hears now.
-        if (inbox_.starving(running_.size())) {
-          reports_.send();
-        } else {
-          reports_.keep_time();
-        }
+        reports_.send_or_keep_time(inbox_.starving(running_.size()));
         completed = results_->pop();
       }
       if (!completed->descriptor.name.empty()) finish(std::move(*completed));
@@ -351,11 +352,7 @@ class CaseLoop {
       // The case holds this thread: what waits goes now when no case waits
       // behind it (the run's last, or its only one), else when the timer
       // says.
-      if (inbox_.nothing_waits()) {
-        reports_.send();
-      } else {
-        reports_.keep_time();
-      }
+      reports_.send_or_keep_time(inbox_.nothing_waits());
       results_->push(run_case_here(*settings_, descriptor));
       return;
     }
