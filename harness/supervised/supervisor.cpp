@@ -137,7 +137,7 @@ class SupervisedExecutor final : public CaseExecutor {
     }
   }
 
-  static constexpr std::size_t kOnTheWorkerThreadAhead = 256;
+  static constexpr std::size_t kOnTheWorkerThreadAhead = 1024;
 
   std::size_t case_threads_;
   const bool announce_before_sending_;

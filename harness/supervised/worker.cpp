@@ -192,7 +192,7 @@ constexpr std::size_t kLowWater = 8;
 /// The same for cases run one after another on the worker's thread, of
 /// which the supervisor hands over more at a time (a quarter of them):
 /// they finish faster than a request for more travels.
-constexpr std::size_t kLowWaterOnThisThread = 64;
+constexpr std::size_t kLowWaterOnThisThread = 256;
 
 /// The commands the supervisor sent and this worker has not yet started,
 /// filled by a reader thread of their own. Each arrival wakes the case loop
@@ -247,6 +247,16 @@ class CommandInbox {
     return waiting_.size() <= running + low_water_;
   }
 
+  /// Whether the supervisor must send more cases soon and has not been
+  /// asked since the last ones came: it hands over a case for each result,
+  /// so the results it has heard of are what it refills with.
+  bool starving_unasked(std::size_t running) {
+    std::scoped_lock lock(lock_);
+    if (asked_ || waiting_.size() > running + low_water_) return false;
+    asked_ = true;
+    return true;
+  }
+
  private:
   /// Takes in what one read brings; false once no more will come.
   bool read_once() {
@@ -268,6 +278,7 @@ class CommandInbox {
     {
       std::scoped_lock lock(lock_);
       waiting_.insert(waiting_.end(), commands.begin(), commands.end());
+      if (!commands.empty()) asked_ = false;
     }
     wake_->push(CompletedCase{});
     return true;
@@ -282,6 +293,7 @@ class CommandInbox {
   std::mutex lock_;
   std::deque<worker_protocol::RunCommand> waiting_;
   bool ended_ = false;
+  bool asked_ = false;
 };
 
 /// Starts the cases the supervisor names as places free up, and sends each
@@ -330,8 +342,9 @@ class CaseLoop {
       }
       if (!completed->descriptor.name.empty()) finish(std::move(*completed));
       // Cases run here one after another may outrun the batch's wait: the
-      // supervisor hears as soon as few are left to start.
-      if (settings_->cases_on_the_worker_thread && inbox_.starving(running_.size())) {
+      // supervisor hears once few are left to start, and again once it has
+      // sent more.
+      if (settings_->cases_on_the_worker_thread && inbox_.starving_unasked(running_.size())) {
         reports_.send();
       }
     }
