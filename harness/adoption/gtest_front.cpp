@@ -1,5 +1,7 @@
 // The adoption's front door: InitGoogleTest and RUN_ALL_TESTS as an
 // adopted suite's main calls them.
+#include "bridle/harness/adoption/gtest_front.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -237,7 +239,11 @@ bool allow_shared_suites(const char* pattern) {
   return true;
 }
 
-int run_all_tests() {
+namespace {
+
+/// RUN_ALL_TESTS(); with `keep_books`, GoogleTest's books then say what the
+/// run found, for a main that asks them.
+int run_all_tests(bool keep_books) {
   FrontState& state = front();
   if (!state.initialised) {
     return report_error(
@@ -263,14 +269,20 @@ int run_all_tests() {
   options.own_argument = is_googletest_flag;
   options.complete_settings = complete_settings;
   options.before_worker_ends = finish_adopted_cases;
-  options.on_reported = tell_googletest;
+  if (keep_books) options.on_reported = tell_googletest;
   auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.arguments[0]));
   if (!report_file) return report_error(report_file.error());
   options.report_file = *report_file;
   const int status = harness_main(state.arguments, CaseTable(table.cases()), options);
   finish_adopted_cases();
-  settle_googletest_books();
+  if (keep_books) settle_googletest_books();
   return status;
 }
+
+}  // namespace
+
+int run_all_tests() { return run_all_tests(true); }
+
+int run_all_tests_then_end() { return run_all_tests(false); }
 
 }  // namespace bridle::adoption
