@@ -1,7 +1,6 @@
 #include "bridle/harness/run/run_loop.hpp"
 
 #include <deque>
-#include <map>
 #include <utility>
 
 #include "bridle/harness/formats/json_format.hpp"
@@ -49,12 +48,13 @@ std::string log_word(const CompletedCase& completed) {
 class LongRunningWatch {
  public:
   void started(const RunEntry& entry, Clock::time_point deadline) {
-    running_[entry.descriptor.name] = entry.sequence;
+    if (entry.sequence >= running_.size()) running_.resize(entry.sequence + 1);
+    running_[entry.sequence] = true;
     warnings_.push_back({&entry, deadline});
   }
 
-  void finished(std::string_view name) {
-    running_.erase(name);
+  void finished(std::size_t sequence) {
+    if (sequence < running_.size()) running_[sequence] = false;
     // The warnings of cases that have finished would only ever be dropped at
     // their deadlines; dropping them now keeps a long run's queue short.
     while (!warnings_.empty() && !still_running(warnings_.front())) warnings_.pop_front();
@@ -81,13 +81,10 @@ class LongRunningWatch {
     Clock::time_point deadline;
   };
 
-  bool still_running(const Warning& warning) const {
-    auto found = running_.find(warning.entry->descriptor.name);
-    return found != running_.end() && found->second == warning.entry->sequence;
-  }
+  bool still_running(const Warning& warning) const { return running_[warning.entry->sequence]; }
 
-  // The sequence number of each case started and not yet reported.
-  std::map<std::string_view, std::size_t> running_;
+  /// By sequence number: whether the case started and is not yet reported.
+  std::vector<bool> running_;
   std::deque<Warning> warnings_;
 };
 
@@ -171,7 +168,7 @@ class Run {
         continue;
       }
       CompletedCase completed = std::get<CompletedCase>(std::move(**event));
-      watch.finished(completed.descriptor.name);
+      watch.finished(completed.sequence);
       gate.finished(completed.descriptor);
       if (auto done = on_completed(std::move(completed)); !done || stopped_) return done;
     }

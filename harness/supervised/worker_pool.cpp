@@ -4,7 +4,6 @@
 #include <deque>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 namespace bridle {
 namespace {
@@ -41,6 +40,7 @@ class WorkerPool final : public CaseExecutor {
   void start(const RunEntry& entry) override {
     const std::size_t chosen = route(entry);
     slots_[chosen].waiting.push_back(&entry);
+    if (entry.sequence >= slot_of_.size()) slot_of_.resize(entry.sequence + 1);
     slot_of_[entry.sequence] = chosen;
     feed(slots_[chosen]);
   }
@@ -48,10 +48,13 @@ class WorkerPool final : public CaseExecutor {
   std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
     for (;;) {
+      // Each worker is asked what it has without waiting: a deadline
+      // already past says so.
+      const auto asked_at = Clock::now();
       for (std::size_t k = 0; k < slots_.size(); ++k) {
         const std::size_t index = (turn_ + k) % slots_.size();
         if (slots_[index].handed == 0) continue;
-        auto event = slots_[index].executor->next(Clock::now());
+        auto event = slots_[index].executor->next(asked_at);
         if (!event || *event) return taken(index, std::move(event));
       }
       const std::size_t busiest = most_handed();
@@ -91,9 +94,9 @@ class WorkerPool final : public CaseExecutor {
   };
 
   std::size_t route(const RunEntry& entry) {
-    std::vector<std::size_t> loads;
-    for (const Slot& slot : slots_) loads.push_back(slot.waiting.size() + slot.handed);
-    return routing_.route(entry.descriptor.class_name, loads);
+    loads_.clear();
+    for (const Slot& slot : slots_) loads_.push_back(slot.waiting.size() + slot.handed);
+    return routing_.route(entry.descriptor.class_name, loads_);
   }
 
   /// Hands the worker what keeps it busy: as many as it runs at once and
@@ -124,7 +127,6 @@ class WorkerPool final : public CaseExecutor {
       if (auto* completed = std::get_if<CompletedCase>(&**event)) {
         Slot& slot = slots_[slot_of_.at(completed->sequence)];
         --slot.handed;
-        slot_of_.erase(completed->sequence);
         feed(slot);
       }
     }
@@ -137,7 +139,10 @@ class WorkerPool final : public CaseExecutor {
 
   std::vector<Slot> slots_;
   WorkerRouting routing_;
-  std::unordered_map<std::size_t, std::size_t> slot_of_;
+  /// The loads `route` weighs, kept to spare an allocation per case.
+  std::vector<std::size_t> loads_;
+  /// The worker each case handed over went to, by its sequence number.
+  std::vector<std::size_t> slot_of_;
   std::size_t turn_ = 0;
   Clock::duration slice_ = kFirstSlice;
 };
