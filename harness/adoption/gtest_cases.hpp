@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,9 @@ class AdoptedTable {
  private:
   std::vector<AdoptedTest> tests_;
   std::vector<CaseDescriptor> cases_;
-  // Stable storage for the names and paths the descriptors view.
-  std::deque<std::string> texts_;
+  /// The names the descriptors view, one after another; never grown once
+  /// the first is viewed.
+  std::string names_;
 };
 
 /// Whether GoogleTest counts a test as disabled: its suite or its name

@@ -258,8 +258,10 @@ int run_all_tests(bool keep_books) {
   use_exception_flag();
   print_part_results_in_case_output();
   // The table lives as long as the program: a worker's cases outlive this
-  // call's frame only in the sense that the process ends inside it.
-  static const AdoptedTable table(&run_adopted_case);
+  // call's frame only in the sense that the process ends inside it. Never
+  // destroyed: the process ends soon after the run, and freeing a table of
+  // thousands of tests would only delay that.
+  static const AdoptedTable& table = *new AdoptedTable(&run_adopted_case);
   use_adopted_table(table);
   if (GTEST_FLAG_GET(list_tests)) {
     auto written = platform::write_all(platform::StdStream::output, googletest_listing(table));
