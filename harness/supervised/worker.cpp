@@ -332,15 +332,19 @@ class CaseLoop {
             return sequence < by_sequence_.size() && runs_alone(*by_sequence_[sequence]);
           },
           to_start);
-      for (std::size_t sequence : to_start) start(sequence);
+      bool ran_here = false;
+      for (std::size_t sequence : to_start) ran_here = start(sequence) || ran_here;
       if (no_more && running_.empty()) break;
-      std::optional<CompletedCase> completed = results_->try_pop();
-      if (!completed) {
-        // The supervisor must send more cases soon: it hears now.
-        reports_.send_or_keep_time(inbox_.starving(running_.size()));
-        completed = results_->pop();
+      // A case run on this thread is back already: the next may start.
+      if (!ran_here) {
+        std::optional<CompletedCase> completed = results_->try_pop();
+        if (!completed) {
+          // The supervisor must send more cases soon: it hears now.
+          reports_.send_or_keep_time(inbox_.starving(running_.size()));
+          completed = results_->pop();
+        }
+        if (!completed->descriptor.name.empty()) finish(std::move(*completed));
       }
-      if (!completed->descriptor.name.empty()) finish(std::move(*completed));
       // Cases run here one after another may outrun the batch's wait: the
       // supervisor hears once few are left to start, and again once it has
       // sent more.
@@ -352,24 +356,29 @@ class CaseLoop {
   }
 
  private:
-  void start(std::size_t sequence) {
+  /// Starts the case, on a thread of its own or, when it runs alone, here:
+  /// says whether it ran here and is back.
+  bool start(std::size_t sequence) {
     if (sequence >= by_sequence_.size()) end_worker(101);
     const CaseDescriptor& descriptor = *by_sequence_[sequence];
     const auto now = std::chrono::steady_clock::now();
     board_.started(sequence, now);
     reports_.started(sequence, now);
-    RunningCase& entry = running_[descriptor.name];
-    entry.sequence = sequence;
-    entry.started_at = now;
     if (runs_alone(descriptor)) {
       // The case holds this thread: what waits goes now when no case waits
       // behind it (the run's last, or its only one), else when the timer
       // says.
       reports_.send_or_keep_time(inbox_.nothing_waits());
-      results_->push(run_case_here(*settings_, descriptor));
-      return;
+      CompletedCase completed = run_case_here(*settings_, descriptor);
+      board_.ended(sequence, now);
+      reports_.completed(sequence, completed);
+      return true;
     }
+    RunningCase& entry = running_[descriptor.name];
+    entry.sequence = sequence;
+    entry.started_at = now;
     entry.thread = start_case(settings_, descriptor, results_);
+    return false;
   }
 
   /// Cases of a suite written for a serial runner run one after another on
