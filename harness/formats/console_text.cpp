@@ -22,9 +22,12 @@ std::string case_name_prefix(const CaseDescriptor& descriptor) {
   } else if (descriptor.no_run) {
     mode = "compile";
   }
-  std::string prefix = "test " + std::string(descriptor.name);
-  if (!mode.empty()) prefix += " - " + std::string(mode);
-  return prefix + " ... ";
+  // One allocation: a line is written for every case.
+  std::string prefix;
+  prefix.reserve(5 + descriptor.name.size() + 3 + mode.size() + 5);
+  prefix.append("test ").append(descriptor.name);
+  if (!mode.empty()) prefix.append(" - ").append(mode);
+  return prefix.append(" ... ");
 }
 
 std::string run_start_line(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {

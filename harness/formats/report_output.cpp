@@ -75,7 +75,10 @@ Status ReportOutput::write_coloured(std::string_view text, platform::Colour colo
 
 Status ReportOutput::write_pieces(std::span<const Piece> pieces) {
   if (!terminal_) {
+    std::size_t length = 0;
+    for (const Piece& piece : pieces) length += piece.text.size();
     std::string line;
+    line.reserve(length);
     for (const Piece& piece : pieces) line += piece.text;
     return write(line);
   }
