@@ -46,7 +46,7 @@ void FlightLedger::announce(Flight& flight) {
   if (flight.announced) return;
   flight.announced = true;
   (is_suspect(flight.entry->sequence) ? held_ : ready_)
-      .push_back(CaseExecutor::Started{flight.entry});
+      .emplace_back(std::in_place_type<CaseExecutor::Started>, flight.entry);
 }
 
 void FlightLedger::deliver(CompletedCase completed) {
@@ -279,7 +279,7 @@ void FlightLedger::end_isolation(bool culprit_found) {
 }
 
 std::optional<FlightLedger::Event> FlightLedger::next_event() {
-  if (ready_.empty() && options_.announce_before_sending && suspects_.empty()) {
+  if (ready_taken_ == ready_.size() && options_.announce_before_sending && suspects_.empty()) {
     for (std::size_t sequence : unsent_) {
       Flight& flight = flights_.at(sequence);
       if (!flight.announced) {
@@ -288,9 +288,12 @@ std::optional<FlightLedger::Event> FlightLedger::next_event() {
       }
     }
   }
-  if (ready_.empty()) return std::nullopt;
-  Event event = std::move(ready_.front());
-  ready_.pop_front();
+  if (ready_taken_ == ready_.size()) return std::nullopt;
+  Event event = std::move(ready_[ready_taken_++]);
+  if (ready_taken_ == ready_.size()) {
+    ready_.clear();
+    ready_taken_ = 0;
+  }
   return event;
 }
 

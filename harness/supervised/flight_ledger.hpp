@@ -115,7 +115,11 @@ class FlightLedger {
   std::size_t case_threads_ = 1;
   std::map<std::size_t, Flight> flights_;
   std::deque<std::size_t> unsent_;
-  std::deque<Event> ready_;
+  /// Events for the run loop, from `ready_taken_` on. Taken to the last
+  /// before the worker is heard again, they then leave the storage to the
+  /// next: a deque of events this large would allocate one per event.
+  std::vector<Event> ready_;
+  std::size_t ready_taken_ = 0;
   /// Since when the worker has said nothing more.
   std::optional<Clock::time_point> muted_at_;
 
@@ -123,7 +127,7 @@ class FlightLedger {
   /// saying which of them ended it; what they do is held until it is known.
   std::deque<std::size_t> suspects_;
   std::optional<WorkerDeath> suspect_death_;
-  std::deque<Event> held_;
+  std::vector<Event> held_;
 
   std::optional<std::string> outside_failure_;
   bool failed_outside_cases_ = false;
