@@ -46,6 +46,11 @@ class CaseExecutor {
   /// the run's cases yet, where there is one (a supervised run); called
   /// while no case is handed over.
   virtual void use_fresh_process() {}
+  /// The cases handed over so far are the last before the run ends or a
+  /// fresh process is asked for: a worker process may end as soon as its
+  /// share is back, while this process still reports them. No case is
+  /// handed over after it but in a fresh process.
+  virtual void all_handed_over() {}
   /// No case will be handed over again: a worker process may begin to end
   /// now, while others still run or end (destroying the executor waits for
   /// them all).

@@ -106,15 +106,19 @@ class Run {
   /// Runs the list as often as the run repeats, each run of a case reported
   /// under its name with its number. A case that fails with tries left runs
   /// again once the others of its run are done, in a process of its own when
-  /// runs are supervised; only its last try is its result.
-  Status run_list(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
+  /// runs are supervised; only its last try is its result. `last_list`: no
+  /// list runs after this one.
+  Status run_list(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn,
+                  bool last_list) {
     for (std::uint64_t run = 1; run <= settings_.repetition.repeat && !stopped_; ++run) {
       names_.start_run(run);
       retries_.clear();
       std::vector<RunEntry> again;
       const std::vector<RunEntry>* round = &entries;
+      // A round after the last run's first runs in a fresh process anyway.
+      const bool last_run = last_list && run == settings_.repetition.repeat;
       while (!round->empty() && !stopped_) {
-        if (auto done = run_entries(*round, case_threads, warn); !done) return done;
+        if (auto done = run_entries(*round, case_threads, warn, last_run); !done) return done;
         again = std::exchange(run_again_, {});
         // Whatever a failed try left in its process cannot decide the next.
         if (!again.empty()) executor_.use_fresh_process();
@@ -130,8 +134,10 @@ class Run {
   /// Runs the entries, up to `case_threads` at once, reporting results in the
   /// order they finish. With `warn`, a case still running after the
   /// long-running time is reported once (parallel runs only). Failed cases
-  /// with tries left go to `run_again_`.
-  Status run_entries(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn) {
+  /// with tries left go to `run_again_`. With `last_run`, the executor hears
+  /// once the last entry is handed over.
+  Status run_entries(const std::vector<RunEntry>& entries, std::size_t case_threads, bool warn,
+                     bool last_run) {
     // Decides which case is handed over next, and counts those handed over
     // and not yet reported.
     StartGate gate(entries);
@@ -149,11 +155,16 @@ class Run {
     executor_.use_case_threads(case_threads);
     const std::size_t handed_at_most = case_threads + executor_.lookahead();
 
+    bool all_handed_over = false;
     while (!gate.empty() || gate.outstanding() != 0) {
       while (gate.outstanding() < handed_at_most) {
         const RunEntry* entry = gate.next();
         if (entry == nullptr) break;
         executor_.start(*entry);
+      }
+      if (last_run && gate.empty() && !all_handed_over) {
+        all_handed_over = true;
+        executor_.all_handed_over();
       }
       std::optional<Clock::time_point> wake = watch.next_deadline();
       auto event = executor_.next(wake);
@@ -343,11 +354,12 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     return std::unexpected(error);
   };
   Run run(settings, *formats.format, state, std::move(*log_file), options, *executor);
-  Status ran = run.run_list(prepared.run_list, case_threads, case_threads > 1);
+  Status ran = run.run_list(prepared.run_list, case_threads, case_threads > 1,
+                            prepared.benchmark_list.empty());
   if (!ran) return failed(ran.error());
   // Benchmarks are measured one at a time, after the cases.
   if (!run.stopped()) {
-    if (auto done = run.run_list(prepared.benchmark_list, 1, false); !done)
+    if (auto done = run.run_list(prepared.benchmark_list, 1, false, true); !done)
       return failed(done.error());
   }
   if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());

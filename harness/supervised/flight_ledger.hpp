@@ -78,6 +78,10 @@ class FlightLedger {
   /// this text (once) says so.
   std::optional<std::string> take_outside_failure();
   bool failed_outside_cases() const { return failed_outside_cases_; }
+  /// Whether every case handed over has gone to the worker.
+  bool all_sent() const { return unsent_.empty(); }
+  /// Whether the worker holds a case it has not reported.
+  bool worker_busy() const;
 
  private:
   struct Flight {
@@ -93,7 +97,6 @@ class FlightLedger {
   };
 
   /// Whether any case is in the worker.
-  bool worker_busy() const;
   bool is_suspect(std::size_t sequence) const;
   void announce(Flight& flight);
   void deliver(CompletedCase completed);

@@ -29,6 +29,7 @@ class SupervisedExecutor final : public CaseExecutor {
         // announced before it is sent.
         announce_before_sending_(settings.no_capture),
         on_the_worker_thread_(settings.cases_on_the_worker_thread),
+        cases_have_time_limit_(settings.case_timeout.has_value()),
         output_(output),
         ledger_({settings.case_timeout, settings.timed(), settings.no_capture}),
         link_(std::move(link_options)) {
@@ -51,13 +52,25 @@ class SupervisedExecutor final : public CaseExecutor {
     return on_the_worker_thread_ ? kOnTheWorkerThreadAhead : 16 * case_threads_ + 32;
   }
 
-  void start(const RunEntry& entry) override { ledger_.hand_over(entry); }
+  void start(const RunEntry& entry) override {
+    all_handed_over_ = false;
+    ledger_.hand_over(entry);
+  }
+
+  void all_handed_over() override { all_handed_over_ = true; }
 
   std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
     for (;;) {
       if (auto event = ledger_.next_event()) return event;
       link_.send(ledger_.take_sendable());
+      // The last case is on its way: the worker ends once it is back, while
+      // this process reports it. Under a time limit the worker must still
+      // hear the asks for what a case past its deadline printed.
+      if (all_handed_over_ && !cases_have_time_limit_ && ledger_.all_sent() &&
+          !link_.sending_finished()) {
+        link_.finish_sending();
+      }
       // Nothing runs and nothing may be sent: nothing will come.
       if (!link_.running()) return std::nullopt;
       std::optional<Clock::time_point> wake = deadline;
@@ -130,6 +143,12 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void on_worker_end(WorkerEndCause cause, Clock::time_point now) {
     asked_at_.reset();
+    // Told that nothing more comes, with all it was sent back: its end is
+    // the one expected, as when it is told so as the run ends.
+    if (cause == WorkerEndCause::by_itself && link_.sending_finished() && !ledger_.worker_busy()) {
+      (void)link_.reap();
+      return;
+    }
     WorkerLink::Ending ending = link_.reap();
     ledger_.on_worker_end(ending.death, ending.board, cause, now);
     if (auto failure = ledger_.take_outside_failure()) {
@@ -142,9 +161,12 @@ class SupervisedExecutor final : public CaseExecutor {
   std::size_t case_threads_;
   const bool announce_before_sending_;
   const bool on_the_worker_thread_;
+  /// Cases have a time limit: the worker may be asked what a late one printed.
+  const bool cases_have_time_limit_;
   ReportOutput& output_;
   FlightLedger ledger_;
   WorkerLink link_;
+  bool all_handed_over_ = false;
   /// When the worker was asked what its cases past their deadlines printed.
   std::optional<Clock::time_point> asked_at_;
 };

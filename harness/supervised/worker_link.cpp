@@ -158,6 +158,12 @@ void WorkerLink::let_end() {
   if (spare_) spare_->process.close_commands();
 }
 
+void WorkerLink::finish_sending() {
+  if (!worker_) return;
+  worker_->process.close_commands();
+  worker_->sending_finished = true;
+}
+
 void WorkerLink::end_idle() {
   if (!worker_) return;
   worker_->process.close_commands();

@@ -90,6 +90,12 @@ class WorkerLink {
   };
   Ending reap();
 
+  /// Tells the worker that no more commands come once it has run what it
+  /// was sent: it then ends of itself. Nothing is sent to it after this.
+  void finish_sending();
+  /// Whether the worker was told that no more comes.
+  bool sending_finished() const { return worker_ && worker_->sending_finished; }
+
   /// Ends the worker, which has nothing in flight, by telling it that no
   /// more comes.
   void end_idle();
@@ -105,6 +111,7 @@ class WorkerLink {
     platform::WorkerProcess process;
     platform::TempDir folder;
     std::filesystem::path journal;
+    bool sending_finished = false;
   };
   Worker spawn();
   /// The folder made ahead, the first time a link of the run asks.

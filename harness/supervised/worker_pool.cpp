@@ -38,6 +38,7 @@ class WorkerPool final : public CaseExecutor {
   std::size_t lookahead() const override { return std::numeric_limits<std::size_t>::max() / 4; }
 
   void start(const RunEntry& entry) override {
+    all_handed_over_ = false;
     const std::size_t chosen = route(entry);
     slots_[chosen].waiting.push_back(&entry);
     if (entry.sequence >= slot_of_.size()) slot_of_.resize(entry.sequence + 1);
@@ -67,6 +68,12 @@ class WorkerPool final : public CaseExecutor {
       if (!event || *event) return taken(busiest, std::move(event));
       slice_ = std::min<Clock::duration>(slice_ * 2, kLongestSlice);
     }
+  }
+
+  // Each worker hears it once the last of its share is handed to it.
+  void all_handed_over() override {
+    all_handed_over_ = true;
+    for (Slot& slot : slots_) tell_when_all_handed(slot);
   }
 
   void use_fresh_process() override {
@@ -101,7 +108,7 @@ class WorkerPool final : public CaseExecutor {
 
   /// Hands the worker what keeps it busy: as many as it runs at once and
   /// the next ones it keeps at hand.
-  static void feed(Slot& slot) {
+  void feed(Slot& slot) {
     const std::size_t wanted =
         std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast;
     while (!slot.waiting.empty() && slot.handed < wanted) {
@@ -109,6 +116,11 @@ class WorkerPool final : public CaseExecutor {
       slot.waiting.pop_front();
       ++slot.handed;
     }
+    tell_when_all_handed(slot);
+  }
+
+  void tell_when_all_handed(Slot& slot) const {
+    if (all_handed_over_ && slot.waiting.empty()) slot.executor->all_handed_over();
   }
 
   std::size_t most_handed() const {
@@ -144,6 +156,7 @@ class WorkerPool final : public CaseExecutor {
   /// The worker each case handed over went to, by its sequence number.
   std::vector<std::size_t> slot_of_;
   std::size_t turn_ = 0;
+  bool all_handed_over_ = false;
   Clock::duration slice_ = kFirstSlice;
 };
 
