@@ -1,15 +1,26 @@
 #include "bridle/harness/supervised/flight_ledger.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace bridle {
 
 FlightLedger::FlightLedger(Options options) : options_(options) {}
 
+FlightLedger::Flight& FlightLedger::flight_at(std::size_t sequence) {
+  Flight* flight = flights_.find(sequence);
+  if (flight == nullptr) throw std::out_of_range("no case in flight has this sequence number");
+  return *flight;
+}
+
+const FlightLedger::Flight& FlightLedger::flight_at(std::size_t sequence) const {
+  return const_cast<FlightLedger*>(this)->flight_at(sequence);
+}
+
 void FlightLedger::hand_over(const RunEntry& entry) {
   Flight flight;
   flight.entry = &entry;
-  flights_[entry.sequence] = flight;
+  flights_.insert(entry.sequence, flight);
   unsent_.push_back(entry.sequence);
 }
 
@@ -24,12 +35,12 @@ std::vector<worker_protocol::RunCommand> FlightLedger::take_sendable() {
     // A suspect runs alone, whatever the run's case threads.
     std::size_t sequence = suspects_.front();
     std::erase(unsent_, sequence);
-    flights_.at(sequence).in_worker = true;
+    flight_at(sequence).in_worker = true;
     commands.push_back({sequence, 1});
     return commands;
   }
   while (!unsent_.empty()) {
-    Flight& flight = flights_.at(unsent_.front());
+    Flight& flight = flight_at(unsent_.front());
     if (options_.announce_before_sending && !flight.announced) break;
     flight.in_worker = true;
     commands.push_back({unsent_.front(), case_threads_});
@@ -51,7 +62,7 @@ void FlightLedger::announce(Flight& flight) {
 
 void FlightLedger::deliver(CompletedCase completed) {
   const std::size_t sequence = completed.sequence;
-  Flight& flight = flights_.at(sequence);
+  Flight& flight = flight_at(sequence);
   // A worker that died may not have told of the start.
   announce(flight);
   flights_.erase(sequence);
@@ -65,9 +76,9 @@ void FlightLedger::deliver(CompletedCase completed) {
 }
 
 void FlightLedger::on_report(worker_protocol::Report report) {
-  auto found = flights_.find(report.sequence);
-  if (found == flights_.end() || !found->second.in_worker) return;
-  Flight& flight = found->second;
+  Flight* found = flights_.find(report.sequence);
+  if (found == nullptr || !found->in_worker) return;
+  Flight& flight = *found;
   if (report.output_so_far) {
     flight.output_so_far = std::move(report.captured);
     return;
@@ -111,12 +122,13 @@ std::vector<std::size_t> FlightLedger::overdue(Clock::time_point now) const {
   for (const auto& [sequence, flight] : flights_) {
     if (auto deadline = deadline_of(flight); deadline && *deadline <= now) late.push_back(sequence);
   }
+  std::ranges::sort(late);
   return late;
 }
 
 bool FlightLedger::overdue_have_told(Clock::time_point now) const {
   return std::ranges::all_of(overdue(now), [&](std::size_t sequence) {
-    return flights_.at(sequence).output_so_far.has_value();
+    return flight_at(sequence).output_so_far.has_value();
   });
 }
 
@@ -147,6 +159,7 @@ std::vector<std::size_t> FlightLedger::running_at_end(
     }
     running.push_back(sequence);
   }
+  std::ranges::sort(running);
   return running;
 }
 
@@ -159,7 +172,7 @@ void FlightLedger::on_worker_end(const WorkerDeath& death,
   if (cause == WorkerEndCause::killed_at_deadline && !was_mute) {
     // The worker spoke to the end: the cases past their deadlines are known.
     for (std::size_t sequence : running) {
-      auto deadline = deadline_of(flights_.at(sequence));
+      auto deadline = deadline_of(flight_at(sequence));
       if (deadline && *deadline <= now) fail_overdue(sequence, now);
     }
   } else {
@@ -175,6 +188,7 @@ void FlightLedger::on_worker_end(const WorkerDeath& death,
     flight.output_so_far.reset();
     again.push_back(sequence);
   }
+  std::ranges::sort(again);
   unsent_.insert(unsent_.begin(), again.begin(), again.end());
 }
 
@@ -226,7 +240,7 @@ CompletedCase FlightLedger::completed_of(const Flight& flight, CaseResult result
 void FlightLedger::fail_culprit(std::size_t sequence, const WorkerDeath& death,
                                 Clock::time_point now) {
   using Kind = worker_journal::LastWords::Kind;
-  const Flight& flight = flights_.at(sequence);
+  const Flight& flight = flight_at(sequence);
   std::string captured = death.last_words ? death.last_words->output : std::string();
   CaseResult result{ResultKind::failed, {}};
   if (!death.last_words || death.last_words->kind != Kind::failure) {
@@ -237,7 +251,7 @@ void FlightLedger::fail_culprit(std::size_t sequence, const WorkerDeath& death,
 }
 
 void FlightLedger::fail_overdue(std::size_t sequence, Clock::time_point now) {
-  const Flight& flight = flights_.at(sequence);
+  const Flight& flight = flight_at(sequence);
   // What it printed comes first, as a crashed case's does.
   std::string captured = flight.output_so_far.value_or("");
   if (!captured.empty() && !captured.ends_with('\n')) captured += '\n';
@@ -253,7 +267,7 @@ void FlightLedger::settle_culprit(CompletedCase completed) {
   }
   // A suspect that does it again is the one: the others keep what they did.
   std::erase(suspects_, sequence);
-  announce(flights_.at(sequence));
+  announce(flight_at(sequence));
   flights_.erase(sequence);
   held_.push_back(std::move(completed));
   end_isolation(true);
@@ -281,7 +295,7 @@ void FlightLedger::end_isolation(bool culprit_found) {
 std::optional<FlightLedger::Event> FlightLedger::next_event() {
   if (ready_taken_ == ready_.size() && options_.announce_before_sending && suspects_.empty()) {
     for (std::size_t sequence : unsent_) {
-      Flight& flight = flights_.at(sequence);
+      Flight& flight = flight_at(sequence);
       if (!flight.announced) {
         announce(flight);
         break;

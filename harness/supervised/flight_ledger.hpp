@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bridle/harness/run/case_executor.hpp"
+#include "bridle/harness/supervised/sequence_map.hpp"
 #include "bridle/harness/supervised/worker_death.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 
@@ -96,7 +96,9 @@ class FlightLedger {
     std::optional<std::string> output_so_far;
   };
 
-  /// Whether any case is in the worker.
+  /// The case in flight with this number, which there must be.
+  Flight& flight_at(std::size_t sequence);
+  const Flight& flight_at(std::size_t sequence) const;
   bool is_suspect(std::size_t sequence) const;
   void announce(Flight& flight);
   void deliver(CompletedCase completed);
@@ -116,7 +118,8 @@ class FlightLedger {
 
   const Options options_;
   std::size_t case_threads_ = 1;
-  std::map<std::size_t, Flight> flights_;
+  /// The cases handed over and not yet reported.
+  SequenceMap<Flight> flights_;
   std::deque<std::size_t> unsent_;
   /// Events for the run loop, from `ready_taken_` on. Taken to the last
   /// before the worker is heard again, they then leave the storage to the
