@@ -195,26 +195,34 @@ constexpr std::size_t kLowWater = 8;
 constexpr std::size_t kLowWaterOnThisThread = 256;
 
 /// The commands the supervisor sent and this worker has not yet started,
-/// filled by a reader thread of their own. Each arrival wakes the case loop
-/// through the result queue, as an empty completed case.
+/// filled by a reader thread of their own, or by the case loop itself where
+/// every case runs on its thread. Each arrival the reader takes in wakes the
+/// case loop through the result queue, as an empty completed case.
 class CommandInbox {
  public:
   /// `tell_output` answers a request for a running case's output so far, on
   /// the reader's thread: the cases' threads may all be stuck.
+  /// `read_by_loop`: no reader thread; the loop calls `read_here`.
   CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake,
-               std::size_t low_water, std::function<void(std::size_t)> tell_output)
+               std::size_t low_water, std::function<void(std::size_t)> tell_output,
+               bool read_by_loop)
       : pipes_(pipes),
-        wake_(std::move(wake)),
+        wake_(read_by_loop ? nullptr : std::move(wake)),
         low_water_(low_water),
         tell_output_(std::move(tell_output)) {
     // The first commands are on their way as the worker starts: read here,
     // they need not wait for the reader's thread to be scheduled.
-    if (read_once()) {
+    if (read_once() && !read_by_loop) {
       std::thread([this] {
         while (read_once()) {
         }
       }).detach();
     }
+  }
+
+  /// Waits for what the supervisor sends next, without a reader thread.
+  void read_here() {
+    if (!ended_) read_once();
   }
 
   /// The next cases to start beside the `running` ones, as the start rule
@@ -266,7 +274,7 @@ class CommandInbox {
         std::scoped_lock lock(lock_);
         ended_ = true;
       }
-      wake_->push(CompletedCase{});
+      if (wake_) wake_->push(CompletedCase{});
       return false;
     }
     pending_ += *read;
@@ -280,11 +288,12 @@ class CommandInbox {
       waiting_.insert(waiting_.end(), commands.begin(), commands.end());
       if (!commands.empty()) asked_ = false;
     }
-    wake_->push(CompletedCase{});
+    if (wake_) wake_->push(CompletedCase{});
     return true;
   }
 
   platform::WorkerPipes& pipes_;
+  /// Null where the loop reads for itself.
   std::shared_ptr<ResultQueue> wake_;
   const std::size_t low_water_;
   std::function<void(std::size_t)> tell_output_;
@@ -316,7 +325,8 @@ class CaseLoop {
             [this](std::size_t sequence) {
               if (sequence >= by_sequence_.size()) end_worker(101);
               reports_.output_so_far(sequence, output_so_far_of(by_sequence_[sequence]->name));
-            })) {}
+            },
+            reads_commands_itself(settings))) {}
 
   /// Runs cases until the supervisor sends no more and every one is back.
   void run() {
@@ -335,6 +345,13 @@ class CaseLoop {
       bool ran_here = false;
       for (std::size_t sequence : to_start) ran_here = start(sequence) || ran_here;
       if (no_more && running_.empty()) break;
+      if (!ran_here && reads_commands_itself(*settings_)) {
+        // Nothing runs and nothing waits: the supervisor hears what is back,
+        // and what it sends next is waited for here.
+        reports_.send();
+        inbox_.read_here();
+        continue;
+      }
       // A case run on this thread is back already: the next may start.
       if (!ran_here) {
         std::optional<CompletedCase> completed = results_->try_pop();
@@ -379,6 +396,15 @@ class CaseLoop {
     entry.started_at = now;
     entry.thread = start_case(settings_, descriptor, results_);
     return false;
+  }
+
+  /// Where every case runs on this thread, this thread reads the commands
+  /// too, between cases: a reader thread would only be woken by each
+  /// command the supervisor sends, and take the processor from it. Under a
+  /// time limit a reader must answer the supervisor while a case is stuck.
+  static bool reads_commands_itself(const Settings& settings) {
+    return settings.cases_on_the_worker_thread && !settings.may_run_beside_others &&
+           !settings.case_timeout;
   }
 
   /// Cases of a suite written for a serial runner run one after another on
