@@ -54,19 +54,18 @@ TEST_P(SequenceMapScenario, HoldsWhatTheStepsLeave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SequenceMapScenario,
-    testing::Values(
-        Scenario{"empty", {}, "", 0, ""},
-        Scenario{"kept", {"+3 c", "+0 a", "+7 g"}, "0=a 3=c 7=g", 3, "c"},
-        Scenario{"replaced", {"+2 b", "+2 B"}, "2=B", 2, "B"},
-        // The last value moves into the removed one's place and is still
-        // found by its own number.
-        Scenario{"first removed", {"+1 a", "+2 b", "+3 c", "-1"}, "2=b 3=c", 3, "c"},
-        Scenario{"middle removed", {"+1 a", "+2 b", "+3 c", "-2"}, "1=a 3=c", 3, "c"},
-        Scenario{"last removed", {"+1 a", "+2 b", "+3 c", "-3"}, "1=a 2=b", 3, ""},
-        Scenario{"removed twice", {"+1 a", "+2 b", "-1", "-1"}, "2=b", 1, ""},
-        Scenario{"never kept", {"+1 a", "-9"}, "1=a", 9, ""},
-        Scenario{"kept again", {"+1 a", "+2 b", "-1", "+1 z"}, "1=z 2=b", 2, "b"},
-        Scenario{"all removed", {"+4 d", "+5 e", "-5", "-4"}, "", 4, ""}),
+    testing::Values(Scenario{"empty", {}, "", 0, ""},
+                    Scenario{"kept", {"+3 c", "+0 a", "+7 g"}, "0=a 3=c 7=g", 3, "c"},
+                    Scenario{"replaced", {"+2 b", "+2 B"}, "2=B", 2, "B"},
+                    // The last value moves into the removed one's place and is still
+                    // found by its own number.
+                    Scenario{"first removed", {"+1 a", "+2 b", "+3 c", "-1"}, "2=b 3=c", 3, "c"},
+                    Scenario{"middle removed", {"+1 a", "+2 b", "+3 c", "-2"}, "1=a 3=c", 3, "c"},
+                    Scenario{"last removed", {"+1 a", "+2 b", "+3 c", "-3"}, "1=a 2=b", 3, ""},
+                    Scenario{"removed twice", {"+1 a", "+2 b", "-1", "-1"}, "2=b", 1, ""},
+                    Scenario{"never kept", {"+1 a", "-9"}, "1=a", 9, ""},
+                    Scenario{"kept again", {"+1 a", "+2 b", "-1", "+1 z"}, "1=z 2=b", 2, "b"},
+                    Scenario{"all removed", {"+4 d", "+5 e", "-5", "-4"}, "", 4, ""}),
     [](const testing::TestParamInfo<Scenario>& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
