@@ -433,6 +433,68 @@ TEST(AdoptedReflection, UnitTestTellsWhatTheRunFound) {
   }
 }
 
+// A suite's or the environment's tear-down that fails, outside every test,
+// fails the run as it fails GoogleTest's, and says why, wherever it ran: at
+// a worker's end, between two suites in one worker (inside the next suite's
+// first case, whose output is not shown), or in one process.
+TEST(AdoptedTearDowns, AFailureOutsideEveryTestFailsTheRun) {
+  const std::string suite = "error: TearDownTestSuite() of Torn failed, outside every case\n";
+  const std::string environment =
+      "error: a test environment's TearDown() failed, outside every case\n";
+  const std::string worker =
+      "error: after its last case, a worker process ended with exit status 101\n";
+  const struct {
+    std::string name;
+    end_to_end::Environment environment;
+    int status;
+    std::string failure;
+    std::string said;
+  } runs[] = {
+      {"nothing fails", {}, 0, "", ""},
+      {"a suite, in workers",
+       {{"TEARDOWN_FAILS", "suite"}},
+       101,
+       "the suite's tear-down went wrong\n",
+       suite + worker},
+      {"a suite, between suites",
+       {{"TEARDOWN_FAILS", "suite"}, {"HARNESS_WORKER_PROCESSES", "1"}},
+       101,
+       "the suite's tear-down went wrong\n",
+       suite + worker},
+      {"a suite, in one process",
+       {{"TEARDOWN_FAILS", "suite"}, {"HARNESS_ISOLATE", "0"}},
+       101,
+       "the suite's tear-down went wrong\n",
+       suite},
+      {"the environment, in workers",
+       {{"TEARDOWN_FAILS", "environment"}, {"HARNESS_WORKER_PROCESSES", "1"}},
+       101,
+       "the environment's tear-down went wrong\n",
+       environment + worker},
+      {"the environment, in one process",
+       {{"TEARDOWN_FAILS", "environment"}, {"HARNESS_ISOLATE", "0"}},
+       101,
+       "the environment's tear-down went wrong\n",
+       environment},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    auto done = run_program(ADOPTED_FAILING_TEARDOWNS_PATH, {}, run.environment);
+    EXPECT_EQ(done.exit_code, run.status) << done.err;
+    EXPECT_NE(done.out.find("test result: ok. 2 passed; 0 failed;"), std::string::npos) << done.out;
+    if (run.said.empty()) {
+      EXPECT_EQ(done.err, "");
+      continue;
+    }
+    // The failure as GoogleTest words it, where the process printed it (in
+    // one process, after the summary; a worker's goes to standard error),
+    // then what failed and how the run ended.
+    EXPECT_TRUE(done.err.ends_with(run.said)) << done.err;
+    EXPECT_NE((done.out + done.err).find(": Failure\nFailed\n" + run.failure), std::string::npos)
+        << done.out << done.err;
+  }
+}
+
 // Named suites may share a process while the others may not: theirs run on
 // threads side by side, the others one at a time with nothing beside them,
 // in the same worker; death tests run where no case runs beside them.

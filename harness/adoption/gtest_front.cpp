@@ -275,8 +275,10 @@ int run_all_tests(bool keep_books) {
   auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.arguments[0]));
   if (!report_file) return report_error(report_file.error());
   options.report_file = *report_file;
-  const int status = harness_main(state.arguments, CaseTable(table.cases()), options);
-  finish_adopted_cases();
+  int status = harness_main(state.arguments, CaseTable(table.cases()), options);
+  // In one process the suites and environments end here; what fails there
+  // fails the run. A supervisor ran none of them.
+  if (!finish_adopted_cases()) status = kFailure;
   if (keep_books) settle_googletest_books();
   return status;
 }

@@ -37,6 +37,11 @@ struct ProcessState {
   /// The serial suite whose SetUpTestSuite ran last.
   testing::TestSuite* active_suite = nullptr;
   bool active_suite_failed = false;
+  /// A suite's or an environment's tear-down failed here.
+  bool failed_outside_cases = false;
+  /// Tear-downs that failed inside a case's capture, which holds what they
+  /// printed: what failed, and those failures, to be said at the end.
+  std::vector<std::pair<std::string, std::string>> unsaid;
   /// The rows whose test GoogleTest's runner ran in this process, which
   /// recorded its result itself, and how the reported cases ended.
   std::mutex ran_lock;
@@ -60,15 +65,37 @@ bool program_result_failed() {
   return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
 }
 
-void leave_active_suite(ProcessState& process) {
+/// The failures `result` holds from its part `first` on, as printed.
+std::string failures_from(const testing::TestResult& result, int first) {
+  std::string text;
+  for (int part = first; part < result.total_part_count(); ++part) {
+    if (result.GetTestPartResult(part).failed()) {
+      text += part_result_text(result.GetTestPartResult(part));
+    }
+  }
+  return text;
+}
+
+/// Tears the suite set up last down. Between two suites that happens in
+/// the next suite's first case, whose captured output takes what it
+/// prints: a failure there is said at the end instead, `said_now` false.
+void leave_active_suite(ProcessState& process, bool said_now) {
   if (process.active_suite == nullptr) return;
-  tear_down_test_suite(*process.active_suite);
-  process.active_suite = nullptr;
+  testing::TestSuite& suite = *std::exchange(process.active_suite, nullptr);
+  const int first = suite.ad_hoc_test_result().total_part_count();
+  if (!tear_down_test_suite(suite)) return;
+  process.failed_outside_cases = true;
+  const std::string what = "TearDownTestSuite() of " + std::string(suite.name());
+  if (said_now) {
+    say_failed_outside_cases(what);
+  } else {
+    process.unsaid.emplace_back(what, failures_from(suite.ad_hoc_test_result(), first));
+  }
 }
 
 void enter_suite(ProcessState& process, testing::TestSuite& suite) {
   if (process.active_suite == &suite) return;
-  leave_active_suite(process);
+  leave_active_suite(process, false);
   process.active_suite = &suite;
   clear_suite_result(suite);
   set_up_test_suite(suite);
@@ -193,12 +220,19 @@ void settle_googletest_books() {
   process.told.clear();
 }
 
-void finish_adopted_cases() {
-  tear_down_shared_suites();
+bool finish_adopted_cases() {
   ProcessState& process = state();
-  leave_active_suite(process);
+  for (const auto& [what, printed] : std::exchange(process.unsaid, {})) {
+    say_failed_outside_cases(what, printed);
+  }
+  if (tear_down_shared_suites()) process.failed_outside_cases = true;
+  leave_active_suite(process, true);
   std::scoped_lock lock(process.environments);
-  if (std::exchange(process.environments_set_up, false)) tear_down_environments();
+  if (std::exchange(process.environments_set_up, false) && tear_down_environments()) {
+    say_failed_outside_cases("a test environment's TearDown()");
+    process.failed_outside_cases = true;
+  }
+  return !process.failed_outside_cases;
 }
 
 void print_part_results_in_case_output() {

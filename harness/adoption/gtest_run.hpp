@@ -43,8 +43,10 @@ void settle_googletest_books();
 bool environments_failed_once(const std::function<bool()>& set_up);
 
 /// Tears down the suites and the environments, in a process whose cases
-/// are done; a second call finds nothing left to tear down.
-void finish_adopted_cases();
+/// are done; a second call finds nothing left to tear down. Says whether
+/// nothing failed outside the cases here: no suite's tear-down, neither
+/// between suites nor now, and no environment's.
+bool finish_adopted_cases();
 
 /// Prints each part result as GoogleTest's console printer does, into the
 /// case's output, instead of that printer: the start and end lines of each

@@ -159,13 +159,18 @@ void run_adopted_case_beside_others(const AdoptedTest& adopted) {
   if (recorder.skip_reason()) throw CaseSkipped{*recorder.skip_reason()};
 }
 
-void tear_down_shared_suites() {
+bool tear_down_shared_suites() {
   SharedState& state = shared();
   std::scoped_lock lock(state.lock);
+  bool failed = false;
   for (auto suite = state.suites.rbegin(); suite != state.suites.rend(); ++suite) {
-    tear_down_test_suite(*suite->first);
+    if (tear_down_test_suite(*suite->first)) {
+      say_failed_outside_cases("TearDownTestSuite() of " + std::string(suite->first->name()));
+      failed = true;
+    }
   }
   state.suites.clear();
+  return failed;
 }
 
 }  // namespace bridle::adoption

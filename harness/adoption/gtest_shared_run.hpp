@@ -29,7 +29,8 @@ bool some_suites_share_process();
 void run_adopted_case_beside_others(const AdoptedTest& adopted);
 
 /// Tears down every suite set up here for cases run beside others, in the
-/// reverse order of their set-up.
-void tear_down_shared_suites();
+/// reverse order of their set-up; says whether a tear-down failed, as it
+/// says on standard error.
+bool tear_down_shared_suites();
 
 }  // namespace bridle::adoption

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
 
@@ -34,18 +37,26 @@ void report_step_exception(const char* where) {
                                   text.c_str()) = testing::Message();
 }
 
+void say_failed_outside_cases(const std::string& what, const std::string& printed) {
+  std::fflush(stdout);
+  std::cout.flush();
+  std::cerr << printed << "error: " << what << " failed, outside every case\n" << std::flush;
+}
+
 void set_up_environments() {
   for (testing::Environment* environment : test_environments()) {
     guarded([&] { environment->SetUp(); }, "the test environment's SetUp()");
   }
 }
 
-void tear_down_environments() {
+bool tear_down_environments() {
+  clear_program_result();
   const auto& environments = test_environments();
   for (auto environment = environments.rbegin(); environment != environments.rend();
        ++environment) {
     guarded([&] { (*environment)->TearDown(); }, "the test environment's TearDown()");
   }
+  return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
 }
 
 }  // namespace bridle::adoption

@@ -30,8 +30,15 @@ void guarded(Step step, const char* where) {
 }
 
 /// Sets up the program's test environments in their order; tears them down
-/// in the reverse order. Failures go wherever the thread's failures go.
+/// in the reverse order, saying whether that failed. Failures go wherever
+/// the thread's failures go.
 void set_up_environments();
-void tear_down_environments();
+bool tear_down_environments();
+
+/// Says on standard error that `what` (a suite's or an environment's
+/// tear-down) failed, outside every case, after what it printed where that
+/// was not seen: the run then fails, as GoogleTest's fails for a failed
+/// test suite.
+void say_failed_outside_cases(const std::string& what, const std::string& printed = {});
 
 }  // namespace bridle::adoption

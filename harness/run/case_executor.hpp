@@ -55,6 +55,10 @@ class CaseExecutor {
   /// now, while others still run or end (destroying the executor waits for
   /// them all).
   virtual void let_workers_end() {}
+  /// Every case is back and the run is over but for its verdict: worker
+  /// processes end now, and what failed as they ended (outside every case)
+  /// counts in `failed_outside_cases`.
+  virtual void finish_run() {}
   /// The run ends with cases still running: they are never reported, and
   /// what they hold (children, temporary directories) is ended now.
   virtual void abandon() = 0;

@@ -362,6 +362,8 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     if (auto done = run.run_list(prepared.benchmark_list, 1, false, true); !done)
       return failed(done.error());
   }
+  // A worker's end may still fail the run: it is awaited before the verdict.
+  if (!run.stopped()) executor->finish_run();
   if (auto done = output.stop_holding(); !done) return std::unexpected(done.error());
   state.run_time = Duration::from_chrono(Clock::now() - started);
   return run_verdict(formats, *executor, state);

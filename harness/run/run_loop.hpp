@@ -49,8 +49,9 @@ struct RunOptions {
   std::function<std::expected<void, std::string>(Settings&, const HarnessEnvironment&)>
       complete_settings;
   /// What a worker does once its supervisor has no more cases, before it
-  /// ends (a front end's clean-up of state its cases shared).
-  std::function<void()> before_worker_ends;
+  /// ends (a front end's clean-up of state its cases shared); false when
+  /// something failed there, outside every case, which then fails the run.
+  std::function<bool()> before_worker_ends;
   /// A report file a front end asks for, written beside the console report
   /// in this format (JUnit or JSON); it takes the place of XML_OUTPUT_FILE.
   std::optional<ReportFileRequest> report_file;

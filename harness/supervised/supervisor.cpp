@@ -5,6 +5,7 @@
 #include "bridle/harness/supervised/flight_ledger.hpp"
 #include "bridle/harness/supervised/worker_link.hpp"
 #include "bridle/harness/supervised/worker_pool.hpp"
+#include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"
 
@@ -112,7 +113,17 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void use_fresh_process() override { link_.end_idle(); }
 
-  void let_workers_end() override { link_.let_end(); }
+  void let_workers_end() override {
+    link_.finish_sending();
+    link_.let_end();
+  }
+
+  void finish_run() override {
+    if (!link_.running()) return;
+    let_workers_end();
+    if (auto drained = drain_until_end(); !drained) return;
+    on_worker_end(WorkerEndCause::by_itself, Clock::now());
+  }
 
   void abandon() override {
     link_.abandon();
@@ -121,7 +132,9 @@ class SupervisedExecutor final : public CaseExecutor {
 
   // Relayed output goes through the report output, in its turn.
   bool cases_write_standard_output() const override { return false; }
-  bool failed_outside_cases() const override { return ledger_.failed_outside_cases(); }
+  bool failed_outside_cases() const override {
+    return failed_as_it_ended_ || ledger_.failed_outside_cases();
+  }
 
  private:
   /// Relays the output and hands the reports to the ledger.
@@ -143,13 +156,23 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void on_worker_end(WorkerEndCause cause, Clock::time_point now) {
     asked_at_.reset();
-    // Told that nothing more comes, with all it was sent back: its end is
-    // the one expected, as when it is told so as the run ends.
-    if (cause == WorkerEndCause::by_itself && link_.sending_finished() && !ledger_.worker_busy()) {
-      (void)link_.reap();
+    const bool asked_to_end =
+        cause == WorkerEndCause::by_itself && link_.sending_finished() && !ledger_.worker_busy();
+    WorkerLink::Ending ending = link_.reap();
+    // Told that nothing more comes, with all it was sent back: the end it
+    // was asked for, unless it failed on its way out (a front end's
+    // clean-up after its last case), which fails the run.
+    if (asked_to_end) {
+      const platform::ProcessEnd& end = ending.death.end;
+      if (end.signal == 0 && end.exit_status == 0) return;
+      failed_as_it_ended_ = true;
+      const std::string how = end.signal != 0 ? platform::fatal_signal_text(end.signal)
+                                              : "ended with exit status " +
+                                                    std::to_string(end.exit_status.value_or(-1));
+      (void)platform::write_all(platform::StdStream::error,
+                                "error: after its last case, a worker process " + how + "\n");
       return;
     }
-    WorkerLink::Ending ending = link_.reap();
     ledger_.on_worker_end(ending.death, ending.board, cause, now);
     if (auto failure = ledger_.take_outside_failure()) {
       (void)platform::write_all(platform::StdStream::error, "error: " + *failure + "\n");
@@ -167,6 +190,8 @@ class SupervisedExecutor final : public CaseExecutor {
   FlightLedger ledger_;
   WorkerLink link_;
   bool all_handed_over_ = false;
+  /// A worker failed as it ended, after its last case.
+  bool failed_as_it_ended_ = false;
   /// When the worker was asked what its cases past their deadlines printed.
   std::optional<Clock::time_point> asked_at_;
 };

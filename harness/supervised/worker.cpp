@@ -440,7 +440,7 @@ class CaseLoop {
 }  // namespace
 
 void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
-                const std::function<void()>& before_ending, const PreparedRun* selected) {
+                const std::function<bool()>& before_ending, const PreparedRun* selected) {
   if (!platform::end_with_parent(role.supervisor)) {
     (void)platform::write_all(platform::StdStream::error,
                               "error: " + std::string(kWorkerVariable) +
@@ -449,7 +449,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
   }
   worker_journal::start(role.journal);
   CaseLoop(settings, table, role, selected).run();
-  if (before_ending) before_ending();
+  if (before_ending && !before_ending()) end_worker(101);
   end_worker(0);
 }
 

@@ -28,11 +28,13 @@ std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment
 
 /// Runs the cases the supervisor names, as they come, and sends back their
 /// results; ends the process once the supervisor has no more.
-/// `before_ending`, when given, runs once the supervisor has no more cases.
+/// `before_ending`, when given, runs once the supervisor has no more cases;
+/// when it fails, the worker ends with the harness's failure status, which
+/// fails the run.
 /// A worker forked from its supervisor is given the supervisor's
 /// selection, which it would otherwise make again from the same settings.
 [[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
-                             const std::function<void()>& before_ending = nullptr,
+                             const std::function<bool()>& before_ending = nullptr,
                              const PreparedRun* selected = nullptr);
 
 }  // namespace bridle

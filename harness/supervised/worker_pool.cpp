@@ -76,6 +76,12 @@ class WorkerPool final : public CaseExecutor {
     for (Slot& slot : slots_) tell_when_all_handed(slot);
   }
 
+  // Told all at once, they end side by side; each is then awaited.
+  void finish_run() override {
+    for (Slot& slot : slots_) slot.executor->let_workers_end();
+    for (Slot& slot : slots_) slot.executor->finish_run();
+  }
+
   void use_fresh_process() override {
     for (Slot& slot : slots_) slot.executor->use_fresh_process();
   }
