@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -16,7 +15,7 @@
 #include "bridle/harness/execution/capture.hpp"
 #include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/run/selection.hpp"
-#include "bridle/harness/supervised/start_rule.hpp"
+#include "bridle/harness/supervised/command_inbox.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/environment.hpp"
@@ -193,117 +192,6 @@ constexpr std::size_t kLowWater = 8;
 /// which the supervisor hands over more at a time (a quarter of them):
 /// they finish faster than a request for more travels.
 constexpr std::size_t kLowWaterOnThisThread = 256;
-
-/// The commands the supervisor sent and this worker has not yet started,
-/// filled by a reader thread of their own, or by the case loop itself where
-/// every case runs on its thread. Each arrival the reader takes in wakes the
-/// case loop through the result queue, as an empty completed case.
-class CommandInbox {
- public:
-  /// `tell_output` answers a request for a running case's output so far, on
-  /// the reader's thread: the cases' threads may all be stuck.
-  /// `read_by_loop`: no reader thread; the loop calls `read_here`.
-  CommandInbox(platform::WorkerPipes& pipes, std::shared_ptr<ResultQueue> wake,
-               std::size_t low_water, std::function<void(std::size_t)> tell_output,
-               bool read_by_loop)
-      : pipes_(pipes),
-        wake_(read_by_loop ? nullptr : std::move(wake)),
-        low_water_(low_water),
-        tell_output_(std::move(tell_output)) {
-    // The first commands are on their way as the worker starts: read here,
-    // they need not wait for the reader's thread to be scheduled.
-    if (read_once() && !read_by_loop) {
-      std::thread([this] {
-        while (read_once()) {
-        }
-      }).detach();
-    }
-  }
-
-  /// Waits for what the supervisor sends next, without a reader thread.
-  void read_here() {
-    if (!ended_) read_once();
-  }
-
-  /// The next cases to start beside the `running` ones, as the start rule
-  /// says (`alone` tells which of them run with nothing beside them), and
-  /// whether no more will ever come.
-  template <class Alone>
-  bool take_startable(std::size_t running, Alone alone, std::vector<std::size_t>& to_start) {
-    std::scoped_lock lock(lock_);
-    while (!waiting_.empty()) {
-      const auto& command = waiting_.front();
-      const StartStep step =
-          next_start({command.case_threads, alone(command.sequence)}, running + to_start.size());
-      if (step == StartStep::wait) break;
-      to_start.push_back(command.sequence);
-      waiting_.pop_front();
-      if (step == StartStep::start_alone) break;
-    }
-    return ended_ && waiting_.empty();
-  }
-
-  /// Whether no case waits to start.
-  bool nothing_waits() {
-    std::scoped_lock lock(lock_);
-    return waiting_.empty();
-  }
-
-  /// Whether the supervisor must send more cases soon.
-  bool starving(std::size_t running) {
-    std::scoped_lock lock(lock_);
-    return waiting_.size() <= running + low_water_;
-  }
-
-  /// Whether the supervisor must send more cases soon and has not been
-  /// asked since the last ones came: it hands over a case for each result,
-  /// so the results it has heard of are what it refills with.
-  bool starving_unasked(std::size_t running) {
-    std::scoped_lock lock(lock_);
-    if (asked_ || waiting_.size() > running + low_water_) return false;
-    asked_ = true;
-    return true;
-  }
-
- private:
-  /// Takes in what one read brings; false once no more will come.
-  bool read_once() {
-    auto read = pipes_.read_commands();
-    if (!read || read->empty()) {
-      {
-        std::scoped_lock lock(lock_);
-        ended_ = true;
-      }
-      if (wake_) wake_->push(CompletedCase{});
-      return false;
-    }
-    pending_ += *read;
-    auto commands = worker_protocol::take_run_commands(pending_);
-    for (const auto& command : commands) {
-      if (command.tell_output) tell_output_(command.sequence);
-    }
-    std::erase_if(commands, [](const auto& command) { return command.tell_output; });
-    {
-      std::scoped_lock lock(lock_);
-      waiting_.insert(waiting_.end(), commands.begin(), commands.end());
-      if (!commands.empty()) asked_ = false;
-    }
-    if (wake_) wake_->push(CompletedCase{});
-    return true;
-  }
-
-  platform::WorkerPipes& pipes_;
-  /// Null where the loop reads for itself.
-  std::shared_ptr<ResultQueue> wake_;
-  const std::size_t low_water_;
-  std::function<void(std::size_t)> tell_output_;
-  /// Bytes of a command not yet whole; only the reading thread touches them.
-  std::string pending_;
-  std::mutex lock_;
-  std::deque<worker_protocol::RunCommand> waiting_;
-  bool ended_ = false;
-  bool asked_ = false;
-};
 
 /// Starts the cases the supervisor names as places free up, and sends each
 /// start and result back.
