@@ -1,5 +1,7 @@
 #include "bridle/harness/adoption/gtest_access.hpp"
 
+#include <mutex>
+
 #include "bridle/harness/adoption/gtest_steps.hpp"
 #include "src/gtest-internal-inl.h"
 
@@ -187,13 +189,27 @@ class RefusingDeathTestFactory final : public testing::internal::DeathTestFactor
   bool Create(const char* statement, testing::Matcher<const std::string&> matcher, const char* file,
               int line, testing::internal::DeathTest** test) override {
     if (refuses_() || own_ == nullptr) {
-      testing::internal::DeathTest::set_last_death_test_message(reason_);
+      leave_reason();
       return false;
     }
     return own_->Create(statement, std::move(matcher), file, line, test);
   }
 
  private:
+  /// GoogleTest keeps the last death test's message in one string, which
+  /// the failing test reads after this returns: death tests refused on
+  /// threads side by side would write it at once. It is written only where
+  /// it says something else (a death test run alone wrote it last), under
+  /// the lock, so that one refusal never writes what another reads.
+  void leave_reason() {
+    std::scoped_lock lock(lock_);
+    const char* last = testing::internal::DeathTest::LastMessage();
+    if (last == nullptr || reason_ != last) {
+      testing::internal::DeathTest::set_last_death_test_message(reason_);
+    }
+  }
+
+  std::mutex lock_;
   std::string reason_;
   bool (*refuses_)();
   std::unique_ptr<testing::internal::DeathTestFactory> own_;
