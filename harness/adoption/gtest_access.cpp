@@ -107,14 +107,6 @@ void clear(const testing::TestResult& result) {
   (const_cast<testing::TestResult&>(result).*member(TestResultClear{}))();
 }
 
-int failed_part_count(const testing::TestResult& result) {
-  int failed = 0;
-  for (int part = 0; part < result.total_part_count(); ++part) {
-    if (result.GetTestPartResult(part).failed()) ++failed;
-  }
-  return failed;
-}
-
 /// Runs a suite-level step as GoogleTest's runner does, with the suite as
 /// the current one; an escaping exception becomes a failure of the suite.
 void run_suite_step(testing::TestSuite& suite, void (testing::TestSuite::*step)(),
@@ -150,10 +142,8 @@ void set_up_test_suite(testing::TestSuite& suite) {
   run_suite_step(suite, member(SuiteSetUp{}), "SetUpTestSuite()");
 }
 
-bool tear_down_test_suite(testing::TestSuite& suite) {
-  const int failed_before = failed_part_count(suite.ad_hoc_test_result());
+void tear_down_test_suite(testing::TestSuite& suite) {
   run_suite_step(suite, member(SuiteTearDown{}), "TearDownTestSuite()");
-  return failed_part_count(suite.ad_hoc_test_result()) != failed_before;
 }
 
 void clear_suite_result(const testing::TestSuite& suite) { clear(suite.ad_hoc_test_result()); }

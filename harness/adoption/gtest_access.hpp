@@ -30,8 +30,7 @@ void record_result_elsewhere(testing::TestSuite& suite, testing::TestInfo& test,
 /// counts as GoogleTest's current one, so that a failure there is recorded
 /// in the suite's own result; an exception it throws is recorded as one.
 void set_up_test_suite(testing::TestSuite& suite);
-/// Says whether the tear-down recorded a failure.
-bool tear_down_test_suite(testing::TestSuite& suite);
+void tear_down_test_suite(testing::TestSuite& suite);
 /// Forgets what the suite's set-up and tear-down recorded.
 void clear_suite_result(const testing::TestSuite& suite);
 

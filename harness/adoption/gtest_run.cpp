@@ -65,31 +65,20 @@ bool program_result_failed() {
   return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
 }
 
-/// The failures `result` holds from its part `first` on, as printed.
-std::string failures_from(const testing::TestResult& result, int first) {
-  std::string text;
-  for (int part = first; part < result.total_part_count(); ++part) {
-    if (result.GetTestPartResult(part).failed()) {
-      text += part_result_text(result.GetTestPartResult(part));
-    }
-  }
-  return text;
-}
-
 /// Tears the suite set up last down. Between two suites that happens in
 /// the next suite's first case, whose captured output takes what it
 /// prints: a failure there is said at the end instead, `said_now` false.
 void leave_active_suite(ProcessState& process, bool said_now) {
   if (process.active_suite == nullptr) return;
   testing::TestSuite& suite = *std::exchange(process.active_suite, nullptr);
-  const int first = suite.ad_hoc_test_result().total_part_count();
-  if (!tear_down_test_suite(suite)) return;
+  std::string failures = tear_down_suite_failures(suite);
+  if (failures.empty()) return;
   process.failed_outside_cases = true;
   const std::string what = "TearDownTestSuite() of " + std::string(suite.name());
   if (said_now) {
     say_failed_outside_cases(what);
   } else {
-    process.unsaid.emplace_back(what, failures_from(suite.ad_hoc_test_result(), first));
+    process.unsaid.emplace_back(what, std::move(failures));
   }
 }
 
@@ -133,6 +122,19 @@ std::string failure_summary(int failures) {
 }
 
 void use_adopted_table(const AdoptedTable& table) { state().table = &table; }
+
+std::string tear_down_suite_failures(testing::TestSuite& suite) {
+  const testing::TestResult& result = suite.ad_hoc_test_result();
+  const int first = result.total_part_count();
+  tear_down_test_suite(suite);
+  std::string failures;
+  for (int part = first; part < result.total_part_count(); ++part) {
+    if (result.GetTestPartResult(part).failed()) {
+      failures += part_result_text(result.GetTestPartResult(part));
+    }
+  }
+  return failures;
+}
 
 bool environments_failed_once(const std::function<bool()>& set_up) {
   ProcessState& process = state();

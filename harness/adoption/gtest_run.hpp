@@ -12,6 +12,10 @@ namespace bridle::adoption {
 /// the message, a line end); nothing for a success.
 std::string part_result_text(const testing::TestPartResult& result);
 
+/// Tears the suite down as GoogleTest's runner does; gives the failures
+/// that recorded, as printed (nothing: it did not fail).
+std::string tear_down_suite_failures(testing::TestSuite& suite);
+
 /// What a failed case's verdict says of its failures.
 std::string failure_summary(int failures);
 

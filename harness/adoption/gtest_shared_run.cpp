@@ -164,7 +164,7 @@ bool tear_down_shared_suites() {
   std::scoped_lock lock(state.lock);
   bool failed = false;
   for (auto suite = state.suites.rbegin(); suite != state.suites.rend(); ++suite) {
-    if (tear_down_test_suite(*suite->first)) {
+    if (!tear_down_suite_failures(*suite->first).empty()) {
       say_failed_outside_cases("TearDownTestSuite() of " + std::string(suite->first->name()));
       failed = true;
     }
