@@ -113,10 +113,7 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void use_fresh_process() override { link_.end_idle(); }
 
-  void let_workers_end() override {
-    link_.finish_sending();
-    link_.let_end();
-  }
+  void let_workers_end() override { link_.let_end(); }
 
   void finish_run() override {
     if (!link_.running()) return;

@@ -233,15 +233,15 @@ class CaseLoop {
       bool ran_here = false;
       for (std::size_t sequence : to_start) ran_here = start(sequence) || ran_here;
       if (no_more && running_.empty()) break;
-      if (!ran_here && reads_commands_itself(*settings_)) {
-        // Nothing runs and nothing waits: the supervisor hears what is back,
-        // and what it sends next is waited for here.
-        reports_.send();
-        inbox_.read_here();
-        continue;
-      }
       // A case run on this thread is back already: the next may start.
       if (!ran_here) {
+        if (reads_commands_itself(*settings_)) {
+          // Nothing runs and nothing waits: the supervisor hears what is
+          // back, and what it sends next is waited for here.
+          reports_.send();
+          inbox_.read_here();
+          continue;
+        }
         std::optional<CompletedCase> completed = results_->try_pop();
         if (!completed) {
           // The supervisor must send more cases soon: it hears now.

@@ -154,7 +154,7 @@ WorkerLink::Ending WorkerLink::reap() {
 }
 
 void WorkerLink::let_end() {
-  if (worker_) worker_->process.close_commands();
+  finish_sending();
   if (spare_) spare_->process.close_commands();
 }
 

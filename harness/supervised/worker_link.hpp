@@ -99,8 +99,8 @@ class WorkerLink {
   /// Ends the worker, which has nothing in flight, by telling it that no
   /// more comes.
   void end_idle();
-  /// Tells the worker and the spare, which have nothing in flight, that no
-  /// more comes, without waiting for them to end.
+  /// Tells the worker (as `finish_sending` does) and the spare, which have
+  /// nothing in flight, that no more comes, without waiting for them to end.
   void let_end();
   /// Ends the worker with its work in flight, as an interrupt would, and
   /// the spare.
