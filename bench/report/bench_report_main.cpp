@@ -213,36 +213,9 @@ void report_retries() {
                        "2", "no retries", "`HARNESS_RETRIES=2`", 1.02});
 }
 
-}  // namespace
-
-// `bench_report supervision`, `bench_report one-case`, `bench_report groups`
-// and `bench_report retries` print that section alone.
-
-int main(int argc, char** argv) {
-  print_machine();
-#ifdef SUITED_ADOPTED
-  if (argc > 1 && std::string(argv[1]) == "adoption") {
-    bench::report_adoption(kRuns);
-    return 0;
-  }
-#endif
-  if (argc > 1 && std::string(argv[1]) == "supervision") {
-    report_supervision();
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "one-case") {
-    report_one_case();
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "groups") {
-    report_groups();
-    return 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "retries") {
-    report_retries();
-    return 0;
-  }
-
+/// 10,000 trivial cases as whole processes beside GoogleTest and doctest,
+/// the start to the first case, and the floor of a thread per case.
+void report_trivial_cases() {
   std::printf("## 10,000 trivial cases, whole process, output to /dev/null\n\n");
   std::printf("| program | wall | per case | peak memory |\n| --- | --- | --- | --- |\n");
   auto serial = bench::median_run(trivial_suite("1", "0", "10000"), kRuns);
@@ -289,7 +262,9 @@ int main(int argc, char** argv) {
               two.seconds / gtest.seconds);
   if (doctest.seconds > 0) std::printf(", %.1f× doctest", two.seconds / doctest.seconds);
   std::printf(" (wall time of the whole process).\n");
+}
 
+void report_child_start() {
   std::printf("\n## Starting a trivial child with three pipes\n\n");
   // Rounds of each in turn, so that the machine's drift touches both alike.
   std::vector<double> layers, bares;
@@ -302,7 +277,9 @@ int main(int argc, char** argv) {
   std::printf("| way | per child | ratio |\n| --- | --- | --- |\n");
   std::printf("| bare posix_spawn | %.1f µs | 1.00× |\n", bare * 1e6);
   std::printf("| process layer | %.1f µs | %.2f× |\n", layer * 1e6, layer / bare);
+}
 
+void report_reading_output() {
   std::printf("\n## Reading 1 GiB from a child's standard output\n\n");
   auto through_layer = bench::median_run({{READ_OUTPUT}, {}}, kRuns);
   auto cat = bench::median_run(
@@ -319,19 +296,58 @@ int main(int argc, char** argv) {
               through_layer.peak_mib, through_layer.peak_mib * kMiB / kReadBytes);
   std::printf("\nSpeed against cat: %.2f×; against the floor of capturing: %.2f×.\n",
               cat.seconds / through_layer.seconds, floor / through_layer.seconds);
+}
 
-  report_supervision();
-  report_groups();
-  report_retries();
-#ifdef SUITED_ADOPTED
-  bench::report_adoption(kRuns);
-#endif
-
+void report_spinning_cases() {
   std::printf("\n## 100 cases each spinning 20 ms of processor time\n\n");
   auto spin_one = bench::median_run(trivial_suite("1", "20", "100"), kRuns);
   auto spin_two = bench::median_run(trivial_suite("2", "20", "100"), kRuns);
   std::printf("| workers | wall |\n| --- | --- |\n| 1 | %.3f s |\n| 2 | %.3f s |\n",
               spin_one.seconds, spin_two.seconds);
   std::printf("\nSpeed-up with 2 workers: %.2f×.\n", spin_one.seconds / spin_two.seconds);
+}
+
+#ifdef SUITED_ADOPTED
+void report_adoption() { bench::report_adoption(kRuns); }
+#endif
+
+/// A section that `bench_report NAME` prints alone.
+struct Section {
+  const char* name;
+  void (*report)();
+};
+
+constexpr Section kSections[] = {
+#ifdef SUITED_ADOPTED
+    {"adoption", report_adoption},
+#endif
+    {"supervision", report_supervision}, {"one-case", report_one_case},
+    {"groups", report_groups},           {"retries", report_retries},
+};
+
+}  // namespace
+
+// `bench_report NAME` prints the section of that name alone; without one,
+// the whole report.
+int main(int argc, char** argv) {
+  print_machine();
+  if (argc > 1) {
+    for (const Section& section : kSections) {
+      if (std::string(argv[1]) == section.name) {
+        section.report();
+        return 0;
+      }
+    }
+  }
+  report_trivial_cases();
+  report_child_start();
+  report_reading_output();
+  report_supervision();
+  report_groups();
+  report_retries();
+#ifdef SUITED_ADOPTED
+  report_adoption();
+#endif
+  report_spinning_cases();
   return 0;
 }
