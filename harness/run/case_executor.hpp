@@ -42,6 +42,9 @@ class CaseExecutor {
   /// Fails with an output error.
   virtual std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) = 0;
+  /// Whether `next` has an event at hand, which it gives without asking
+  /// anyone: a pool of executors takes those before it asks any of them.
+  virtual bool has_event_at_hand() const { return false; }
   /// Cases handed over from now on run in a process that has run none of
   /// the run's cases yet, where there is one (a supervised run); called
   /// while no case is handed over.

@@ -292,6 +292,13 @@ void FlightLedger::end_isolation(bool culprit_found) {
   suspect_death_.reset();
 }
 
+bool FlightLedger::has_event() const {
+  if (ready_taken_ != ready_.size()) return true;
+  return options_.announce_before_sending && suspects_.empty() &&
+         std::ranges::any_of(unsent_,
+                             [&](std::size_t sequence) { return !flight_at(sequence).announced; });
+}
+
 std::optional<FlightLedger::Event> FlightLedger::next_event() {
   if (ready_taken_ == ready_.size() && options_.announce_before_sending && suspects_.empty()) {
     for (std::size_t sequence : unsent_) {

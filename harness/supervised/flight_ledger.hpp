@@ -74,6 +74,8 @@ class FlightLedger {
 
   /// The next thing for the run loop to hear: a start or a completed case.
   std::optional<Event> next_event();
+  /// Whether `next_event` has one.
+  bool has_event() const;
   /// A worker died while no case ran in it: the run has not succeeded, and
   /// this text (once) says so.
   std::optional<std::string> take_outside_failure();

@@ -60,6 +60,8 @@ class SupervisedExecutor final : public CaseExecutor {
 
   void all_handed_over() override { all_handed_over_ = true; }
 
+  bool has_event_at_hand() const override { return ledger_.has_event(); }
+
   std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
     for (;;) {

@@ -13,6 +13,8 @@ namespace {
 /// while. A result of another worker waits no longer than this.
 constexpr auto kFirstSlice = std::chrono::milliseconds(1);
 constexpr auto kLongestSlice = std::chrono::milliseconds(25);
+/// A deadline that has passed: the worker is asked without waiting.
+constexpr CaseExecutor::Clock::time_point kLongPast{};
 
 class WorkerPool final : public CaseExecutor {
  public:
@@ -48,10 +50,18 @@ class WorkerPool final : public CaseExecutor {
 
   std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
+    // What a worker already sent comes first: asking the others each time
+    // would cost a system call per event.
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+      const std::size_t index = (turn_ + k) % slots_.size();
+      if (slots_[index].handed != 0 && slots_[index].executor->has_event_at_hand()) {
+        return taken(index, slots_[index].executor->next(kLongPast));
+      }
+    }
     for (;;) {
       // Each worker is asked what it has without waiting: a deadline
-      // already past says so.
-      const auto asked_at = Clock::now();
+      // long past says so.
+      const auto asked_at = kLongPast;
       for (std::size_t k = 0; k < slots_.size(); ++k) {
         const std::size_t index = (turn_ + k) % slots_.size();
         if (slots_[index].handed == 0) continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,67 @@ TEST(WorkerRouting, ClassesStayWhereTheyWentOthersGoToTheLeastLoaded) {
     EXPECT_EQ(routing.route(arrival.class_name, arrival.loads), arrival.worker)
         << "arrival " << index << " (" << arrival.class_name << ")";
   }
+}
+
+// A worker whose reports are all in: each case it is handed is back at
+// once, at hand, but for a case of the class "Running", which runs on. It
+// counts the times it was asked with nothing at hand, each of which a real
+// worker pays for with a system call.
+class AnsweredWorker final : public CaseExecutor {
+ public:
+  explicit AnsweredWorker(std::size_t& asked_empty) : asked_empty_(asked_empty) {}
+
+  void start(const RunEntry& entry) override {
+    if (entry.descriptor.class_name == "Running") return;
+    CompletedCase completed{entry.descriptor, CaseResult{}, std::nullopt, ""};
+    completed.sequence = entry.sequence;
+    at_hand_.push_back(std::move(completed));
+  }
+  std::expected<std::optional<Event>, platform::PlatformError> next(
+      std::optional<Clock::time_point>) override {
+    if (at_hand_.empty()) {
+      ++asked_empty_;
+      return std::nullopt;
+    }
+    Event event = std::move(at_hand_.front());
+    at_hand_.pop_front();
+    return event;
+  }
+  bool has_event_at_hand() const override { return !at_hand_.empty(); }
+  void abandon() override {}
+
+ private:
+  std::size_t& asked_empty_;
+  std::deque<CompletedCase> at_hand_;
+};
+
+TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
+  std::size_t first_asked = 0;
+  std::size_t second_asked = 0;
+  std::vector<std::unique_ptr<CaseExecutor>> workers;
+  workers.push_back(std::make_unique<AnsweredWorker>(first_asked));
+  workers.push_back(std::make_unique<AnsweredWorker>(second_asked));
+  auto pool = make_worker_pool(std::move(workers));
+
+  // Suite_A goes to the first worker, which has them all back; the second
+  // runs a long case.
+  std::vector<RunEntry> entries(4);
+  const char* classes[] = {"Suite_A", "Running", "Suite_A", "Suite_A"};
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    entries[index].sequence = index;
+    entries[index].descriptor.class_name = classes[index];
+  }
+  for (const RunEntry& entry : entries) pool->start(entry);
+
+  std::vector<std::size_t> order;
+  for (std::size_t taken = 0; taken < 3; ++taken) {
+    auto event = pool->next(std::nullopt);
+    ASSERT_TRUE(event.has_value() && event->has_value()) << "event " << taken;
+    order.push_back(std::get<CompletedCase>(**event).sequence);
+  }
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_EQ(first_asked, 0u);
+  EXPECT_EQ(second_asked, 0u);
 }
 
 }  // namespace
