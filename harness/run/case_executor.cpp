@@ -21,7 +21,7 @@ class InProcessExecutor final : public CaseExecutor {
   std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
     if (announced_ != nullptr) {
-      const CaseDescriptor& descriptor = announced_->descriptor;
+      const CaseDescriptor& descriptor = *announced_->descriptor;
       threads_[descriptor.name] = {announced_->sequence,
                                    start_case(settings_, descriptor, results_)};
       announced_ = nullptr;

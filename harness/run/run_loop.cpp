@@ -160,6 +160,7 @@ class Run {
       while (gate.outstanding() < handed_at_most) {
         const RunEntry* entry = gate.next();
         if (entry == nullptr) break;
+        if (settings_.repetition.retries > 0) remember_descriptor(*entry);
         executor_.start(*entry);
       }
       if (last_run && gate.empty() && !all_handed_over) {
@@ -188,7 +189,7 @@ class Run {
 
   Status warn_of(const std::vector<const RunEntry*>& overdue) {
     for (const RunEntry* entry : overdue) {
-      if (auto done = format_.on_timeout(names_.shown(entry->descriptor, entry->sequence)); !done)
+      if (auto done = format_.on_timeout(names_.shown(*entry->descriptor, entry->sequence)); !done)
         return done;
     }
     return {};
@@ -198,22 +199,27 @@ class Run {
   /// is timed for the long-running warning.
   Status on_started(const RunEntry& entry, LongRunningWatch* watch) {
     auto deadline = Clock::now() + options_.long_running_after;
-    const CaseDescriptor& shown = names_.shown(entry.descriptor, entry.sequence);
+    const CaseDescriptor& shown = names_.shown(*entry.descriptor, entry.sequence);
     auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
                                                   : format_.on_case_start(shown);
     if (done && watch != nullptr) watch->started(entry, deadline);
     return done;
   }
 
+  void remember_descriptor(const RunEntry& entry) {
+    if (entry.sequence >= descriptor_of_.size()) descriptor_of_.resize(entry.sequence + 1);
+    descriptor_of_[entry.sequence] = entry.descriptor;
+  }
+
   /// A case is back: it runs again when it failed with tries left, else it
   /// is reported, and a failure stops the run with --fail-fast.
   Status on_completed(CompletedCase completed) {
     if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
-      RunEntry entry{completed.sequence, completed.descriptor};
-      completed.descriptor = names_.shown(entry.descriptor, entry.sequence);
-      if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
+      const std::size_t sequence = completed.sequence;
+      completed.descriptor = names_.shown(completed.descriptor, sequence);
+      if (settings_.repetition.retries > 0 && retries_.runs_again(sequence, completed)) {
         if (auto done = format_.on_retry(completed, state_); !done) return done;
-        run_again_.push_back(std::move(entry));
+        run_again_.push_back({sequence, descriptor_of_.at(sequence)});
         return {};
       }
     }
@@ -251,6 +257,9 @@ class Run {
   RepeatNames names_;
   /// The failed cases of the last round that run again.
   std::vector<RunEntry> run_again_;
+  /// With retries: the descriptor of each case handed over, by sequence
+  /// number, for the entry it runs again under.
+  std::vector<const CaseDescriptor*> descriptor_of_;
   bool stopped_ = false;
 };
 

@@ -32,57 +32,75 @@ std::uint64_t names_hash(const std::vector<RunEntry>& run_list) {
   hasher.write_u64(run_list.size());
   for (const auto& entry : run_list) {
     hasher.write_u64(2);
-    hasher.write(entry.descriptor.name);
+    hasher.write(entry.descriptor->name);
     hasher.write("\xFF");
     hasher.write_u64(0);
   }
   return hasher.finish();
 }
 
+/// A case the filters, skips and ignored mode keep, with its ignore flag
+/// as the mode leaves it.
+struct Kept {
+  const CaseDescriptor* descriptor;
+  bool ignore;
+};
+
 /// Hands each case that the filters, skips and ignored mode keep to `keep`,
-/// in table order, with its ignore flag as the mode leaves it.
+/// in table order.
 template <class Keep>
 void each_selected(const Settings& settings, CaseTable table, Keep keep) {
   for (const CaseDescriptor& entry : table) {
     if (!settings.filters.empty() && !any_matches(settings, settings.filters, entry.name)) continue;
     if (any_matches(settings, settings.skip, entry.name)) continue;
     if (settings.exclude_should_panic && entry.should_panic.mode != ShouldPanic::Mode::no) continue;
-    CaseDescriptor kept = entry;
+    bool ignore = entry.ignore;
     switch (settings.run_ignored) {
       case RunIgnored::no:
         break;
       case RunIgnored::include:
-        kept.ignore = false;
+        ignore = false;
         break;
       case RunIgnored::only:
-        if (!kept.ignore) continue;
-        kept.ignore = false;
+        if (!ignore) continue;
+        ignore = false;
         break;
     }
-    keep(kept);
+    keep(Kept{&entry, ignore});
   }
 }
 
-/// Keeps the shard's share of the selection, in selection order.
-void keep_shard(const Partition& partition, std::vector<CaseDescriptor>& selected) {
+/// The shard's share of the selection, in selection order.
+std::vector<Kept> shard_of(const Settings& settings, CaseTable table) {
+  std::vector<Kept> selected;
+  selected.reserve(table.size());
+  each_selected(settings, table, [&](Kept kept) { selected.push_back(kept); });
   std::vector<std::string_view> names;
   names.reserve(selected.size());
-  for (const auto& descriptor : selected) names.push_back(descriptor.name);
-  const std::vector<bool> share = shard_share(partition, names);
-  std::size_t kept = 0;
+  for (const Kept& kept : selected) names.push_back(kept.descriptor->name);
+  const std::vector<bool> share = shard_share(*settings.partition, names);
+  std::size_t in_share = 0;
   for (std::size_t i = 0; i < selected.size(); ++i) {
-    if (share[i]) selected[kept++] = selected[i];
+    if (share[i]) selected[in_share++] = selected[i];
   }
-  selected.resize(kept);
+  selected.resize(in_share);
+  return selected;
 }
 
 }  // namespace
 
 std::vector<CaseDescriptor> select_cases(const Settings& settings, CaseTable table) {
   std::vector<CaseDescriptor> selected;
-  selected.reserve(table.size());
-  each_selected(settings, table, [&](const CaseDescriptor& kept) { selected.push_back(kept); });
-  if (settings.partition) keep_shard(*settings.partition, selected);
+  auto keep = [&](Kept kept) {
+    selected.push_back(*kept.descriptor);
+    selected.back().ignore = kept.ignore;
+  };
+  if (settings.partition) {
+    for (Kept kept : shard_of(settings, table)) keep(kept);
+  } else {
+    selected.reserve(table.size());
+    each_selected(settings, table, keep);
+  }
   return selected;
 }
 
@@ -90,17 +108,23 @@ PreparedRun prepare_run(const Settings& settings, CaseTable table) {
   PreparedRun run;
   run.run_list.reserve(table.size());
   std::size_t sequence = 0;
-  auto add = [&](CaseDescriptor descriptor) {
+  auto add = [&](Kept kept) {
     // Without --bench a benchmark runs as a plain case.
-    if (!settings.bench) descriptor.benchmark = false;
-    auto& list = descriptor.benchmark ? run.benchmark_list : run.run_list;
+    const bool benchmark = settings.bench && kept.descriptor->benchmark;
+    const CaseDescriptor* descriptor = kept.descriptor;
+    if (kept.ignore != descriptor->ignore || benchmark != descriptor->benchmark) {
+      CaseDescriptor& altered = run.altered.emplace_back(*descriptor);
+      altered.ignore = kept.ignore;
+      altered.benchmark = benchmark;
+      descriptor = &altered;
+    }
+    auto& list = benchmark ? run.benchmark_list : run.run_list;
     list.push_back({sequence++, descriptor});
   };
-  // A shard is taken from the whole selection, before any shuffle. Without
-  // one the cases go straight into the lists, without a selected copy of the
-  // table on the side: a table of many cases is held once.
+  // A shard is taken from the whole selection, before any shuffle. The
+  // entries point into the table: a table of many cases is held once.
   if (settings.partition) {
-    for (CaseDescriptor& descriptor : select_cases(settings, table)) add(descriptor);
+    for (Kept kept : shard_of(settings, table)) add(kept);
   } else {
     each_selected(settings, table, add);
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace bridle {
 /// A selected case with its position in selection order.
 struct RunEntry {
   std::size_t sequence = 0;
-  CaseDescriptor descriptor;
+  /// The table's descriptor, or the prepared run's copy where selection
+  /// changed it; either outlives the run.
+  const CaseDescriptor* descriptor = nullptr;
 };
 
 /// What a run takes from selection.
@@ -24,6 +27,16 @@ struct PreparedRun {
   std::vector<RunEntry> benchmark_list;
   std::size_t filtered_out = 0;
   std::optional<std::uint64_t> shuffle_seed;
+  /// The descriptors selection changed (an ignored case run anyway, a
+  /// benchmark run as a plain case), which entries point to. A deque keeps
+  /// them in place as it grows and as the prepared run moves.
+  std::deque<CaseDescriptor> altered;
+
+  PreparedRun() = default;
+  PreparedRun(PreparedRun&&) = default;
+  PreparedRun& operator=(PreparedRun&&) = default;
+  PreparedRun(const PreparedRun&) = delete;
+  PreparedRun& operator=(const PreparedRun&) = delete;
 };
 
 /// The table's entries that pass the name filters, the skip filters, the

@@ -46,7 +46,7 @@ std::vector<std::string_view> names_of(const std::vector<CaseDescriptor>& select
 
 std::vector<std::string_view> start_order(const bridle::PreparedRun& run) {
   std::vector<std::string_view> names;
-  for (const auto& entry : run.run_list) names.push_back(entry.descriptor.name);
+  for (const auto& entry : run.run_list) names.push_back(entry.descriptor->name);
   return names;
 }
 
@@ -115,7 +115,7 @@ TEST(PrepareRun, CountsFilteredOutAndSplitsBenchmarks) {
   auto run = bridle::prepare_run(settings, table);
   EXPECT_EQ(run.filtered_out, 1u);
   EXPECT_EQ(run.run_list.size(), 3u);
-  EXPECT_FALSE(run.run_list[1].descriptor.benchmark);
+  EXPECT_FALSE(run.run_list[1].descriptor->benchmark);
   EXPECT_FALSE(run.shuffle_seed);
 
   settings.bench = true;

@@ -23,8 +23,8 @@ bool StartGate::may_start(const CaseDescriptor& descriptor) const {
 
 const RunEntry* StartGate::hand(const RunEntry& entry) {
   ++outstanding_;
-  if (entry.descriptor.exclusive) exclusive_outstanding_ = true;
-  if (!entry.descriptor.group.empty()) busy_groups_.push_back(entry.descriptor.group);
+  if (entry.descriptor->exclusive) exclusive_outstanding_ = true;
+  if (!entry.descriptor->group.empty()) busy_groups_.push_back(entry.descriptor->group);
   return &entry;
 }
 
@@ -33,7 +33,7 @@ const RunEntry* StartGate::next() {
   // The cases passed over come first: they are earlier in the list.
   if (waiting_may_start_) {
     auto free = std::ranges::find_if(
-        waiting_, [&](const RunEntry* entry) { return may_start(entry->descriptor); });
+        waiting_, [&](const RunEntry* entry) { return may_start(*entry->descriptor); });
     if (free != waiting_.end()) {
       const RunEntry& entry = **free;
       waiting_.erase(free);
@@ -43,7 +43,7 @@ const RunEntry* StartGate::next() {
   }
   while (next_ != entries_.end()) {
     const RunEntry& entry = *next_++;
-    if (!is_gated(entry.descriptor) || may_start(entry.descriptor)) return hand(entry);
+    if (!is_gated(*entry.descriptor) || may_start(*entry.descriptor)) return hand(entry);
     waiting_.push_back(&entry);
   }
   return nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,20 +11,21 @@ namespace {
 using bridle::RunEntry;
 using bridle::StartGate;
 
-// A case of a scenario: "name", "name:group" or "name!" (exclusive).
-RunEntry entry_of(std::string_view spec, std::size_t sequence) {
-  RunEntry entry;
-  entry.sequence = sequence;
+// A case of a scenario: "name", "name:group" or "name!" (exclusive); its
+// descriptor is kept in `descriptors`.
+RunEntry entry_of(std::string_view spec, std::size_t sequence,
+                  std::deque<bridle::CaseDescriptor>& descriptors) {
+  bridle::CaseDescriptor& descriptor = descriptors.emplace_back();
   if (spec.ends_with('!')) {
-    entry.descriptor.exclusive = true;
+    descriptor.exclusive = true;
     spec.remove_suffix(1);
   }
   if (auto colon = spec.find(':'); colon != spec.npos) {
-    entry.descriptor.group = spec.substr(colon + 1);
+    descriptor.group = spec.substr(colon + 1);
     spec = spec.substr(0, colon);
   }
-  entry.descriptor.name = spec;
-  return entry;
+  descriptor.name = spec;
+  return RunEntry{sequence, &descriptor};
 }
 
 // Takes every case the gate hands over now, as "a b c".
@@ -31,7 +33,7 @@ std::string take_all(StartGate& gate) {
   std::string taken;
   while (const RunEntry* entry = gate.next()) {
     if (!taken.empty()) taken += ' ';
-    taken += entry->descriptor.name;
+    taken += entry->descriptor->name;
   }
   return taken;
 }
@@ -48,15 +50,16 @@ class StartGateScenario : public testing::TestWithParam<Scenario> {};
 
 TEST_P(StartGateScenario, HandsOverOnlyWhatMayRun) {
   const Scenario& scenario = GetParam();
+  std::deque<bridle::CaseDescriptor> descriptors;
   std::vector<RunEntry> entries;
-  for (auto spec : scenario.cases) entries.push_back(entry_of(spec, entries.size()));
+  for (auto spec : scenario.cases) entries.push_back(entry_of(spec, entries.size(), descriptors));
   StartGate gate(entries);
   for (const auto& [finished, expected] : scenario.steps) {
     if (!finished.empty()) {
       auto found = std::ranges::find(entries, finished,
-                                     [](const RunEntry& entry) { return entry.descriptor.name; });
+                                     [](const RunEntry& entry) { return entry.descriptor->name; });
       ASSERT_NE(found, entries.end());
-      gate.finished(found->descriptor);
+      gate.finished(*found->descriptor);
     }
     EXPECT_EQ(take_all(gate), expected) << "after finishing " << finished;
   }

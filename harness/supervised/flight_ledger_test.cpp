@@ -24,13 +24,15 @@ using Clock = FlightLedger::Clock;
 using std::chrono::milliseconds;
 
 // Five cases, a to e, numbered 0 to 4 in selection order.
+const std::array<bridle::CaseDescriptor, 5> kDescriptors = [] {
+  std::array<bridle::CaseDescriptor, 5> descriptors;
+  static const char* const names[] = {"a", "b", "c", "d", "e"};
+  for (std::size_t i = 0; i < descriptors.size(); ++i) descriptors[i].name = names[i];
+  return descriptors;
+}();
 const std::array<RunEntry, 5> kEntries = [] {
   std::array<RunEntry, 5> entries;
-  static const char* const names[] = {"a", "b", "c", "d", "e"};
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].sequence = i;
-    entries[i].descriptor.name = names[i];
-  }
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = {i, &kDescriptors[i]};
   return entries;
 }();
 
@@ -41,7 +43,7 @@ std::size_t sequence_of(const std::string& name) { return static_cast<std::size_
 // "a failed: MESSAGE | OUTPUT <0.020s>".
 std::string line_of(const CaseExecutor::Event& event) {
   if (const auto* started = std::get_if<CaseExecutor::Started>(&event)) {
-    return "start " + std::string(started->entry->descriptor.name);
+    return "start " + std::string(started->entry->descriptor->name);
   }
   const auto& completed = std::get<CompletedCase>(event);
   static const char* const words[] = {"ok", "failed", "failed", "timeout", "ignored", "measured"};
@@ -99,7 +101,7 @@ class Player {
       std::string expected, sent;
       for (std::string name; words >> name;) expected += name + " ";
       for (const auto& command : ledger_.take_sendable()) {
-        sent += std::string(kEntries[command.sequence].descriptor.name) + " ";
+        sent += std::string(kEntries[command.sequence].descriptor->name) + " ";
       }
       EXPECT_EQ(sent, expected) << step;
     } else if (verb == "start") {
@@ -158,7 +160,7 @@ class Player {
       std::string expected, late;
       for (std::string name; words >> name;) expected += name + " ";
       for (std::size_t sequence : ledger_.overdue(time(at))) {
-        late += std::string(kEntries[sequence].descriptor.name) + " ";
+        late += std::string(kEntries[sequence].descriptor->name) + " ";
       }
       EXPECT_EQ(late, expected) << step;
     } else if (verb == "told") {

@@ -181,7 +181,7 @@ std::vector<const CaseDescriptor*> cases_by_sequence(const PreparedRun& prepared
   std::vector<const CaseDescriptor*> by_sequence(prepared.run_list.size() +
                                                  prepared.benchmark_list.size());
   for (const auto* list : {&prepared.run_list, &prepared.benchmark_list}) {
-    for (const RunEntry& entry : *list) by_sequence[entry.sequence] = &entry.descriptor;
+    for (const RunEntry& entry : *list) by_sequence[entry.sequence] = entry.descriptor;
   }
   return by_sequence;
 }

@@ -119,7 +119,7 @@ class WorkerPool final : public CaseExecutor {
   std::size_t route(const RunEntry& entry) {
     loads_.clear();
     for (const Slot& slot : slots_) loads_.push_back(slot.waiting.size() + slot.handed);
-    return routing_.route(entry.descriptor.class_name, loads_);
+    return routing_.route(entry.descriptor->class_name, loads_);
   }
 
   /// Hands the worker what keeps it busy: as many as it runs at once and

@@ -44,8 +44,8 @@ class AnsweredWorker final : public CaseExecutor {
   explicit AnsweredWorker(std::size_t& asked_empty) : asked_empty_(asked_empty) {}
 
   void start(const RunEntry& entry) override {
-    if (entry.descriptor.class_name == "Running") return;
-    CompletedCase completed{entry.descriptor, CaseResult{}, std::nullopt, ""};
+    if (entry.descriptor->class_name == "Running") return;
+    CompletedCase completed{*entry.descriptor, CaseResult{}, std::nullopt, ""};
     completed.sequence = entry.sequence;
     at_hand_.push_back(std::move(completed));
   }
@@ -77,11 +77,12 @@ TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
 
   // Suite_A goes to the first worker, which has them all back; the second
   // runs a long case.
+  std::vector<CaseDescriptor> descriptors(4);
   std::vector<RunEntry> entries(4);
   const char* classes[] = {"Suite_A", "Running", "Suite_A", "Suite_A"};
   for (std::size_t index = 0; index < entries.size(); ++index) {
-    entries[index].sequence = index;
-    entries[index].descriptor.class_name = classes[index];
+    descriptors[index].class_name = classes[index];
+    entries[index] = {index, &descriptors[index]};
   }
   for (const RunEntry& entry : entries) pool->start(entry);
 
