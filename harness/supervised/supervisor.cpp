@@ -157,7 +157,8 @@ class SupervisedExecutor final : public CaseExecutor {
     asked_at_.reset();
     const bool asked_to_end =
         cause == WorkerEndCause::by_itself && link_.sending_finished() && !ledger_.worker_busy();
-    WorkerLink::Ending ending = link_.reap();
+    WorkerLink::Ending ending =
+        link_.reap(asked_to_end ? WorkerLink::Board::not_wanted : WorkerLink::Board::wanted);
     // Told that nothing more comes, with all it was sent back: the end it
     // was asked for, unless it failed on its way out (a front end's
     // clean-up after its last case), which fails the run.

@@ -129,7 +129,8 @@ std::expected<WorkerLink::Received, platform::PlatformError> WorkerLink::receive
   got.ended = received->ended;
   got.results_closed = received->results_closed;
   results_pending_ += received->results;
-  got.reports = worker_protocol::take_reports(results_pending_);
+  worker_protocol::take_reports(results_pending_, reports_);
+  got.reports = reports_;
   // A case's output was written before its result: it goes first.
   if (!got.reports.empty()) got.output += worker_->process.take_output();
   return got;
@@ -141,14 +142,14 @@ std::vector<worker_protocol::BoardEntry> WorkerLink::board() const {
 
 void WorkerLink::kill() { worker_->process.kill(); }
 
-WorkerLink::Ending WorkerLink::reap() {
+WorkerLink::Ending WorkerLink::reap(Board board) {
   Ending ending;
   ending.death.end = worker_->process.wait();
   worker_journal::Reading reading = worker_journal::read(worker_->journal);
   clean_up_after(reading);
   ending.death.last_words = std::move(reading.last_words);
   ending.death.backtrace = std::move(reading.backtrace);
-  ending.board = worker_protocol::read_board(worker_->journal);
+  if (board == Board::wanted) ending.board = worker_protocol::read_board(worker_->journal);
   forget_worker();
   return ending;
 }

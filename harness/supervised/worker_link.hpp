@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,7 +68,8 @@ class WorkerLink {
 
   /// What one wait brought.
   struct Received {
-    std::vector<worker_protocol::Report> reports;
+    /// Valid until the next `receive`.
+    std::span<worker_protocol::Report> reports;
     /// Relayed output, written before the reports were.
     std::string output;
     bool ended = false;
@@ -83,12 +85,15 @@ class WorkerLink {
   /// Kills the worker at once; `reap` follows.
   void kill();
   /// The worker has ended (or was killed): reaps it, reads its journal and
-  /// board, ends the children and removes the directories it left.
+  /// board, ends the children and removes the directories it left. The
+  /// board is left unread, empty, when it is not `wanted`: a worker that
+  /// ended as asked, with every case back, ran none.
   struct Ending {
     WorkerDeath death;
     std::vector<worker_protocol::BoardEntry> board;
   };
-  Ending reap();
+  enum class Board { wanted, not_wanted };
+  Ending reap(Board board = Board::wanted);
 
   /// Tells the worker that no more commands come once it has run what it
   /// was sent: it then ends of itself. Nothing is sent to it after this.
@@ -124,6 +129,8 @@ class WorkerLink {
   std::optional<Worker> spare_;
   bool started_before_ = false;
   std::string results_pending_;
+  /// The reports of the last batch, in storage kept for the next.
+  std::vector<worker_protocol::Report> reports_;
   Active active_;
 };
 

@@ -103,8 +103,8 @@ void append_result(std::string& batch, std::size_t sequence, const CompletedCase
   batch += completed.captured;
 }
 
-std::vector<Report> take_reports(std::string& bytes) {
-  std::vector<Report> results;
+void take_reports(std::string& bytes, std::vector<Report>& results) {
+  results.clear();
   std::size_t at = 0;
   while (bytes.size() - at >= sizeof(ReportHeader)) {
     ReportHeader header;
@@ -128,7 +128,6 @@ std::vector<Report> take_reports(std::string& bytes) {
     at += size;
   }
   bytes.erase(0, at);
-  return results;
 }
 
 std::filesystem::path board_path(const std::filesystem::path& journal) {

@@ -109,8 +109,9 @@ struct Report {
 void append_started(std::string& batch, std::size_t sequence, StartTime at);
 void append_output_so_far(std::string& batch, std::size_t sequence, std::string_view output);
 void append_result(std::string& batch, std::size_t sequence, const CompletedCase& completed);
-/// The whole reports at the front of `bytes`, which loses them.
-std::vector<Report> take_reports(std::string& bytes);
+/// The whole reports at the front of `bytes`, which loses them, in place
+/// of what `reports` held: its storage serves one batch after another.
+void take_reports(std::string& bytes, std::vector<Report>& reports);
 
 /// Where the start board of a worker with this journal lives.
 std::filesystem::path board_path(const std::filesystem::path& journal);
