@@ -12,6 +12,7 @@
 #include "bridle/harness/run/retry_ledger.hpp"
 #include "bridle/harness/run/start_gate.hpp"
 #include "bridle/harness/settings/command_line.hpp"
+#include "bridle/platform/coarse_clock.hpp"
 #include "bridle/platform/file.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/interrupt.hpp"
@@ -198,7 +199,9 @@ class Run {
   /// A handed-over case starts: the report says so, and, with a watch, it
   /// is timed for the long-running warning.
   Status on_started(const RunEntry& entry, LongRunningWatch* watch) {
-    auto deadline = Clock::now() + options_.long_running_after;
+    // A warning a minute away needs no precise start, and thousands of
+    // starts a second would each pay for a precise one.
+    auto deadline = platform::coarse_steady_now() + options_.long_running_after;
     const CaseDescriptor& shown = names_.shown(*entry.descriptor, entry.sequence);
     auto done = retries_.is_retry(entry.sequence) ? format_.on_retry_start(shown)
                                                   : format_.on_case_start(shown);
