@@ -180,14 +180,19 @@ class WorkerPool final : public CaseExecutor {
 
 std::size_t WorkerRouting::route(std::string_view class_name,
                                  const std::vector<std::size_t>& loads) {
-  if (!class_name.empty()) {
-    if (auto found = class_worker_.find(class_name); found != class_worker_.end()) {
-      return found->second;
-    }
+  if (class_name.empty()) {
+    return static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
   }
-  const auto chosen = static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
-  if (!class_name.empty()) class_worker_.emplace(class_name, chosen);
-  return chosen;
+  // A class's cases mostly come one after another: the last one answers
+  // without a look-up.
+  if (last_class_ && class_name == *last_class_) return last_worker_;
+  auto [found, added] = class_worker_.try_emplace(class_name, 0);
+  if (added) {
+    found->second = static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
+  }
+  last_class_ = class_name;
+  last_worker_ = found->second;
+  return last_worker_;
 }
 
 std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers) {

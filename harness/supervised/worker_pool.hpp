@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,8 @@ class WorkerRouting {
 
  private:
   std::unordered_map<std::string_view, std::size_t> class_worker_;
+  std::optional<std::string_view> last_class_;
+  std::size_t last_worker_ = 0;
 };
 
 }  // namespace bridle
