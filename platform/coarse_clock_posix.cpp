@@ -1,6 +1,6 @@
-#include "bridle/platform/coarse_clock.hpp"
-
 #include <time.h>
+
+#include "bridle/platform/coarse_clock.hpp"
 
 namespace bridle::platform {
 

@@ -1,7 +1,5 @@
 #include "bridle/harness/adoption/gtest_cases.hpp"
 
-#include <cstring>
-
 #include "bridle/harness/adoption/gtest_access.hpp"
 
 namespace bridle::adoption {
@@ -35,32 +33,37 @@ void for_each_selected(Take take) {
 }  // namespace
 
 AdoptedTable::AdoptedTable(RowBody row_body) {
-  // The names in one block, sized first, so that the views into it stay put.
-  std::size_t name_bytes = 0;
-  std::size_t count = 0;
-  for_each_selected([&](testing::TestSuite*, testing::TestInfo* test) {
-    name_bytes += std::strlen(test->test_suite_name()) + 1 + std::strlen(test->name());
-    ++count;
-  });
-  names_.reserve(name_bytes);
-  tests_.reserve(count);
-  cases_.reserve(count);
+  // The names go into one block first, "Suite.Name" after one another; the
+  // descriptors view them once the block no longer grows.
+  struct NameEnds {
+    std::size_t suite;
+    std::size_t test;
+  };
+  std::vector<NameEnds> ends;
   for_each_selected([&](testing::TestSuite* suite, testing::TestInfo* test) {
-    const std::size_t start = names_.size();
-    names_.append(test->test_suite_name()).append(".").append(test->name());
-    const std::string_view name = std::string_view(names_).substr(start);
+    const std::size_t suite_end = names_.append(test->test_suite_name()).size();
+    ends.push_back({suite_end, names_.append(".").append(test->name()).size()});
+    tests_.push_back({suite, test});
+  });
+  cases_.reserve(tests_.size());
+  const std::string_view names = names_;
+  std::size_t start = 0;
+  for (std::size_t row = 0; row < tests_.size(); ++row) {
+    const testing::TestInfo* test = tests_[row].test;
+    const std::string_view name = names.substr(start, ends[row].test - start);
+    const std::string_view suite_name = names.substr(start, ends[row].suite - start);
+    start = ends[row].test;
     // GoogleTest keeps the file's name as long as the test.
     const std::string_view file = test->file() != nullptr ? test->file() : "";
     CaseOptions options;
-    options.ignore = is_disabled(test->test_suite_name(), test->name());
+    options.ignore = is_disabled(suite_name, name.substr(suite_name.size() + 1));
     CaseDescriptor descriptor =
         case_descriptor(name, file, static_cast<unsigned>(test->line()), 1, nullptr, options);
-    descriptor.class_name = test->test_suite_name();
+    descriptor.class_name = suite_name;
     descriptor.row_body = row_body;
-    descriptor.row = tests_.size();
-    tests_.push_back({suite, test});
+    descriptor.row = row;
     cases_.push_back(descriptor);
-  });
+  }
 }
 
 std::string googletest_listing(const AdoptedTable& table) {

@@ -32,8 +32,8 @@ class AdoptedTable {
  private:
   std::vector<AdoptedTest> tests_;
   std::vector<CaseDescriptor> cases_;
-  /// The names the descriptors view, one after another; never grown once
-  /// the first is viewed.
+  /// The names the descriptors and their classes view, one after another;
+  /// never grown once the first is viewed.
   std::string names_;
 };
 
