@@ -280,6 +280,18 @@ TEST(AdoptedOwnSuites, OneWorkerProcessRunsInTheProgramsOwnDirectory) {
       << events["WorkerStateA.Shown"];
 }
 
+// The program ends as GoogleTest's would: its environments are destroyed,
+// once, in the process the program started, after every worker's end.
+TEST(AdoptedOwnSuites, EnvironmentsAreDestroyedAsTheProgramEnds) {
+  for (const char* processes : {"1", "2"}) {
+    auto run =
+        run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Suite.*"},
+                    {{"TELL_ENVIRONMENT_END", "1"}, {"HARNESS_WORKER_PROCESSES", processes}});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "environment destroyed\n") << processes << " worker processes";
+  }
+}
+
 TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
   auto run = run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.*", "--skip", "Exception",
                                                    "--include-ignored", "--test-threads", "1"});

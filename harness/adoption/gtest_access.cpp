@@ -73,6 +73,10 @@ struct SuiteShouldRun {
   using Type = bool testing::TestSuite::*;
   friend Type member(SuiteShouldRun);
 };
+struct ImplTestSuites {
+  using Type = std::vector<testing::TestSuite*> testing::internal::UnitTestImpl::*;
+  friend Type member(ImplTestSuites);
+};
 
 }  // namespace
 
@@ -90,6 +94,7 @@ template struct Expose<ImplCatchExceptions, &testing::internal::UnitTestImpl::se
 template struct Expose<ImplRandomSeed, &testing::internal::UnitTestImpl::random_seed_>;
 template struct Expose<TestResultAdd, &testing::TestResult::AddTestPartResult>;
 template struct Expose<SuiteShouldRun, &testing::TestSuite::should_run_>;
+template struct Expose<ImplTestSuites, &testing::internal::UnitTestImpl::test_suites_>;
 
 namespace {
 
@@ -154,6 +159,14 @@ void clear_program_result() { clear(testing::UnitTest::GetInstance()->ad_hoc_tes
 
 void set_random_seed(int seed) { impl().*member(ImplRandomSeed{}) = seed; }
 
+void leave_tests_to_process_end() {
+  std::vector<testing::TestSuite*>& suites = impl().*member(ImplTestSuites{});
+  // Held from a static, they are not leaks to a leak checker.
+  static auto* const left = new std::vector<testing::TestSuite*>();
+  left->insert(left->end(), suites.begin(), suites.end());
+  suites.clear();
+}
+
 void use_exception_flag() {
   (impl().*member(ImplCatchExceptions{}))(GTEST_FLAG_GET(catch_exceptions));
   catch_step_exceptions(GTEST_FLAG_GET(catch_exceptions));
@@ -217,7 +230,7 @@ bool name_matches(const std::string& name, const std::string& pattern) {
   return testing::internal::UnitTestOptions::MatchesFilter(name, pattern.c_str());
 }
 
-bool filter_matches(const std::string& suite_name, const std::string& test_name) {
+bool filter_matches(const char* suite_name, const char* test_name) {
   // GoogleTest parses the filter again for every test; the usual one, which
   // every test passes, need not be.
   if (GTEST_FLAG_GET(filter) == "*") return true;

@@ -42,6 +42,13 @@ void clear_program_result();
 /// Makes `UnitTest::random_seed()` say the seed the run shuffles with.
 void set_random_seed(int seed);
 
+/// Leaves GoogleTest's suites and tests to the end of the process, which
+/// comes next, instead of its freeing them one by one as it ends: after
+/// workers were forked, that would write to every page they shared, at a
+/// page fault each (a millisecond for 10,000 tests). Its environments and
+/// listeners still end as GoogleTest ends them.
+void leave_tests_to_process_end();
+
 /// Turns on GoogleTest's own handling of exceptions in fixtures and bodies
 /// when its flag asks for it (as its runner does when it starts), and the
 /// adoption's own for the steps it calls.
@@ -65,6 +72,6 @@ void refuse_death_tests_where(std::string reason, bool (*refuses)());
 bool name_matches(const std::string& name, const std::string& pattern);
 
 /// Whether the test passes GoogleTest's --gtest_filter.
-bool filter_matches(const std::string& suite_name, const std::string& test_name);
+bool filter_matches(const char* suite_name, const char* test_name);
 
 }  // namespace bridle::adoption

@@ -279,7 +279,11 @@ int run_all_tests(bool keep_books) {
   // In one process the suites and environments end here; what fails there
   // fails the run. A supervisor ran none of them.
   if (!finish_adopted_cases()) status = kFailure;
-  if (keep_books) settle_googletest_books();
+  if (keep_books) {
+    settle_googletest_books();
+  } else {
+    leave_tests_to_process_end();
+  }
   return status;
 }
 

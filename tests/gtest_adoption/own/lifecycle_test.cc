@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -15,6 +16,10 @@ int suite_set_up = 0;
 
 class CountingEnvironment : public testing::Environment {
  public:
+  // GoogleTest destroys its environments as the program ends.
+  ~CountingEnvironment() override {
+    if (std::getenv("TELL_ENVIRONMENT_END") != nullptr) std::fputs("environment destroyed\n", stderr);
+  }
   void SetUp() override { ++environment_set_up; }
 };
 
