@@ -39,13 +39,13 @@ class WorkerPool final : public CaseExecutor {
   // share may stand anywhere in the run's order.
   std::size_t lookahead() const override { return std::numeric_limits<std::size_t>::max() / 4; }
 
+  // A case waits here until a worker wants more: the worker that runs
+  // faster (alone on its processor, its cases shorter) then takes more of
+  // the run, and the workers end close together.
   void start(const RunEntry& entry) override {
     all_handed_over_ = false;
-    const std::size_t chosen = route(entry);
-    slots_[chosen].waiting.push_back(&entry);
-    if (entry.sequence >= slot_of_.size()) slot_of_.resize(entry.sequence + 1);
-    slot_of_[entry.sequence] = chosen;
-    feed(slots_[chosen]);
+    unrouted_.push_back(&entry);
+    feed_all();
   }
 
   std::expected<std::optional<Event>, platform::PlatformError> next(
@@ -83,7 +83,7 @@ class WorkerPool final : public CaseExecutor {
   // Each worker hears it once the last of its share is handed to it.
   void all_handed_over() override {
     all_handed_over_ = true;
-    for (Slot& slot : slots_) tell_when_all_handed(slot);
+    feed_all();
   }
 
   // Told all at once, they end side by side; each is then awaited.
@@ -116,27 +116,55 @@ class WorkerPool final : public CaseExecutor {
     std::size_t handed = 0;
   };
 
-  std::size_t route(const RunEntry& entry) {
-    loads_.clear();
-    for (const Slot& slot : slots_) loads_.push_back(slot.waiting.size() + slot.handed);
-    return routing_.route(entry.descriptor->class_name, loads_);
+  /// Hands each worker what keeps it busy, as many as it runs at once and
+  /// the next ones it keeps at hand, from its own cases and then from those
+  /// no worker has yet. A case taken that way may be another's (its class
+  /// went there): each is fed again until none takes more.
+  void feed_all() {
+    bool handed_more = true;
+    while (handed_more) {
+      handed_more = false;
+      for (std::size_t index = 0; index < slots_.size(); ++index) {
+        handed_more = feed(index) || handed_more;
+      }
+    }
+    for (Slot& slot : slots_) tell_when_all_handed(slot);
   }
 
-  /// Hands the worker what keeps it busy: as many as it runs at once and
-  /// the next ones it keeps at hand.
-  void feed(Slot& slot) {
+  /// Whether the worker was handed any case.
+  bool feed(std::size_t index) {
+    Slot& slot = slots_[index];
     const std::size_t wanted =
         std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast;
-    while (!slot.waiting.empty() && slot.handed < wanted) {
+    bool handed = false;
+    while (slot.handed < wanted && (!slot.waiting.empty() || route_one_for(index))) {
       slot.executor->start(*slot.waiting.front());
       slot.waiting.pop_front();
       ++slot.handed;
+      handed = true;
     }
-    tell_when_all_handed(slot);
+    return handed;
+  }
+
+  /// Routes waiting cases, in run order, until one goes to the worker
+  /// that asks; says whether one did.
+  bool route_one_for(std::size_t asking) {
+    while (!unrouted_.empty()) {
+      const RunEntry& entry = *unrouted_.front();
+      unrouted_.pop_front();
+      const std::size_t chosen = routing_.route(entry.descriptor->class_name, asking);
+      slots_[chosen].waiting.push_back(&entry);
+      if (entry.sequence >= slot_of_.size()) slot_of_.resize(entry.sequence + 1);
+      slot_of_[entry.sequence] = chosen;
+      if (chosen == asking) return true;
+    }
+    return false;
   }
 
   void tell_when_all_handed(Slot& slot) const {
-    if (all_handed_over_ && slot.waiting.empty()) slot.executor->all_handed_over();
+    if (all_handed_over_ && slot.waiting.empty() && unrouted_.empty()) {
+      slot.executor->all_handed_over();
+    }
   }
 
   std::size_t most_handed() const {
@@ -153,9 +181,8 @@ class WorkerPool final : public CaseExecutor {
     turn_ = index + 1;
     if (event && *event) {
       if (auto* completed = std::get_if<CompletedCase>(&**event)) {
-        Slot& slot = slots_[slot_of_.at(completed->sequence)];
-        --slot.handed;
-        feed(slot);
+        --slots_[slot_of_.at(completed->sequence)].handed;
+        feed_all();
       }
     }
     return event;
@@ -166,9 +193,9 @@ class WorkerPool final : public CaseExecutor {
   static constexpr std::size_t kRunningAtOnceAtLeast = 8;
 
   std::vector<Slot> slots_;
+  /// Cases no worker has yet, in run order.
+  std::deque<const RunEntry*> unrouted_;
   WorkerRouting routing_;
-  /// The loads `route` weighs, kept to spare an allocation per case.
-  std::vector<std::size_t> loads_;
   /// The worker each case handed over went to, by its sequence number.
   std::vector<std::size_t> slot_of_;
   std::size_t turn_ = 0;
@@ -178,20 +205,13 @@ class WorkerPool final : public CaseExecutor {
 
 }  // namespace
 
-std::size_t WorkerRouting::route(std::string_view class_name,
-                                 const std::vector<std::size_t>& loads) {
-  if (class_name.empty()) {
-    return static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
-  }
+std::size_t WorkerRouting::route(std::string_view class_name, std::size_t asking) {
+  if (class_name.empty()) return asking;
   // A class's cases mostly come one after another: the last one answers
   // without a look-up.
   if (last_class_ && class_name == *last_class_) return last_worker_;
-  auto [found, added] = class_worker_.try_emplace(class_name, 0);
-  if (added) {
-    found->second = static_cast<std::size_t>(std::ranges::min_element(loads) - loads.begin());
-  }
   last_class_ = class_name;
-  last_worker_ = found->second;
+  last_worker_ = class_worker_.try_emplace(class_name, asking).first->second;
   return last_worker_;
 }
 

@@ -9,28 +9,27 @@
 namespace bridle {
 namespace {
 
-// Each row: the case's class (empty: none), the workers' loads as the pool
-// sees them, and the worker the case must go to. Rows run in order through
-// one routing, as cases arrive.
+// Each row: the case's class (empty: none), the worker that asks for more,
+// and the worker the case must go to. Rows run in order through one
+// routing, as workers ask.
 struct Arrival {
   std::string class_name;
-  std::vector<std::size_t> loads;
+  std::size_t asking;
   std::size_t worker;
 };
 
-TEST(WorkerRouting, ClassesStayWhereTheyWentOthersGoToTheLeastLoaded) {
+TEST(WorkerRouting, ClassesStayWhereTheyWentOthersGoToTheWorkerThatAsks) {
   const std::vector<Arrival> arrivals = {
-      {"Suite_A", {0, 0}, 0},  // a tie goes to the first
-      {"Suite_A", {1, 0}, 0},  // its class stays, however loaded
-      {"Suite_A", {9, 0}, 0},  {"Suite_B", {10, 0}, 1},
-      {"", {10, 1}, 1},  // no class: the least loaded
-      {"", {2, 7}, 0},   // ... wherever that is now
-      {"Suite_B", {0, 50}, 1}, {"Suite_C", {3, 3}, 0},
+      {"Suite_A", 0, 0},                     // a new class goes to the worker that asks
+      {"Suite_A", 1, 0},                     // ... and stays there, whoever asks
+      {"Suite_B", 1, 1}, {"Suite_A", 1, 0},  // back to a class met before
+      {"", 0, 0},                            // no class: whoever asks
+      {"", 1, 1},        {"Suite_B", 0, 1}, {"Suite_C", 1, 1}, {"Suite_C", 0, 1},
   };
   WorkerRouting routing;
   for (std::size_t index = 0; index < arrivals.size(); ++index) {
     const Arrival& arrival = arrivals[index];
-    EXPECT_EQ(routing.route(arrival.class_name, arrival.loads), arrival.worker)
+    EXPECT_EQ(routing.route(arrival.class_name, arrival.asking), arrival.worker)
         << "arrival " << index << " (" << arrival.class_name << ")";
   }
 }
@@ -75,24 +74,23 @@ TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
   workers.push_back(std::make_unique<AnsweredWorker>(second_asked));
   auto pool = make_worker_pool(std::move(workers));
 
-  // Suite_A goes to the first worker, which has them all back; the second
-  // runs a long case.
-  std::vector<CaseDescriptor> descriptors(4);
-  std::vector<RunEntry> entries(4);
-  const char* classes[] = {"Suite_A", "Running", "Suite_A", "Suite_A"};
+  // The first worker takes the nine cases it keeps at hand, all of Suite_A
+  // and all back at once; the second takes the next, a long case.
+  std::vector<CaseDescriptor> descriptors(10);
+  std::vector<RunEntry> entries(10);
   for (std::size_t index = 0; index < entries.size(); ++index) {
-    descriptors[index].class_name = classes[index];
+    descriptors[index].class_name = index < 9 ? "Suite_A" : "Running";
     entries[index] = {index, &descriptors[index]};
   }
   for (const RunEntry& entry : entries) pool->start(entry);
 
   std::vector<std::size_t> order;
-  for (std::size_t taken = 0; taken < 3; ++taken) {
+  for (std::size_t taken = 0; taken < 9; ++taken) {
     auto event = pool->next(std::nullopt);
     ASSERT_TRUE(event.has_value() && event->has_value()) << "event " << taken;
     order.push_back(std::get<CompletedCase>(**event).sequence);
   }
-  EXPECT_EQ(order, (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(first_asked, 0u);
   EXPECT_EQ(second_asked, 0u);
 }
