@@ -45,6 +45,7 @@ class WorkerPool final : public CaseExecutor {
   void start(const RunEntry& entry) override {
     all_handed_over_ = false;
     unrouted_.push_back(&entry);
+    ++outstanding_;
     feed_all();
   }
 
@@ -131,11 +132,14 @@ class WorkerPool final : public CaseExecutor {
     for (Slot& slot : slots_) tell_when_all_handed(slot);
   }
 
-  /// Whether the worker was handed any case.
+  /// Whether the worker was handed any case. A worker holds no more than
+  /// its share of what is left, so that a few long cases do not all go to
+  /// the first worker that asks.
   bool feed(std::size_t index) {
     Slot& slot = slots_[index];
-    const std::size_t wanted =
-        std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast;
+    const std::size_t share = (outstanding_ + slots_.size() - 1) / slots_.size();
+    const std::size_t wanted = std::min(
+        std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast, share);
     bool handed = false;
     while (slot.handed < wanted && (!slot.waiting.empty() || route_one_for(index))) {
       slot.executor->start(*slot.waiting.front());
@@ -182,6 +186,7 @@ class WorkerPool final : public CaseExecutor {
     if (event && *event) {
       if (auto* completed = std::get_if<CompletedCase>(&**event)) {
         --slots_[slot_of_.at(completed->sequence)].handed;
+        --outstanding_;
         feed_all();
       }
     }
@@ -195,6 +200,8 @@ class WorkerPool final : public CaseExecutor {
   std::vector<Slot> slots_;
   /// Cases no worker has yet, in run order.
   std::deque<const RunEntry*> unrouted_;
+  /// Cases started and not yet back, wherever they wait.
+  std::size_t outstanding_ = 0;
   WorkerRouting routing_;
   /// The worker each case handed over went to, by its sequence number.
   std::vector<std::size_t> slot_of_;

@@ -35,7 +35,7 @@ TEST(WorkerRouting, ClassesStayWhereTheyWentOthersGoToTheWorkerThatAsks) {
 }
 
 // A worker whose reports are all in: each case it is handed is back at
-// once, at hand, but for a case of the class "Running", which runs on. It
+// once, at hand, but for a case of a class "Running...", which runs on. It
 // counts the times it was asked with nothing at hand, each of which a real
 // worker pays for with a system call.
 class AnsweredWorker final : public CaseExecutor {
@@ -43,7 +43,8 @@ class AnsweredWorker final : public CaseExecutor {
   explicit AnsweredWorker(std::size_t& asked_empty) : asked_empty_(asked_empty) {}
 
   void start(const RunEntry& entry) override {
-    if (entry.descriptor->class_name == "Running") return;
+    ++started_;
+    if (entry.descriptor->class_name.starts_with("Running")) return;
     CompletedCase completed{*entry.descriptor, CaseResult{}, std::nullopt, ""};
     completed.sequence = entry.sequence;
     at_hand_.push_back(std::move(completed));
@@ -60,8 +61,10 @@ class AnsweredWorker final : public CaseExecutor {
   }
   bool has_event_at_hand() const override { return !at_hand_.empty(); }
   void abandon() override {}
+  std::size_t started() const { return started_; }
 
  private:
+  std::size_t started_ = 0;
   std::size_t& asked_empty_;
   std::deque<CompletedCase> at_hand_;
 };
@@ -93,6 +96,31 @@ TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
   EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(first_asked, 0u);
   EXPECT_EQ(second_asked, 0u);
+}
+
+// Four long cases of four suites, two workers: each worker runs two at
+// once rather than the first taking all it could keep at hand.
+TEST(WorkerPool, AWorkerTakesNoMoreThanItsShareOfWhatIsLeft) {
+  std::size_t unused = 0;
+  auto first = std::make_unique<AnsweredWorker>(unused);
+  auto second = std::make_unique<AnsweredWorker>(unused);
+  const AnsweredWorker& first_worker = *first;
+  const AnsweredWorker& second_worker = *second;
+  std::vector<std::unique_ptr<CaseExecutor>> workers;
+  workers.push_back(std::move(first));
+  workers.push_back(std::move(second));
+  auto pool = make_worker_pool(std::move(workers));
+
+  std::vector<CaseDescriptor> descriptors(4);
+  std::vector<RunEntry> entries(4);
+  const char* suites[] = {"Running_A", "Running_B", "Running_C", "Running_D"};
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    descriptors[index].class_name = suites[index];
+    entries[index] = {index, &descriptors[index]};
+  }
+  for (const RunEntry& entry : entries) pool->start(entry);
+  EXPECT_EQ(first_worker.started(), 2u);
+  EXPECT_EQ(second_worker.started(), 2u);
 }
 
 }  // namespace
