@@ -327,6 +327,23 @@ class CaseLoop {
 
 }  // namespace
 
+namespace {
+
+/// The worker's own working directory and temporary folder, where the
+/// supervisor made them, go as the worker ends: beside the supervisor's
+/// reading of its last reports rather than after. The supervisor removes
+/// whatever is left.
+void remove_private_directories(const std::filesystem::path& journal) {
+  const std::filesystem::path folder = journal.parent_path();
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(folder / "work", ignored)) return;
+  std::filesystem::current_path(folder, ignored);
+  std::filesystem::remove_all(folder / "work", ignored);
+  std::filesystem::remove_all(folder / "tmp", ignored);
+}
+
+}  // namespace
+
 void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
                 const std::function<bool()>& before_ending, const PreparedRun* selected) {
   if (!platform::end_with_parent(role.supervisor)) {
@@ -338,6 +355,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
   worker_journal::start(role.journal);
   CaseLoop(settings, table, role, selected).run();
   if (before_ending && !before_ending()) end_worker(101);
+  remove_private_directories(role.journal);
   end_worker(0);
 }
 
