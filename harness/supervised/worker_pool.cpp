@@ -46,7 +46,8 @@ class WorkerPool final : public CaseExecutor {
     all_handed_over_ = false;
     unrouted_.push_back(&entry);
     ++outstanding_;
-    feed_all();
+    // Once every worker holds all it keeps, a case can only wait.
+    if (!all_full_) feed_all();
   }
 
   std::expected<std::optional<Event>, platform::PlatformError> next(
@@ -130,6 +131,13 @@ class WorkerPool final : public CaseExecutor {
       }
     }
     for (Slot& slot : slots_) tell_when_all_handed(slot);
+    all_full_ = std::ranges::all_of(
+        slots_, [](const Slot& slot) { return slot.handed >= most_kept(slot); });
+  }
+
+  /// As many as the worker runs at once and the next ones it keeps at hand.
+  static std::size_t most_kept(const Slot& slot) {
+    return std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast;
   }
 
   /// Whether the worker was handed any case. A worker holds no more than
@@ -138,8 +146,7 @@ class WorkerPool final : public CaseExecutor {
   bool feed(std::size_t index) {
     Slot& slot = slots_[index];
     const std::size_t share = (outstanding_ + slots_.size() - 1) / slots_.size();
-    const std::size_t wanted = std::min(
-        std::max<std::size_t>(1, slot.executor->lookahead()) + kRunningAtOnceAtLeast, share);
+    const std::size_t wanted = std::min(most_kept(slot), share);
     bool handed = false;
     while (slot.handed < wanted && (!slot.waiting.empty() || route_one_for(index))) {
       slot.executor->start(*slot.waiting.front());
@@ -202,6 +209,8 @@ class WorkerPool final : public CaseExecutor {
   std::deque<const RunEntry*> unrouted_;
   /// Cases started and not yet back, wherever they wait.
   std::size_t outstanding_ = 0;
+  /// Every worker held all it keeps when last fed.
+  bool all_full_ = false;
   WorkerRouting routing_;
   /// The worker each case handed over went to, by its sequence number.
   std::vector<std::size_t> slot_of_;
