@@ -173,7 +173,11 @@ class Run {
       if (!event) return std::unexpected(event.error());
       // The warnings due at a wake-up come before what arrived with it.
       if (wake) {
-        if (auto done = warn_of(watch.take_due(Clock::now())); !done) return done;
+        // Asked at every event while a case runs, where the coarse clock
+        // serves, as it does for the deadlines; a wait that ran out passed
+        // the first deadline by the precise one.
+        const auto now = event->has_value() ? platform::coarse_steady_now() : Clock::now();
+        if (auto done = warn_of(watch.take_due(now)); !done) return done;
       }
       if (!*event) continue;
       if (auto* started = std::get_if<CaseExecutor::Started>(&**event)) {
