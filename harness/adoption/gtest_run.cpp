@@ -188,8 +188,8 @@ void run_adopted_case(unsigned long row) {
 
 void tell_googletest(const CompletedCase& completed) {
   // A disabled test did not run, for GoogleTest too.
-  if (completed.descriptor.ignore) return;
-  Told told{completed.descriptor.row, Told::Ended::passed, {}};
+  if (completed.descriptor->ignore) return;
+  Told told{completed.descriptor->row, Told::Ended::passed, {}};
   if (completed.result.is_failure()) {
     told.ended = Told::Ended::failed;
     told.message = completed.result.message.empty() ? "the case failed" : completed.result.message;

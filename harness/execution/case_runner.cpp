@@ -187,7 +187,7 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
       thresholds->is_critical(descriptor.kind, *exec_time)) {
     result.kind = ResultKind::time_limit_exceeded;
   }
-  return {descriptor, std::move(result), exec_time, buffer ? buffer->take() : std::string(),
+  return {&descriptor, std::move(result), exec_time, buffer ? buffer->take() : std::string(),
           measurement};
 }
 
@@ -202,7 +202,7 @@ bool is_run(const Settings& settings, const CaseDescriptor& descriptor) {
 
 CompletedCase run_case_here(const Settings& settings, const CaseDescriptor& descriptor) {
   if (!is_run(settings, descriptor))
-    return {descriptor, {ResultKind::ignored, {}}, std::nullopt, {}};
+    return {&descriptor, {ResultKind::ignored, {}}, std::nullopt, {}};
   const std::string own_name = thread_name();
   set_thread_name(std::string(descriptor.name));
   CompletedCase completed = run_case_body(settings, descriptor);
@@ -214,17 +214,22 @@ std::optional<platform::Thread> start_case(std::shared_ptr<const Settings> setti
                                            const CaseDescriptor& descriptor,
                                            std::shared_ptr<ResultQueue> results) {
   if (!is_run(*settings, descriptor)) {
-    results->push({descriptor, {ResultKind::ignored, {}}, std::nullopt, {}});
+    results->push({&descriptor, {ResultKind::ignored, {}}, std::nullopt, {}});
     return std::nullopt;
   }
   std::string name(descriptor.name);
-  // The thread shares the settings and the queue: after --fail-fast stops a
-  // run, it may outlive the run loop.
-  auto thread = platform::start_thread(name, case_stack_size(*settings),
-                                       [settings, descriptor, results, name] {
-                                         set_thread_name(name);
-                                         results->push(run_case_body(*settings, descriptor));
-                                       });
+  // The thread shares the settings and the queue, and runs its own copy of
+  // the descriptor: after --fail-fast stops a run, it may outlive the run
+  // loop and what the run's descriptors live in. Its result names the
+  // run's own, which is read only while the run lasts.
+  auto thread =
+      platform::start_thread(name, case_stack_size(*settings),
+                             [settings, copy = descriptor, original = &descriptor, results, name] {
+                               set_thread_name(name);
+                               CompletedCase completed = run_case_body(*settings, copy);
+                               completed.descriptor = original;
+                               results->push(std::move(completed));
+                             });
   if (thread) return std::move(*thread);
   if (!thread.error().would_block()) {
     harness_abort("failed to spawn thread to run test: " + thread.error().message());

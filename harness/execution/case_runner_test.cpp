@@ -175,7 +175,8 @@ TEST_F(CaseRunner, AbortAfterReportingSuccess) {
                                                [] { throw std::runtime_error("during cleanup"); });
   ASSERT_TRUE(thread);
   std::optional<bridle::platform::Thread> handle = std::move(*thread);
-  bridle::CompletedCase completed{case_of("late", passes), {}, std::nullopt, {}};
+  const auto descriptor = case_of("late", passes);
+  bridle::CompletedCase completed{&descriptor, {}, std::nullopt, {}};
   bridle::finish_case(handle, completed);
   EXPECT_EQ(completed.result.kind, ResultKind::failed_with_message);
   EXPECT_EQ(completed.result.message, "panicked after reporting success");
@@ -193,20 +194,23 @@ TEST_F(CaseRunner, CapturePerThreadUnderConcurrency) {
   auto settings = std::make_shared<bridle::Settings>();
   auto queue = std::make_shared<bridle::ResultQueue>();
   static const std::array<std::string, 8> names = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};
+  // A result names the descriptor its case was started with: kept here.
+  std::vector<bridle::CaseDescriptor> descriptors;
+  for (const auto& name : names) descriptors.push_back(case_of(name, prints_its_name_many_times));
   std::vector<std::optional<bridle::platform::Thread>> threads;
-  for (const auto& name : names) {
-    threads.push_back(
-        bridle::start_case(settings, case_of(name, prints_its_name_many_times), queue));
+  for (const auto& descriptor : descriptors) {
+    threads.push_back(bridle::start_case(settings, descriptor, queue));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto completed = queue->pop();
     std::string expected;
     for (int line = 0; line < 500; ++line)
-      expected += "line of " + std::string(completed.descriptor.name) + "\n";
+      expected += "line of " + std::string(completed.descriptor->name) + "\n";
     EXPECT_EQ(completed.captured, expected);
   }
   for (auto& thread : threads) {
-    bridle::CompletedCase done{case_of("x", passes), {}, std::nullopt, {}};
+    const auto descriptor = case_of("x", passes);
+    bridle::CompletedCase done{&descriptor, {}, std::nullopt, {}};
     bridle::finish_case(thread, done);
     EXPECT_EQ(done.result.kind, ResultKind::ok);
   }

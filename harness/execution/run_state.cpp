@@ -3,12 +3,12 @@
 namespace bridle {
 
 void account(RunState& state, CompletedCase completed, bool keep_successes) {
-  CaseOutput entry{completed.descriptor, std::move(completed.captured)};
+  CaseOutput entry{*completed.descriptor, std::move(completed.captured)};
   if (completed.flaky) {
     ++state.flaky;
     // A flaky case counted as failed shows its failure among the failures.
     if (!completed.result.is_failure()) {
-      state.flaky_cases.push_back({completed.descriptor, std::move(completed.failed_tries)});
+      state.flaky_cases.push_back({*completed.descriptor, std::move(completed.failed_tries)});
     }
   }
   switch (completed.result.kind) {

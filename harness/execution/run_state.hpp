@@ -42,7 +42,9 @@ struct FailedTry {
 
 /// What the case runner hands back for one case.
 struct CompletedCase {
-  CaseDescriptor descriptor;
+  /// The case's descriptor, which outlives the run: the table's, the
+  /// prepared run's, or the name a repeated run reports it under.
+  const CaseDescriptor* descriptor = nullptr;
   CaseResult result;
   /// Present only when time thresholds exist and the case ran.
   std::optional<Duration> exec_time;

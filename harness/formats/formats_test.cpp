@@ -1,6 +1,8 @@
 // Each format fed one fixed script of events, compared with its exact output.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "bridle/harness/formats/bench_text.hpp"
 #include "bridle/harness/formats/console_text.hpp"
 #include "bridle/harness/formats/json_format.hpp"
@@ -17,11 +19,17 @@ using bridle::Duration;
 using bridle::ResultKind;
 using bridle::RunState;
 
-CaseDescriptor named(std::string_view name) {
+/// A descriptor as a table holds one, for as long as the tests run.
+CaseDescriptor& kept(CaseDescriptor descriptor) {
+  static std::deque<CaseDescriptor> descriptors;
+  return descriptors.emplace_back(descriptor);
+}
+
+const CaseDescriptor* named(std::string_view name) {
   CaseDescriptor descriptor;
   descriptor.name = name;
   descriptor.kind = bridle::CaseKind::integration;
-  return descriptor;
+  return &kept(descriptor);
 }
 
 struct Script {
@@ -53,9 +61,9 @@ std::string play(StringOutput& written, bridle::ReportFormat& format, const Scri
   for (std::size_t i = 0; i < script.results.size(); ++i) {
     const CompletedCase& completed = script.results[i];
     if (script.timeout_before == i) {
-      EXPECT_TRUE(format.on_timeout(named("slow")));
+      EXPECT_TRUE(format.on_timeout(*named("slow")));
     }
-    EXPECT_TRUE(format.on_case_start(completed.descriptor));
+    EXPECT_TRUE(format.on_case_start(*completed.descriptor));
     EXPECT_TRUE(format.on_result(completed, state));
     bridle::account(state, completed, script.show_output);
   }
@@ -65,11 +73,11 @@ std::string play(StringOutput& written, bridle::ReportFormat& format, const Scri
 }
 
 Script mixed_script() {
-  static const CaseDescriptor ignored = [] {
-    auto d = named("e_ignored");
+  static const CaseDescriptor* const ignored = [] {
+    CaseDescriptor& d = kept(*named("e_ignored"));
     d.ignore = true;
     d.ignore_reason = "slow";
-    return d;
+    return &d;
   }();
   return {{
       {named("a_ok"), {ResultKind::ok, {}}, Duration{0, 250'000'000}, "hello\n"},
@@ -186,10 +194,10 @@ TEST(JsonFormat, TimeoutEvent) {
 TEST(TerseFormat, SingleIgnoredCaseShowsItsReason) {
   StringOutput written;
   bridle::TerseFormat format(written.output, false);
-  auto descriptor = named("only");
+  CaseDescriptor& descriptor = kept(*named("only"));
   descriptor.ignore = true;
   descriptor.ignore_reason = "needs a network";
-  Script script{{{descriptor, {ResultKind::ignored, {}}, std::nullopt, ""}}};
+  Script script{{{&descriptor, {ResultKind::ignored, {}}, std::nullopt, ""}}};
   EXPECT_TRUE(
       play(written, format, script).ends_with("test: only, ignore_message: needs a network\n\n"));
 }
@@ -246,7 +254,7 @@ TEST(JunitFormat, Document) {
 
 TEST(JunitNames, ByCaseKind) {
   auto names = [](std::string_view name, bridle::CaseKind kind) {
-    auto d = named(name);
+    CaseDescriptor d = *named(name);
     d.kind = kind;
     auto n = bridle::junit_names(d);
     return n.class_name + "|" + n.test_name;

@@ -76,7 +76,7 @@ Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
     JsonLine line;
     line.text("type", "bench")
         .text("event", "measured")
-        .text("name", completed.descriptor.name)
+        .text("name", completed.descriptor->name)
         .raw("median", nanoseconds_number_text(measured.median_ns))
         .raw("deviation", nanoseconds_number_text(measured.deviation_ns))
         .raw("iterations", std::to_string(measured.iterations));
@@ -87,7 +87,7 @@ Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
     return output_.write(line.finish());
   }
   JsonLine line;
-  line.text("type", "test").text("name", completed.descriptor.name);
+  line.text("type", "test").text("name", completed.descriptor->name);
   line.text("event", result.kind == ResultKind::ok        ? "ok"
                      : result.kind == ResultKind::ignored ? "ignored"
                                                           : "failed");
@@ -99,8 +99,8 @@ Status JsonFormat::on_result(const CompletedCase& completed, const RunState&) {
   if (result.kind == ResultKind::time_limit_exceeded) line.text("reason", "time limit exceeded");
   if (result.kind == ResultKind::ignored && !result.message.empty()) {
     line.text("message", result.message);
-  } else if (result.kind == ResultKind::ignored && completed.descriptor.ignore_reason) {
-    line.text("message", *completed.descriptor.ignore_reason);
+  } else if (result.kind == ResultKind::ignored && completed.descriptor->ignore_reason) {
+    line.text("message", *completed.descriptor->ignore_reason);
   }
   if (completed.tries > 1) {
     line.raw("flaky", completed.flaky ? "true" : "false").raw("tries", number(completed.tries));

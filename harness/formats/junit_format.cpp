@@ -19,7 +19,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string testcase_start(const CompletedCase& completed, bool closed) {
-  auto names = junit_names(completed.descriptor);
+  auto names = junit_names(*completed.descriptor);
   // A benchmark's time is that of one iteration, the median of its samples.
   std::string time = completed.measurement
                          ? seconds_number_text(Duration::from_chrono(std::chrono::nanoseconds(

@@ -57,7 +57,7 @@ ReportOutput::Piece PrettyFormat::result_word(const CompletedCase& completed) co
       if (!completed.result.message.empty()) {
         return {"ignored, " + completed.result.message, Colour::yellow};
       }
-      if (auto reason = completed.descriptor.ignore_reason) {
+      if (auto reason = completed.descriptor->ignore_reason) {
         return {"ignored, " + std::string(*reason), Colour::yellow};
       }
       return {"ignored", Colour::yellow};
@@ -68,7 +68,7 @@ ReportOutput::Piece PrettyFormat::result_word(const CompletedCase& completed) co
 ReportOutput::Piece PrettyFormat::time_text(const CompletedCase& completed) const {
   if (!thresholds_ || !completed.exec_time) return {};
   std::string text = " <" + execution_time_text(*completed.exec_time) + ">";
-  CaseKind kind = completed.descriptor.kind;
+  CaseKind kind = completed.descriptor->kind;
   if (thresholds_->is_critical(kind, *completed.exec_time)) return {text, Colour::red};
   if (thresholds_->is_warn(kind, *completed.exec_time)) return {text, Colour::yellow};
   return {text, std::nullopt};
@@ -76,7 +76,7 @@ ReportOutput::Piece PrettyFormat::time_text(const CompletedCase& completed) cons
 
 Status PrettyFormat::on_result(const CompletedCase& completed, const RunState& state) {
   std::array<ReportOutput::Piece, 5> pieces{
-      ReportOutput::Piece{multithreaded_ ? case_name_prefix(completed.descriptor) : "", {}},
+      ReportOutput::Piece{multithreaded_ ? case_name_prefix(*completed.descriptor) : "", {}},
       result_word(completed),
       ReportOutput::Piece{tries_mark(completed, state),
                           completed.flaky ? std::optional(Colour::yellow) : std::nullopt},
@@ -86,7 +86,7 @@ Status PrettyFormat::on_result(const CompletedCase& completed, const RunState& s
 
 Status PrettyFormat::on_retry(const CompletedCase& failed_try, const RunState& state) {
   std::array<ReportOutput::Piece, 4> pieces{
-      ReportOutput::Piece{multithreaded_ ? case_name_prefix(failed_try.descriptor) : "", {}},
+      ReportOutput::Piece{multithreaded_ ? case_name_prefix(*failed_try.descriptor) : "", {}},
       ReportOutput::Piece{retry_word(failed_try, state), Colour::yellow}, time_text(failed_try),
       ReportOutput::Piece{"\n", {}}};
   return output_.write_pieces(pieces);

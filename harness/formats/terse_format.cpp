@@ -67,12 +67,12 @@ Status TerseFormat::on_result(const CompletedCase& completed, const RunState& st
   ++done_;
   // A benchmark's figures are its result: a mark would lose them.
   if (completed.result.kind == ResultKind::measured) {
-    return output_.write(case_name_prefix(completed.descriptor) +
+    return output_.write(case_name_prefix(*completed.descriptor) +
                          bench_figures_text(*completed.measurement) + "\n");
   }
   const bool ok = completed.result.kind == ResultKind::ok;
   const std::array<ReportOutput::Piece, 4> pieces{
-      ReportOutput::Piece{std::string(completed.descriptor.name) + " --- ", {}},
+      ReportOutput::Piece{std::string(completed.descriptor->name) + " --- ", {}},
       ok ? ReportOutput::Piece{"ok", Colour::green} : ReportOutput::Piece{"FAILED", Colour::red},
       ReportOutput::Piece{tries_mark(completed, state),
                           completed.flaky ? std::optional(Colour::yellow) : std::nullopt},

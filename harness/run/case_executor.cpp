@@ -35,7 +35,7 @@ class InProcessExecutor final : public CaseExecutor {
         deadline ? results_->pop_until(*deadline) : results_->pop();
     if (!completed) return std::nullopt;
     std::optional<platform::Thread> thread;
-    if (auto found = threads_.find(completed->descriptor.name); found != threads_.end()) {
+    if (auto found = threads_.find(completed->descriptor->name); found != threads_.end()) {
       completed->sequence = found->second.sequence;
       thread = std::move(found->second.thread);
       threads_.erase(found);

@@ -37,7 +37,7 @@ std::string log_word(const CompletedCase& completed) {
     case ResultKind::time_limit_exceeded:
       return "failed (time limit exceeded)";
     case ResultKind::ignored:
-      if (auto reason = completed.descriptor.ignore_reason)
+      if (auto reason = completed.descriptor->ignore_reason)
         return "ignored: " + std::string(*reason);
       return "ignored";
   }
@@ -186,7 +186,7 @@ class Run {
       }
       CompletedCase completed = std::get<CompletedCase>(std::move(**event));
       watch.finished(completed.sequence);
-      gate.finished(completed.descriptor);
+      gate.finished(*completed.descriptor);
       if (auto done = on_completed(std::move(completed)); !done || stopped_) return done;
     }
     return {};
@@ -223,7 +223,7 @@ class Run {
   Status on_completed(CompletedCase completed) {
     if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
       const std::size_t sequence = completed.sequence;
-      completed.descriptor = names_.shown(completed.descriptor, sequence);
+      completed.descriptor = &names_.shown(*completed.descriptor, sequence);
       if (settings_.repetition.retries > 0 && retries_.runs_again(sequence, completed)) {
         if (auto done = format_.on_retry(completed, state_); !done) return done;
         run_again_.push_back({sequence, descriptor_of_.at(sequence)});
@@ -241,7 +241,7 @@ class Run {
     // A case cut short by an interrupt's cleanup is never reported.
     platform::hold_if_interrupted();
     if (log_file_) {
-      std::string line = log_word(completed) + " " + std::string(completed.descriptor.name);
+      std::string line = log_word(completed) + " " + std::string(completed.descriptor->name);
       if (completed.exec_time && settings_.time_thresholds) {
         line += " <" + execution_time_text(*completed.exec_time) + ">";
       }

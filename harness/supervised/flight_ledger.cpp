@@ -89,7 +89,7 @@ void FlightLedger::on_report(worker_protocol::Report report) {
     announce(flight);
     return;
   }
-  CompletedCase completed{*flight.entry->descriptor, std::move(report.result), report.exec_time,
+  CompletedCase completed{flight.entry->descriptor, std::move(report.result), report.exec_time,
                           std::move(report.captured), report.measurement};
   completed.sequence = report.sequence;
   deliver(std::move(completed));
@@ -232,7 +232,7 @@ CompletedCase FlightLedger::completed_of(const Flight& flight, CaseResult result
   if (options_.timed && flight.started_at && *flight.started_at <= now) {
     time = Duration::from_chrono(now - *flight.started_at);
   }
-  CompletedCase completed{*flight.entry->descriptor, std::move(result), time, std::move(captured)};
+  CompletedCase completed{flight.entry->descriptor, std::move(result), time, std::move(captured)};
   completed.sequence = flight.entry->sequence;
   return completed;
 }

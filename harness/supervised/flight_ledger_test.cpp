@@ -47,7 +47,7 @@ std::string line_of(const CaseExecutor::Event& event) {
   }
   const auto& completed = std::get<CompletedCase>(event);
   static const char* const words[] = {"ok", "failed", "failed", "timeout", "ignored", "measured"};
-  std::string line = std::string(completed.descriptor.name) + " " +
+  std::string line = std::string(completed.descriptor->name) + " " +
                      (completed.result.kind == ResultKind::failed_with_message
                           ? "failed: " + completed.result.message
                           : words[static_cast<int>(completed.result.kind)]);

@@ -248,7 +248,7 @@ class CaseLoop {
           reports_.send_or_keep_time(inbox_.starving(running_.size()));
           completed = results_->pop();
         }
-        if (!completed->descriptor.name.empty()) finish(std::move(*completed));
+        if (completed->descriptor != nullptr) finish(std::move(*completed));
       }
       // Cases run here one after another may outrun the batch's wait: the
       // supervisor hears once few are left to start, and again once it has
@@ -303,7 +303,7 @@ class CaseLoop {
   }
 
   void finish(CompletedCase completed) {
-    auto found = running_.find(completed.descriptor.name);
+    auto found = running_.find(completed.descriptor->name);
     std::size_t sequence = found->second.sequence;
     auto started_at = found->second.started_at;
     std::optional<platform::Thread> thread = std::move(found->second.thread);

@@ -45,7 +45,7 @@ class AnsweredWorker final : public CaseExecutor {
   void start(const RunEntry& entry) override {
     ++started_;
     if (entry.descriptor->class_name.starts_with("Running")) return;
-    CompletedCase completed{*entry.descriptor, CaseResult{}, std::nullopt, ""};
+    CompletedCase completed{entry.descriptor, CaseResult{}, std::nullopt, ""};
     completed.sequence = entry.sequence;
     at_hand_.push_back(std::move(completed));
   }
