@@ -99,15 +99,17 @@ WorkerLink::Worker WorkerLink::spawn() {
   return {std::move(*started), std::move(*folder), journal};
 }
 
-// A worker takes a while to start (the program loaded again, its table
-// selected again). Once one has ended early, the next is started ahead,
-// idle, so that a run with several crashes waits for that once.
+// A worker started afresh takes a while to start (the program loaded
+// again, its table selected again). Once one has ended early, the next is
+// started ahead, idle, so that a run with several crashes waits for that
+// once. A forked worker is ready about as soon as the fork returns, and a
+// spare would cost a fork more for each crash.
 void WorkerLink::send(const std::vector<worker_protocol::RunCommand>& commands) {
   if (commands.empty()) return;
   if (!worker_) {
     worker_.emplace(spare_ ? std::move(*spare_) : spawn());
     spare_.reset();
-    if (started_before_) spare_.emplace(spawn());
+    if (started_before_ && !worker_entry()) spare_.emplace(spawn());
     started_before_ = true;
     std::scoped_lock lock(active_workers().lock);
     active_.pid = worker_->process.id();

@@ -20,8 +20,9 @@
 
 namespace bridle {
 
-/// The supervisor's link to its worker processes: starts them (and a spare
-/// once one has ended early), carries commands down and records up, and
+/// The supervisor's link to its worker processes: starts them (and, for
+/// workers started afresh rather than forked, a spare once one has ended
+/// early), carries commands down and records up, and
 /// when a worker ends, reaps it, reads what it left and cleans up after it.
 /// It decides nothing about cases.
 class WorkerLink {
