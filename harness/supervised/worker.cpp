@@ -55,11 +55,21 @@ class ReportBatch {
   explicit ReportBatch(platform::WorkerPipes& pipes) : pipes_(pipes) {}
 
   void started(std::size_t sequence, worker_protocol::StartTime at) {
-    add([&](std::string& bytes) { worker_protocol::append_started(bytes, sequence, at); });
+    add([&](std::string& bytes) {
+      worker_protocol::append_started(bytes, sequence, at);
+      unsent_start_ = sequence;
+    });
   }
 
+  /// A case whose start is the last report still waiting is told by its
+  /// result alone: the supervisor, which learns of both at once, says it
+  /// started as it hears its result.
   void completed(std::size_t sequence, const CompletedCase& completed) {
-    add([&](std::string& bytes) { worker_protocol::append_result(bytes, sequence, completed); });
+    add([&](std::string& bytes) {
+      if (unsent_start_ == sequence) bytes.resize(bytes.size() - worker_protocol::kStartedSize);
+      unsent_start_.reset();
+      worker_protocol::append_result(bytes, sequence, completed);
+    });
   }
 
   /// Called before the case loop waits or runs a case itself: sends what
@@ -85,6 +95,7 @@ class ReportBatch {
     // deadline, is to be killed with this process, not blamed for its end.
     (void)pipes_.write_results(bytes_);
     bytes_.clear();
+    unsent_start_.reset();
   }
 
   /// Sends what waits, now.
@@ -108,6 +119,7 @@ class ReportBatch {
     if (bytes_.empty()) return;
     if (!pipes_.write_results(bytes_)) end_worker(101);
     bytes_.clear();
+    unsent_start_.reset();
   }
 
   [[noreturn]] void send_when_due() {
@@ -123,6 +135,8 @@ class ReportBatch {
   std::mutex lock_;
   std::condition_variable pending_;
   std::string bytes_;
+  /// The case whose start is the last report in `bytes_`, if one is.
+  std::optional<std::size_t> unsent_start_;
   std::chrono::steady_clock::time_point first_;
   bool timer_started_ = false;
 };

@@ -64,6 +64,8 @@ std::vector<RunCommand> take_run_commands(std::string& bytes) {
   return commands;
 }
 
+const std::size_t kStartedSize = sizeof(ReportHeader);
+
 void append_started(std::string& batch, std::size_t sequence, StartTime at) {
   ReportHeader header{};
   header.sequence = sequence;

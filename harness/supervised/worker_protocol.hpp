@@ -107,6 +107,8 @@ struct Report {
 };
 
 void append_started(std::string& batch, std::size_t sequence, StartTime at);
+/// The bytes `append_started` adds.
+extern const std::size_t kStartedSize;
 void append_output_so_far(std::string& batch, std::size_t sequence, std::string_view output);
 void append_result(std::string& batch, std::size_t sequence, const CompletedCase& completed);
 /// The whole reports at the front of `bytes`, which loses them, in place
