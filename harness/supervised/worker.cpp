@@ -18,6 +18,7 @@
 #include "bridle/harness/supervised/command_inbox.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
+#include "bridle/platform/coarse_clock.hpp"
 #include "bridle/platform/environment.hpp"
 #include "bridle/platform/mapped_words.hpp"
 #include "bridle/platform/terminal.hpp"
@@ -280,7 +281,10 @@ class CaseLoop {
   bool start(std::size_t sequence) {
     if (sequence >= by_sequence_.size()) end_worker(101);
     const CaseDescriptor& descriptor = *by_sequence_[sequence];
-    const auto now = std::chrono::steady_clock::now();
+    // A start time matters only for a deadline, which is seconds away; with
+    // none, the coarse clock spares a precise read per case.
+    const auto now =
+        settings_->case_timeout ? std::chrono::steady_clock::now() : platform::coarse_steady_now();
     board_.started(sequence, now);
     reports_.started(sequence, now);
     if (runs_alone(descriptor)) {
