@@ -343,10 +343,6 @@ class CaseLoop {
   std::unordered_map<std::string_view, RunningCase> running_;
 };
 
-}  // namespace
-
-namespace {
-
 /// The worker's own working directory and temporary folder, where the
 /// supervisor made them, go as the worker ends: beside the supervisor's
 /// reading of its last reports rather than after. The supervisor removes
