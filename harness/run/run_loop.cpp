@@ -161,7 +161,6 @@ class Run {
       while (gate.outstanding() < handed_at_most) {
         const RunEntry* entry = gate.next();
         if (entry == nullptr) break;
-        if (settings_.repetition.retries > 0) remember_descriptor(*entry);
         executor_.start(*entry);
       }
       if (last_run && gate.empty() && !all_handed_over) {
@@ -213,20 +212,17 @@ class Run {
     return done;
   }
 
-  void remember_descriptor(const RunEntry& entry) {
-    if (entry.sequence >= descriptor_of_.size()) descriptor_of_.resize(entry.sequence + 1);
-    descriptor_of_[entry.sequence] = entry.descriptor;
-  }
-
   /// A case is back: it runs again when it failed with tries left, else it
   /// is reported, and a failure stops the run with --fail-fast.
   Status on_completed(CompletedCase completed) {
     if (settings_.repetition.retries > 0 || settings_.repetition.repeat > 1) {
-      const std::size_t sequence = completed.sequence;
-      completed.descriptor = &names_.shown(*completed.descriptor, sequence);
-      if (settings_.repetition.retries > 0 && retries_.runs_again(sequence, completed)) {
+      // The case comes back with its entry's descriptor, which it runs again
+      // under; the report shows it under the name of its run.
+      const RunEntry entry{completed.sequence, completed.descriptor};
+      completed.descriptor = &names_.shown(*entry.descriptor, entry.sequence);
+      if (settings_.repetition.retries > 0 && retries_.runs_again(entry.sequence, completed)) {
         if (auto done = format_.on_retry(completed, state_); !done) return done;
-        run_again_.push_back({sequence, descriptor_of_.at(sequence)});
+        run_again_.push_back(entry);
         return {};
       }
     }
@@ -264,9 +260,6 @@ class Run {
   RepeatNames names_;
   /// The failed cases of the last round that run again.
   std::vector<RunEntry> run_again_;
-  /// With retries: the descriptor of each case handed over, by sequence
-  /// number, for the entry it runs again under.
-  std::vector<const CaseDescriptor*> descriptor_of_;
   bool stopped_ = false;
 };
 
