@@ -21,9 +21,10 @@ else()
 endif()
 
 if(NOT WIN32)
-  # Both through pkg-config, so that the installed package names them
-  # rather than a path on this machine. Colours come from terminfo; backtraces
-  # name functions, files and lines through elfutils (libdw-dev).
+  # Colours come from terminfo; backtraces name functions, files and lines
+  # through elfutils (libdw-dev). The build needs their headers; a program
+  # opens the libraries when it first needs them, so that neither the
+  # package's users nor their programs' starts pay for them.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
   pkg_check_modules(LIBDW REQUIRED IMPORTED_TARGET libdw)

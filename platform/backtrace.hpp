@@ -27,4 +27,8 @@ struct StackFrame {
 /// elsewhere only addresses.
 std::vector<StackFrame> capture_stack();
 
+/// Loads what `capture_stack` reads names with, where it is loaded on first
+/// use: a first capture from a signal handler then need not load it there.
+void prepare_stack_capture();
+
 }  // namespace bridle::platform

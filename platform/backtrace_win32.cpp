@@ -4,6 +4,8 @@
 
 namespace bridle::platform {
 
+void prepare_stack_capture() {}
+
 // The MinGW build carries no reader for its debug information: addresses only.
 std::vector<StackFrame> capture_stack() {
   void* addresses[62];

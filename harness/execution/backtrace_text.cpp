@@ -32,7 +32,10 @@ std::string address_text(std::uintptr_t address) {
 
 bool backtraces_enabled() { return backtraces_on.load(std::memory_order_relaxed); }
 
-void enable_backtraces(bool enabled) { backtraces_on.store(enabled, std::memory_order_relaxed); }
+void enable_backtraces(bool enabled) {
+  if (enabled) platform::prepare_stack_capture();
+  backtraces_on.store(enabled, std::memory_order_relaxed);
+}
 
 std::string backtrace_text() {
   auto frames = platform::capture_stack();
