@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "bridle/harness/supervised/pool_growth.hpp"
+
 namespace bridle {
 namespace {
 
@@ -18,7 +20,8 @@ constexpr CaseExecutor::Clock::time_point kLongPast{};
 
 class WorkerPool final : public CaseExecutor {
  public:
-  explicit WorkerPool(std::vector<std::unique_ptr<CaseExecutor>> workers) {
+  WorkerPool(std::vector<std::unique_ptr<CaseExecutor>> workers, GrowthThresholds growth)
+      : growth_(growth) {
     for (auto& worker : workers) slots_.push_back(Slot{std::move(worker)});
   }
 
@@ -44,6 +47,7 @@ class WorkerPool final : public CaseExecutor {
   // the run, and the workers end close together.
   void start(const RunEntry& entry) override {
     all_handed_over_ = false;
+    if (!first_case_at_) first_case_at_ = Clock::now();
     unrouted_.push_back(&entry);
     ++outstanding_;
     // Once every worker holds all it keeps, a case can only wait.
@@ -74,8 +78,14 @@ class WorkerPool final : public CaseExecutor {
       if (slots_[busiest].handed == 0) return std::nullopt;
       const auto now = Clock::now();
       if (deadline && now >= *deadline) return std::nullopt;
+      // A worker that has become worth starting takes its share now.
+      if (auto due = next_worker_due(); due && *due <= now) {
+        feed_all();
+        continue;
+      }
       auto until = now + slice_;
       if (deadline && *deadline < until) until = *deadline;
+      if (auto due = next_worker_due(); due && *due < until) until = *due;
       auto event = slots_[busiest].executor->next(until);
       if (!event || *event) return taken(busiest, std::move(event));
       slice_ = std::min<Clock::duration>(slice_ * 2, kLongestSlice);
@@ -123,16 +133,38 @@ class WorkerPool final : public CaseExecutor {
   /// no worker has yet. A case taken that way may be another's (its class
   /// went there): each is fed again until none takes more.
   void feed_all() {
+    start_workers_worth_it();
     bool handed_more = true;
     while (handed_more) {
       handed_more = false;
-      for (std::size_t index = 0; index < slots_.size(); ++index) {
+      for (std::size_t index = 0; index < started_; ++index) {
         handed_more = feed(index) || handed_more;
       }
     }
     for (Slot& slot : slots_) tell_when_all_handed(slot);
     all_full_ = std::ranges::all_of(
         slots_, [](const Slot& slot) { return slot.handed >= most_kept(slot); });
+  }
+
+  /// Workers start as the run shows itself worth them: a run of a few fast
+  /// cases ends on one worker sooner than a second could start and end.
+  /// A worker started is one fed: its process starts with its first case.
+  void start_workers_worth_it() {
+    while (started_ < slots_.size()) {
+      PoolProgress progress{started_, slots_.size(), outstanding_, unrouted_.size(), {}};
+      // The clock is read only where the time could decide.
+      if (started_ != 0 && progress.unrouted != 0 && outstanding_ < growth_.outstanding) {
+        progress.running_for = Clock::now() - *first_case_at_;
+      }
+      if (!starts_another_worker(progress, growth_)) return;
+      ++started_;
+    }
+  }
+
+  /// When the next worker becomes worth starting, if it will by time alone.
+  std::optional<Clock::time_point> next_worker_due() const {
+    if (started_ == 0 || started_ >= slots_.size() || unrouted_.empty()) return std::nullopt;
+    return *first_case_at_ + growth_.running_for;
   }
 
   /// As many as the worker runs at once and the next ones it keeps at hand.
@@ -205,6 +237,10 @@ class WorkerPool final : public CaseExecutor {
   static constexpr std::size_t kRunningAtOnceAtLeast = 8;
 
   std::vector<Slot> slots_;
+  const GrowthThresholds growth_;
+  /// Slots whose workers may take cases: the first ones.
+  std::size_t started_ = 0;
+  std::optional<Clock::time_point> first_case_at_;
   /// Cases no worker has yet, in run order.
   std::deque<const RunEntry*> unrouted_;
   /// Cases started and not yet back, wherever they wait.
@@ -231,8 +267,9 @@ std::size_t WorkerRouting::route(std::string_view class_name, std::size_t asking
   return last_worker_;
 }
 
-std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers) {
-  return std::make_unique<WorkerPool>(std::move(workers));
+std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers,
+                                               GrowthThresholds growth) {
+  return std::make_unique<WorkerPool>(std::move(workers), growth);
 }
 
 }  // namespace bridle

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridle/harness/run/case_executor.hpp"
+#include "bridle/harness/supervised/pool_growth.hpp"
 
 namespace bridle {
 
@@ -15,8 +16,10 @@ namespace bridle {
 /// worker, in the order they come. The pool takes every case the run loop
 /// has at once and hands each worker only what it needs to keep busy: a
 /// worker that wants more takes the next cases no worker has yet, so that
-/// a faster worker takes a larger share.
-std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers);
+/// a faster worker takes a larger share. Workers start as the run shows
+/// itself worth them (see pool_growth.hpp): the first with the first case.
+std::unique_ptr<CaseExecutor> make_worker_pool(std::vector<std::unique_ptr<CaseExecutor>> workers,
+                                               GrowthThresholds growth = {});
 
 /// Which worker each case goes to as workers ask for more, in run order: a
 /// case of a class the pool has met goes where that class went; any other

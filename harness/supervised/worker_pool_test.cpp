@@ -69,13 +69,38 @@ class AnsweredWorker final : public CaseExecutor {
   std::deque<CompletedCase> at_hand_;
 };
 
+/// Every worker takes cases from the first, as a pool does once its run
+/// has shown itself worth them.
+constexpr GrowthThresholds kAllAtOnce{std::chrono::milliseconds(0), 0};
+
+std::vector<std::unique_ptr<CaseExecutor>> two_workers(std::unique_ptr<AnsweredWorker> first,
+                                                       std::unique_ptr<AnsweredWorker> second) {
+  std::vector<std::unique_ptr<CaseExecutor>> workers;
+  workers.push_back(std::move(first));
+  workers.push_back(std::move(second));
+  return workers;
+}
+
+/// Cases of suites of their own, which run until the test ends.
+struct RunningCases {
+  explicit RunningCases(std::size_t count) : names(count), descriptors(count), entries(count) {
+    for (std::size_t index = 0; index < count; ++index) {
+      names[index] = "Running_" + std::to_string(index);
+      descriptors[index].class_name = names[index];
+      entries[index] = {index, &descriptors[index]};
+    }
+  }
+  std::vector<std::string> names;
+  std::vector<CaseDescriptor> descriptors;
+  std::vector<RunEntry> entries;
+};
+
 TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
   std::size_t first_asked = 0;
   std::size_t second_asked = 0;
-  std::vector<std::unique_ptr<CaseExecutor>> workers;
-  workers.push_back(std::make_unique<AnsweredWorker>(first_asked));
-  workers.push_back(std::make_unique<AnsweredWorker>(second_asked));
-  auto pool = make_worker_pool(std::move(workers));
+  auto pool = make_worker_pool(two_workers(std::make_unique<AnsweredWorker>(first_asked),
+                                           std::make_unique<AnsweredWorker>(second_asked)),
+                               kAllAtOnce);
 
   // The first worker takes the nine cases it keeps at hand, all of Suite_A
   // and all back at once; the second takes the next, a long case.
@@ -106,21 +131,52 @@ TEST(WorkerPool, AWorkerTakesNoMoreThanItsShareOfWhatIsLeft) {
   auto second = std::make_unique<AnsweredWorker>(unused);
   const AnsweredWorker& first_worker = *first;
   const AnsweredWorker& second_worker = *second;
-  std::vector<std::unique_ptr<CaseExecutor>> workers;
-  workers.push_back(std::move(first));
-  workers.push_back(std::move(second));
-  auto pool = make_worker_pool(std::move(workers));
+  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)), kAllAtOnce);
 
-  std::vector<CaseDescriptor> descriptors(4);
-  std::vector<RunEntry> entries(4);
-  const char* suites[] = {"Running_A", "Running_B", "Running_C", "Running_D"};
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    descriptors[index].class_name = suites[index];
-    entries[index] = {index, &descriptors[index]};
-  }
-  for (const RunEntry& entry : entries) pool->start(entry);
+  RunningCases cases(4);
+  for (const RunEntry& entry : cases.entries) pool->start(entry);
   EXPECT_EQ(first_worker.started(), 2u);
   EXPECT_EQ(second_worker.started(), 2u);
+}
+
+// The same four cases where a worker is worth 50 ms of the run: the first
+// worker starts alone with its share, and the second takes the rest once
+// the run has gone on that long. Without a case that runs on, the run
+// would end on the first.
+TEST(WorkerPool, AnotherWorkerStartsOnceTheRunHasGoneOnLongEnough) {
+  std::size_t unused = 0;
+  auto first = std::make_unique<AnsweredWorker>(unused);
+  auto second = std::make_unique<AnsweredWorker>(unused);
+  const AnsweredWorker& first_worker = *first;
+  const AnsweredWorker& second_worker = *second;
+  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)),
+                               GrowthThresholds{std::chrono::milliseconds(50), 256});
+
+  RunningCases cases(4);
+  for (const RunEntry& entry : cases.entries) pool->start(entry);
+  EXPECT_EQ(first_worker.started(), 2u);
+  EXPECT_EQ(second_worker.started(), 0u);
+
+  auto event = pool->next(CaseExecutor::Clock::now() + std::chrono::milliseconds(100));
+  ASSERT_TRUE(event.has_value());
+  EXPECT_FALSE(event->has_value());
+  EXPECT_EQ(first_worker.started(), 2u);
+  EXPECT_EQ(second_worker.started(), 2u);
+}
+
+// Enough cases for a worker's worth start every worker at once, however
+// short the run so far.
+TEST(WorkerPool, ManyCasesStartEveryWorkerAtOnce) {
+  std::size_t unused = 0;
+  auto first = std::make_unique<AnsweredWorker>(unused);
+  auto second = std::make_unique<AnsweredWorker>(unused);
+  const AnsweredWorker& second_worker = *second;
+  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)),
+                               GrowthThresholds{std::chrono::hours(1), 256});
+
+  RunningCases cases(256);
+  for (const RunEntry& entry : cases.entries) pool->start(entry);
+  EXPECT_GT(second_worker.started(), 0u);
 }
 
 }  // namespace
