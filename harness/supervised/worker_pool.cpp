@@ -178,9 +178,13 @@ class WorkerPool final : public CaseExecutor {
   bool feed(std::size_t index) {
     Slot& slot = slots_[index];
     const std::size_t share = (outstanding_ + slots_.size() - 1) / slots_.size();
-    const std::size_t wanted = std::min(most_kept(slot), share);
+    const std::size_t kept = most_kept(slot);
+    const std::size_t wanted = std::min(kept, share);
     bool handed = false;
-    while (slot.handed < wanted && (!slot.waiting.empty() || route_one_for(index))) {
+    // Cases of its own classes can go nowhere else: only what it keeps at
+    // hand holds them back.
+    while (slot.handed < kept &&
+           (!slot.waiting.empty() || (slot.handed < wanted && route_one_for(index)))) {
       slot.executor->start(*slot.waiting.front());
       slot.waiting.pop_front();
       ++slot.handed;

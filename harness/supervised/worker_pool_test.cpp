@@ -139,6 +139,28 @@ TEST(WorkerPool, AWorkerTakesNoMoreThanItsShareOfWhatIsLeft) {
   EXPECT_EQ(second_worker.started(), 2u);
 }
 
+// Ten long cases of one suite and one of another: the suite's worker is
+// handed all it keeps at hand of them, past its share of what is left,
+// since they can go to no other; the other suite goes to the other worker.
+TEST(WorkerPool, AWorkerIsHandedItsOwnSuitesCasesPastItsShare) {
+  std::size_t unused = 0;
+  auto first = std::make_unique<AnsweredWorker>(unused);
+  auto second = std::make_unique<AnsweredWorker>(unused);
+  const AnsweredWorker& first_worker = *first;
+  const AnsweredWorker& second_worker = *second;
+  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)), kAllAtOnce);
+
+  std::vector<CaseDescriptor> descriptors(11);
+  std::vector<RunEntry> entries(11);
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    descriptors[index].class_name = index < 10 ? "Running_Long" : "Running_Other";
+    entries[index] = {index, &descriptors[index]};
+  }
+  for (const RunEntry& entry : entries) pool->start(entry);
+  EXPECT_EQ(first_worker.started(), 9u);
+  EXPECT_EQ(second_worker.started(), 1u);
+}
+
 // The same four cases where a worker is worth 50 ms of the run: the first
 // worker starts alone with its share, and the second takes the rest once
 // the run has gone on that long. Without a case that runs on, the run
