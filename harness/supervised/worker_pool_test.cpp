@@ -81,6 +81,21 @@ std::vector<std::unique_ptr<CaseExecutor>> two_workers(std::unique_ptr<AnsweredW
   return workers;
 }
 
+/// A pool of two answered workers, and a look at each.
+struct TwoWorkerPool {
+  explicit TwoWorkerPool(GrowthThresholds growth) {
+    auto first_worker = std::make_unique<AnsweredWorker>(asked_empty);
+    auto second_worker = std::make_unique<AnsweredWorker>(asked_empty);
+    first = first_worker.get();
+    second = second_worker.get();
+    pool = make_worker_pool(two_workers(std::move(first_worker), std::move(second_worker)), growth);
+  }
+  std::size_t asked_empty = 0;
+  const AnsweredWorker* first = nullptr;
+  const AnsweredWorker* second = nullptr;
+  std::unique_ptr<CaseExecutor> pool;
+};
+
 /// Cases of suites of their own, which run until the test ends.
 struct RunningCases {
   explicit RunningCases(std::size_t count) : names(count), descriptors(count), entries(count) {
@@ -126,29 +141,19 @@ TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
 // Four long cases of four suites, two workers: each worker runs two at
 // once rather than the first taking all it could keep at hand.
 TEST(WorkerPool, AWorkerTakesNoMoreThanItsShareOfWhatIsLeft) {
-  std::size_t unused = 0;
-  auto first = std::make_unique<AnsweredWorker>(unused);
-  auto second = std::make_unique<AnsweredWorker>(unused);
-  const AnsweredWorker& first_worker = *first;
-  const AnsweredWorker& second_worker = *second;
-  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)), kAllAtOnce);
+  TwoWorkerPool workers(kAllAtOnce);
 
   RunningCases cases(4);
-  for (const RunEntry& entry : cases.entries) pool->start(entry);
-  EXPECT_EQ(first_worker.started(), 2u);
-  EXPECT_EQ(second_worker.started(), 2u);
+  for (const RunEntry& entry : cases.entries) workers.pool->start(entry);
+  EXPECT_EQ(workers.first->started(), 2u);
+  EXPECT_EQ(workers.second->started(), 2u);
 }
 
 // Ten long cases of one suite and one of another: the suite's worker is
 // handed all it keeps at hand of them, past its share of what is left,
 // since they can go to no other; the other suite goes to the other worker.
 TEST(WorkerPool, AWorkerIsHandedItsOwnSuitesCasesPastItsShare) {
-  std::size_t unused = 0;
-  auto first = std::make_unique<AnsweredWorker>(unused);
-  auto second = std::make_unique<AnsweredWorker>(unused);
-  const AnsweredWorker& first_worker = *first;
-  const AnsweredWorker& second_worker = *second;
-  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)), kAllAtOnce);
+  TwoWorkerPool workers(kAllAtOnce);
 
   std::vector<CaseDescriptor> descriptors(11);
   std::vector<RunEntry> entries(11);
@@ -156,9 +161,9 @@ TEST(WorkerPool, AWorkerIsHandedItsOwnSuitesCasesPastItsShare) {
     descriptors[index].class_name = index < 10 ? "Running_Long" : "Running_Other";
     entries[index] = {index, &descriptors[index]};
   }
-  for (const RunEntry& entry : entries) pool->start(entry);
-  EXPECT_EQ(first_worker.started(), 9u);
-  EXPECT_EQ(second_worker.started(), 1u);
+  for (const RunEntry& entry : entries) workers.pool->start(entry);
+  EXPECT_EQ(workers.first->started(), 9u);
+  EXPECT_EQ(workers.second->started(), 1u);
 }
 
 // The same four cases where a worker is worth 50 ms of the run: the first
@@ -166,39 +171,28 @@ TEST(WorkerPool, AWorkerIsHandedItsOwnSuitesCasesPastItsShare) {
 // the run has gone on that long. Without a case that runs on, the run
 // would end on the first.
 TEST(WorkerPool, AnotherWorkerStartsOnceTheRunHasGoneOnLongEnough) {
-  std::size_t unused = 0;
-  auto first = std::make_unique<AnsweredWorker>(unused);
-  auto second = std::make_unique<AnsweredWorker>(unused);
-  const AnsweredWorker& first_worker = *first;
-  const AnsweredWorker& second_worker = *second;
-  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)),
-                               GrowthThresholds{std::chrono::milliseconds(50), 256});
+  TwoWorkerPool workers(GrowthThresholds{std::chrono::milliseconds(50), 256});
 
   RunningCases cases(4);
-  for (const RunEntry& entry : cases.entries) pool->start(entry);
-  EXPECT_EQ(first_worker.started(), 2u);
-  EXPECT_EQ(second_worker.started(), 0u);
+  for (const RunEntry& entry : cases.entries) workers.pool->start(entry);
+  EXPECT_EQ(workers.first->started(), 2u);
+  EXPECT_EQ(workers.second->started(), 0u);
 
-  auto event = pool->next(CaseExecutor::Clock::now() + std::chrono::milliseconds(100));
+  auto event = workers.pool->next(CaseExecutor::Clock::now() + std::chrono::milliseconds(100));
   ASSERT_TRUE(event.has_value());
   EXPECT_FALSE(event->has_value());
-  EXPECT_EQ(first_worker.started(), 2u);
-  EXPECT_EQ(second_worker.started(), 2u);
+  EXPECT_EQ(workers.first->started(), 2u);
+  EXPECT_EQ(workers.second->started(), 2u);
 }
 
 // Enough cases for a worker's worth start every worker at once, however
 // short the run so far.
 TEST(WorkerPool, ManyCasesStartEveryWorkerAtOnce) {
-  std::size_t unused = 0;
-  auto first = std::make_unique<AnsweredWorker>(unused);
-  auto second = std::make_unique<AnsweredWorker>(unused);
-  const AnsweredWorker& second_worker = *second;
-  auto pool = make_worker_pool(two_workers(std::move(first), std::move(second)),
-                               GrowthThresholds{std::chrono::hours(1), 256});
+  TwoWorkerPool workers(GrowthThresholds{std::chrono::hours(1), 256});
 
   RunningCases cases(256);
-  for (const RunEntry& entry : cases.entries) pool->start(entry);
-  EXPECT_GT(second_worker.started(), 0u);
+  for (const RunEntry& entry : cases.entries) workers.pool->start(entry);
+  EXPECT_GT(workers.second->started(), 0u);
 }
 
 }  // namespace
