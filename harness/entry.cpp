@@ -19,6 +19,7 @@
 #include "bridle/platform/interrupt.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
+#include "bridle/platform/temp_file.hpp"
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/this_process.hpp"
 #include "bridle/platform/worker_process.hpp"
@@ -42,18 +43,18 @@ int report_error(const std::string& message) {
   return kFailure;
 }
 
-/// A supervisor keeps each worker's journal in a temporary directory: a
-/// folder named by the environment that cannot hold one is said at once.
-/// The directory made to find out is the first worker's.
-std::expected<platform::TempDir, std::string> first_worker_folder() {
-  auto made = platform::TempDir::create();
+/// A supervisor keeps each worker's journal in a temporary file: a folder
+/// named by the environment that cannot hold one is said at once. The file
+/// made to find out is the first worker's journal.
+std::expected<platform::TempFile, std::string> first_worker_journal() {
+  auto made = platform::TempFile::create();
   if (made) return std::move(*made);
   auto base = platform::temporary_base();
   std::string where =
       base.variable
           ? *base.variable + " names `" + platform::path_argument(base.folder) + "`, where"
           : "the system's temporary folder `" + platform::path_argument(base.folder) + "` is where";
-  return std::unexpected(where + " no temporary directory can be made: " + made.error().message());
+  return std::unexpected(where + " no temporary file can be made: " + made.error().message());
 }
 
 int report_output_error(const platform::PlatformError& error) {
@@ -133,7 +134,7 @@ std::vector<std::string> harness_arguments(std::span<const std::string> argument
 /// environment (the variables set for each worker are no settings); its
 /// role, its signals and its precondition are its own.
 int continue_as_forked_worker(const Settings& settings, CaseTable table, const RunOptions& options,
-                              RunPrecondition precondition, const PreparedRun* selected) {
+                              RunPrecondition precondition, const ForkedStart& forked) {
   const HarnessEnvironment environment = HarnessEnvironment::read();
   std::optional<WorkerRole> role = take_worker_role(environment);
   if (!role) return report_error("a forked worker has no " + std::string(kWorkerVariable));
@@ -142,7 +143,7 @@ int continue_as_forked_worker(const Settings& settings, CaseTable table, const R
   if (precondition) {
     if (auto holds = precondition(); !holds) return report_error(holds.error());
   }
-  run_worker(settings, table, *role, options.before_worker_ends, selected);
+  run_worker(settings, table, *role, options.before_worker_ends, &forked);
 }
 
 /// Runs the selected cases, supervised when the role says so.
@@ -160,9 +161,9 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
   ExecutorMaker supervised;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) {
-    auto folder = first_worker_folder();
-    if (!folder) return report_error(folder.error());
-    supervised = [&, first = std::make_shared<platform::TempDir>(std::move(*folder))](
+    auto journal = first_worker_journal();
+    if (!journal) return report_error(journal.error());
+    supervised = [&, first = std::make_shared<platform::TempFile>(std::move(*journal))](
                      ReportOutput& output, const PreparedRun& selected) {
       return make_supervised_executor(settings, *workers, arguments, output, first, selected);
     };
@@ -230,9 +231,9 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   if (role->fork_workers) {
     // A forked worker goes on from here with what this process has read and
     // selected (this frame is its too): only its role is its own.
-    continue_workers_with([settings, table, &options, precondition](const PreparedRun* selected) {
+    continue_workers_with([settings, table, &options, precondition](const ForkedStart& forked) {
       platform::end_this_process(
-          continue_as_forked_worker(settings, table, options, precondition, selected));
+          continue_as_forked_worker(settings, table, options, precondition, forked));
     });
   }
   return run(arguments, settings, table, options, environment, role->supervising);

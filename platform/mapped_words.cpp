@@ -24,4 +24,9 @@ void MappedWords::store(std::size_t index, std::uint64_t value) noexcept {
     std::atomic_ref<std::uint64_t>(words_[index]).store(value, std::memory_order_relaxed);
 }
 
+std::uint64_t MappedWords::load(std::size_t index) const noexcept {
+  if (index >= count_) return 0;
+  return std::atomic_ref<std::uint64_t>(words_[index]).load(std::memory_order_relaxed);
+}
+
 }  // namespace bridle::platform

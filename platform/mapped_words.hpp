@@ -18,6 +18,10 @@ class MappedWords {
   /// Creates the file at `path` with room for `count` words and maps it.
   static std::expected<MappedWords, PlatformError> create(const std::filesystem::path& path,
                                                           std::size_t count);
+  /// `count` words in no file, shared with every process this one forks
+  /// from now on: what a forked child stores, this process reads, even
+  /// after the child has died. Where processes are not forked, an error.
+  static std::expected<MappedWords, PlatformError> create_shared(std::size_t count);
 
   MappedWords(MappedWords&& other) noexcept;
   MappedWords& operator=(MappedWords&& other) noexcept;
@@ -29,6 +33,8 @@ class MappedWords {
   std::size_t size() const { return count_; }
   /// Stores one word; any thread may, and a word is never seen half-written.
   void store(std::size_t index, std::uint64_t value) noexcept;
+  /// The word as last stored, here or in a process that shares it.
+  std::uint64_t load(std::size_t index) const noexcept;
 
  private:
   MappedWords(std::uint64_t* words, std::size_t count) : words_(words), count_(count) {}

@@ -22,6 +22,14 @@ std::expected<MappedWords, PlatformError> MappedWords::create(const std::filesys
   return MappedWords(static_cast<std::uint64_t*>(mapped), count);
 }
 
+std::expected<MappedWords, PlatformError> MappedWords::create_shared(std::size_t count) {
+  if (count == 0) return MappedWords(nullptr, 0);
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return std::unexpected(last_error("mmap"));
+  return MappedWords(static_cast<std::uint64_t*>(mapped), count);
+}
+
 void MappedWords::release() noexcept {
   if (words_ != nullptr) ::munmap(words_, count_ * sizeof(std::uint64_t));
   words_ = nullptr;

@@ -23,6 +23,10 @@ std::expected<MappedWords, PlatformError> MappedWords::create(const std::filesys
   return MappedWords(static_cast<std::uint64_t*>(view), count);
 }
 
+std::expected<MappedWords, PlatformError> MappedWords::create_shared(std::size_t) {
+  return std::unexpected(make_error("fork", ERROR_NOT_SUPPORTED));
+}
+
 void MappedWords::release() noexcept {
   if (words_ != nullptr) UnmapViewOfFile(words_);
   words_ = nullptr;

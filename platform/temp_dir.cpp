@@ -6,9 +6,10 @@
 
 namespace bridle::platform {
 
-TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+TemporaryPath::TemporaryPath(TemporaryPath&& other) noexcept
+    : path_(std::exchange(other.path_, {})) {}
 
-TempDir& TempDir::operator=(TempDir&& other) noexcept {
+TemporaryPath& TemporaryPath::operator=(TemporaryPath&& other) noexcept {
   if (this != &other) {
     remove();
     path_ = std::exchange(other.path_, {});
@@ -16,9 +17,9 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
   return *this;
 }
 
-TempDir::~TempDir() { remove(); }
+TemporaryPath::~TemporaryPath() { remove(); }
 
-void TempDir::remove() noexcept {
+void TemporaryPath::remove() noexcept {
   if (path_.empty()) return;
   remove_tree(path_);
   in_flight::end_directory(path_);

@@ -9,27 +9,40 @@
 
 namespace bridle::platform {
 
-/// A new directory with a unique name in the system's temporary directory,
-/// private to the user. Releasing the handle removes it with everything below
-/// it; errors during removal are ignored.
-class TempDir {
+/// A path in the temporary folder that a handle owns: releasing the handle
+/// removes what is there, with everything below it; errors during removal
+/// are ignored.
+class TemporaryPath {
  public:
-  /// Fails once the process has ended its work in flight.
-  static std::expected<TempDir, PlatformError> create();
-
-  TempDir(TempDir&& other) noexcept;
-  TempDir& operator=(TempDir&& other) noexcept;
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
+  TemporaryPath(TemporaryPath&& other) noexcept;
+  TemporaryPath& operator=(TemporaryPath&& other) noexcept;
+  TemporaryPath(const TemporaryPath&) = delete;
+  TemporaryPath& operator=(const TemporaryPath&) = delete;
+  ~TemporaryPath();
 
   const std::filesystem::path& path() const { return path_; }
 
+ protected:
+  explicit TemporaryPath(std::filesystem::path path) : path_(std::move(path)) {}
+
  private:
-  explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
   void remove() noexcept;
 
   std::filesystem::path path_;
+};
+
+/// A new directory with a unique name in the system's temporary directory,
+/// private to the user.
+class TempDir : public TemporaryPath {
+ public:
+  /// Fails once the process has ended its work in flight.
+  static std::expected<TempDir, PlatformError> create();
+  /// A directory at `path`, which must not exist yet: a name made from a
+  /// unique one (a temporary file beside it) is as unique.
+  static std::expected<TempDir, PlatformError> create_at(const std::filesystem::path& path);
+
+ private:
+  explicit TempDir(std::filesystem::path path) : TemporaryPath(std::move(path)) {}
 };
 
 /// Where temporary directories go, and the environment variable that says

@@ -122,6 +122,14 @@ std::expected<TempDir, PlatformError> TempDir::create() {
   return TempDir(std::move(path));
 }
 
+std::expected<TempDir, PlatformError> TempDir::create_at(const std::filesystem::path& path) {
+  in_flight::StartLock lock;
+  if (lock.closed()) return std::unexpected(make_error("mkdir", ECANCELED));
+  if (::mkdir(path.c_str(), S_IRWXU) != 0) return std::unexpected(last_error("mkdir"));
+  lock.add_directory(path);
+  return TempDir(path);
+}
+
 // The walk goes down one directory at a time and back up through "..",
 // checking on the way up that it arrives where it came from: a tree that a
 // child rearranged meanwhile is left alone rather than followed elsewhere.

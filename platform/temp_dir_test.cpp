@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "bridle/platform/environment.hpp"
+#include "bridle/platform/temp_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +41,56 @@ TEST(TempDir, MovedHandleOwnsTheDirectory) {
   }
   EXPECT_FALSE(fs::exists(path));
 }
+
+// A worker's journal and the files and directories named after it.
+TEST(TempFile, IsUniquePrivateAndRemovedAsAreThoseNamedAfterIt) {
+  fs::path kept;
+  fs::path beside;
+  {
+    auto journal = bridle::platform::TempFile::create();
+    auto other = bridle::platform::TempFile::create();
+    ASSERT_TRUE(journal && other);
+    EXPECT_NE(journal->path(), other->path());
+    EXPECT_TRUE(fs::is_regular_file(journal->path()));
+    EXPECT_EQ(fs::file_size(journal->path()), 0u);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(journal->path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    fs::path board = journal->path();
+    board += ".board";
+    auto made = bridle::platform::TempFile::create_at(board);
+    ASSERT_TRUE(made);
+    // The name is taken now: nothing made later has it.
+    EXPECT_FALSE(bridle::platform::TempFile::create_at(board));
+    beside = journal->path();
+    beside += ".work";
+    auto work = bridle::platform::TempDir::create_at(beside);
+    ASSERT_TRUE(work);
+    EXPECT_FALSE(bridle::platform::TempDir::create_at(beside));
+    std::ofstream(beside / "file") << "content";
+    kept = journal->path();
+  }
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_FALSE(fs::exists(beside));
+}
+
+#ifndef _WIN32
+// A link put where a file named after a journal will go is never followed:
+// the file it points to keeps its bytes.
+TEST(TempFile, ALinkInThePlaceOfANamedFileIsNotFollowed) {
+  auto folder = bridle::platform::TempDir::create();
+  ASSERT_TRUE(folder);
+  const fs::path target = folder->path() / "target";
+  std::ofstream(target) << "kept";
+  const fs::path link = folder->path() / "journal.board";
+  fs::create_symlink(target, link);
+  EXPECT_FALSE(bridle::platform::TempFile::create_at(link));
+  std::ifstream read(target);
+  std::string bytes((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "kept");
+}
+#endif
 
 // A test runner that names its own temporary folder cleans that up itself.
 TEST(TempDir, GoesUnderTheTestRunnersFolderWhenOneIsNamed) {

@@ -74,6 +74,16 @@ std::expected<TempDir, PlatformError> TempDir::create() {
   return std::unexpected(make_error("CreateDirectoryW", ERROR_ALREADY_EXISTS));
 }
 
+std::expected<TempDir, PlatformError> TempDir::create_at(const fs::path& path) {
+  in_flight::StartLock lock;
+  if (lock.closed())
+    return std::unexpected(make_error("CreateDirectoryW", ERROR_OPERATION_ABORTED));
+  if (!CreateDirectoryW(path.c_str(), nullptr))
+    return std::unexpected(last_error("CreateDirectoryW"));
+  lock.add_directory(path);
+  return TempDir(path);
+}
+
 void remove_tree(const fs::path& path) noexcept {
   if (path.empty()) return;
   std::error_code failure;

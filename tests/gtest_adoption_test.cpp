@@ -239,7 +239,7 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
       {"Misbehaving.ExitWithSuccess", "failed", "exit status 0"},
       {"Misbehaving.Hang", "failed", "HARNESS_CASE_TIMEOUT"},
       {"Misbehaving.PassesAfterTheOthers", "ok", ""},
-      {"WorkerStateA.Shown", "ok", "working directory: work\ntemporary folder: tmp\nshard: "},
+      {"WorkerStateA.Shown", "ok", ".work\ntemporary folder: bridle-"},
       {"WorkerStateB.Shown", "ok", " of 2\n"},
       {"Spi.FatalFailureIsSeen", "ok", ""},
       {"Spi.NonfatalFailureIsSeen", "ok", ""},

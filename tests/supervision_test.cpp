@@ -164,8 +164,8 @@ TEST(Supervision, AMissingTemporaryFolderIsSaid) {
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "error: " + std::string(variable) +
-                           " names `/nonexistent/folder`, where no temporary directory can be "
-                           "made: mkdtemp: No such file or directory\n");
+                           " names `/nonexistent/folder`, where no temporary file can be "
+                           "made: mkstemp: No such file or directory\n");
   }
 }
 

@@ -206,10 +206,10 @@ bool supervision_wanted(bool one_process_asked) {
 
 std::unique_ptr<CaseExecutor> make_supervised_executor(
     const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
-    ReportOutput& output, std::shared_ptr<platform::TempDir> first_folder,
+    ReportOutput& output, std::shared_ptr<platform::TempFile> first_journal,
     const PreparedRun& selected) {
   WorkerLink::Options options;
-  options.first_folder = std::move(first_folder);
+  options.first_journal = std::move(first_journal);
   options.selected = &selected;
   options.arguments.assign(arguments.begin(), arguments.end());
   options.relay_output = settings.no_capture;

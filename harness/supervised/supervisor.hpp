@@ -23,11 +23,11 @@ bool supervision_wanted(bool one_process_asked);
 /// ends (a crash, an exit, a deadline) costs that case alone; up to
 /// `case_threads` cases run in it at once, each within the settings'
 /// deadline. Relayed case output (--no-capture) goes to `output`. The first
-/// worker keeps its journal in `first_folder`, a directory already made; a
-/// forked worker takes `selected`, the run's selection, as its own.
+/// worker writes `first_journal`, a file already made; a forked worker
+/// takes `selected`, the run's selection, as its own.
 std::unique_ptr<CaseExecutor> make_supervised_executor(
     const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
-    ReportOutput& output, std::shared_ptr<platform::TempDir> first_folder,
+    ReportOutput& output, std::shared_ptr<platform::TempFile> first_journal,
     const PreparedRun& selected);
 
 }  // namespace bridle

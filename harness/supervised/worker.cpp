@@ -142,11 +142,18 @@ class ReportBatch {
   bool timer_started_ = false;
 };
 
-/// The worker's side of the start board (see worker_protocol.hpp).
+/// The worker's side of the start board (see worker_protocol.hpp): words
+/// shared with the supervisor that forked it, else a file beside its
+/// journal.
 class StartBoard {
  public:
-  StartBoard(const std::filesystem::path& journal, std::size_t cases)
-      : words_(platform::MappedWords::create(worker_protocol::board_path(journal), cases)) {}
+  StartBoard(const std::filesystem::path& journal, std::size_t cases, platform::MappedWords* shared)
+      : own_(shared != nullptr ? std::nullopt
+                               : std::optional(platform::MappedWords::create(
+                                     worker_protocol::board_path(journal), cases))),
+        words_(shared != nullptr ? shared
+               : own_ && *own_   ? &**own_
+                                 : nullptr) {}
 
   void started(std::size_t sequence, worker_protocol::StartTime at) { mark(sequence, {at, false}); }
   void ended(std::size_t sequence, worker_protocol::StartTime started_at) {
@@ -155,12 +162,13 @@ class StartBoard {
 
  private:
   void mark(std::size_t sequence, worker_protocol::BoardEntry entry) {
-    if (words_) words_->store(sequence, worker_protocol::board_word(entry));
+    if (words_ != nullptr) words_->store(sequence, worker_protocol::board_word(entry));
   }
 
+  std::optional<std::expected<platform::MappedWords, platform::PlatformError>> own_;
   // Without a board the supervisor still has the start records; only what
   // they lose is lost.
-  std::expected<platform::MappedWords, platform::PlatformError> words_;
+  platform::MappedWords* words_;
 };
 
 // A worker that took itself for a supervisor would start workers without end.
@@ -213,11 +221,13 @@ constexpr std::size_t kLowWaterOnThisThread = 256;
 class CaseLoop {
  public:
   CaseLoop(const Settings& settings, CaseTable table, const WorkerRole& role,
-           const PreparedRun* selected)
-      : own_selection_(selected ? std::nullopt : std::optional(prepare_run(settings, table))),
-        prepared_(selected ? *selected : *own_selection_),
+           const ForkedStart* forked)
+      : own_selection_(forked != nullptr && forked->selected != nullptr
+                           ? std::nullopt
+                           : std::optional(prepare_run(settings, table))),
+        prepared_(own_selection_ ? *own_selection_ : *forked->selected),
         by_sequence_(cases_by_sequence(prepared_)),
-        board_(role.journal, by_sequence_.size()),
+        board_(role.journal, by_sequence_.size(), forked != nullptr ? forked->board : nullptr),
         settings_(std::make_shared<const Settings>(settings)),
         // Both live as long as the process: their threads are never stopped.
         pipes_(*new platform::WorkerPipes(platform::WorkerPipes::adopt())),
@@ -348,18 +358,18 @@ class CaseLoop {
 /// reading of its last reports rather than after. The supervisor removes
 /// whatever is left.
 void remove_private_directories(const std::filesystem::path& journal) {
-  const std::filesystem::path folder = journal.parent_path();
+  const std::filesystem::path work = worker_protocol::work_directory_path(journal);
   std::error_code ignored;
-  if (!std::filesystem::is_directory(folder / "work", ignored)) return;
-  std::filesystem::current_path(folder, ignored);
-  std::filesystem::remove_all(folder / "work", ignored);
-  std::filesystem::remove_all(folder / "tmp", ignored);
+  if (!std::filesystem::is_directory(work, ignored)) return;
+  std::filesystem::current_path(journal.parent_path(), ignored);
+  std::filesystem::remove_all(work, ignored);
+  std::filesystem::remove_all(worker_protocol::temporary_directory_path(journal), ignored);
 }
 
 }  // namespace
 
 void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
-                const std::function<bool()>& before_ending, const PreparedRun* selected) {
+                const std::function<bool()>& before_ending, const ForkedStart* forked) {
   if (!platform::end_with_parent(role.supervisor)) {
     (void)platform::write_all(platform::StdStream::error,
                               "error: " + std::string(kWorkerVariable) +
@@ -367,7 +377,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     end_worker(101);
   }
   worker_journal::start(role.journal);
-  CaseLoop(settings, table, role, selected).run();
+  CaseLoop(settings, table, role, forked).run();
   if (before_ending && !before_ending()) end_worker(101);
   remove_private_directories(role.journal);
   end_worker(0);

@@ -8,6 +8,7 @@
 #include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/settings/settings.hpp"
 #include "bridle/harness/settings/variables.hpp"
+#include "bridle/platform/mapped_words.hpp"
 
 namespace bridle {
 
@@ -22,6 +23,14 @@ struct WorkerRole {
   std::filesystem::path journal;
 };
 
+/// What a worker forked from its supervisor takes from it rather than
+/// making again: the run's selection, which it would make from the same
+/// settings, and the start board, in memory the two processes share.
+struct ForkedStart {
+  const PreparedRun* selected = nullptr;
+  platform::MappedWords* board = nullptr;
+};
+
 /// Reads and removes the mark that makes this process a worker. Called before
 /// any case runs, so that a harness program that a case starts is not one.
 std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment);
@@ -31,10 +40,9 @@ std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment
 /// `before_ending`, when given, runs once the supervisor has no more cases;
 /// when it fails, the worker ends with the harness's failure status, which
 /// fails the run.
-/// A worker forked from its supervisor is given the supervisor's
-/// selection, which it would otherwise make again from the same settings.
+/// A worker forked from its supervisor is given what `forked` holds.
 [[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
                              const std::function<bool()>& before_ending = nullptr,
-                             const PreparedRun* selected = nullptr);
+                             const ForkedStart* forked = nullptr);
 
 }  // namespace bridle

@@ -23,8 +23,8 @@ struct ActiveWorkers {
   std::vector<WorkerLink::Active*> links;
 };
 
-std::function<void(const PreparedRun*)>& worker_entry() {
-  static std::function<void(const PreparedRun*)> entry;
+std::function<void(const ForkedStart&)>& worker_entry() {
+  static std::function<void(const ForkedStart&)> entry;
   return entry;
 }
 
@@ -45,7 +45,7 @@ void clean_up_after(const worker_journal::Reading& reading) {
 
 }  // namespace
 
-void continue_workers_with(std::function<void(const PreparedRun*)> entry) {
+void continue_workers_with(std::function<void(const ForkedStart&)> entry) {
   worker_entry() = std::move(entry);
 }
 
@@ -61,42 +61,78 @@ WorkerLink::~WorkerLink() {
   std::erase(active_workers().links, &active_);
 }
 
-std::optional<platform::TempDir> WorkerLink::take_first_folder() {
-  std::shared_ptr<platform::TempDir> first = std::exchange(options_.first_folder, nullptr);
-  // A moved-from directory has no path: another link took it.
+std::optional<platform::TempFile> WorkerLink::take_first_journal() {
+  std::shared_ptr<platform::TempFile> first = std::exchange(options_.first_journal, nullptr);
+  // A moved-from file has no path: another link took it.
   if (!first || first->path().empty()) return std::nullopt;
   return std::move(*first);
 }
 
+WorkerLink::WorkerFiles WorkerLink::make_files(bool board_file) {
+  auto fail = [](const platform::PlatformError& error) {
+    harness_abort("failed to start a worker process: " + error.message());
+  };
+  std::optional<platform::TempFile> made_ahead = take_first_journal();
+  auto journal =
+      made_ahead
+          ? std::expected<platform::TempFile, platform::PlatformError>(std::move(*made_ahead))
+          : platform::TempFile::create();
+  if (!journal) fail(journal.error());
+  WorkerFiles files{std::move(*journal), std::nullopt, std::nullopt, std::nullopt};
+  const std::filesystem::path& path = files.journal.path();
+  if (board_file) {
+    // Made here, so that the worker opens a file of this process's and
+    // nothing put in its place: the names are known once the journal's is.
+    auto board = platform::TempFile::create_at(worker_protocol::board_path(path));
+    if (!board) fail(board.error());
+    files.board = std::move(*board);
+  }
+  if (options_.private_directories) {
+    auto work = platform::TempDir::create_at(worker_protocol::work_directory_path(path));
+    if (!work) fail(work.error());
+    files.work = std::move(*work);
+    auto temporary = platform::TempDir::create_at(worker_protocol::temporary_directory_path(path));
+    if (!temporary) fail(temporary.error());
+    files.temporary = std::move(*temporary);
+  }
+  return files;
+}
+
+// A forked worker's start board is memory the two processes share: a file
+// written through a mapping costs more to remove than the whole run of a
+// few cases, on a disk that discards what is freed.
 WorkerLink::Worker WorkerLink::spawn() {
-  std::optional<platform::TempDir> made_ahead = take_first_folder();
-  auto folder =
-      made_ahead ? std::expected<platform::TempDir, platform::PlatformError>(std::move(*made_ahead))
-                 : platform::TempDir::create();
-  if (!folder) harness_abort("failed to start a worker process: " + folder.error().message());
-  std::filesystem::path journal = folder->path() / "journal";
+  std::optional<platform::MappedWords> shared_board;
+  if (worker_entry() && options_.selected != nullptr) {
+    // The worker numbers the run's cases as the selection lists them.
+    const std::size_t cases =
+        options_.selected->run_list.size() + options_.selected->benchmark_list.size();
+    if (auto words = platform::MappedWords::create_shared(cases)) shared_board = std::move(*words);
+  }
+  WorkerFiles files = make_files(!shared_board);
+  std::filesystem::path journal = files.journal.path();
   platform::WorkerProcess::Options options;
   options.arguments = options_.arguments;
   options.environment = options_.environment;
   options.environment.emplace_back(
       std::string(kWorkerVariable),
       std::to_string(platform::current_process_id()) + " " + platform::path_argument(journal));
-  if (options_.private_directories) {
-    // Inside the worker's own folder, so that they go with it.
-    std::error_code ignored;
-    std::filesystem::create_directory(folder->path() / "work", ignored);
-    std::filesystem::create_directory(folder->path() / "tmp", ignored);
-    options.working_directory = folder->path() / "work";
+  if (files.work) {
+    options.working_directory = files.work->path();
     options.environment.emplace_back("TEST_TMPDIR",
-                                     platform::path_argument(folder->path() / "tmp"));
+                                     platform::path_argument(files.temporary->path()));
   }
   options.relay_output = options_.relay_output;
   if (worker_entry()) {
-    options.continue_as_worker = [selected = options_.selected] { worker_entry()(selected); };
+    // The child goes on in this frame's copy, where the board still is.
+    options.continue_as_worker =
+        [forked = ForkedStart{options_.selected, shared_board ? &*shared_board : nullptr}] {
+          worker_entry()(forked);
+        };
   }
   auto started = platform::WorkerProcess::start(options);
   if (!started) harness_abort("failed to start a worker process: " + started.error().message());
-  return {std::move(*started), std::move(*folder), journal};
+  return {std::move(*started), std::move(files), std::move(shared_board), journal};
 }
 
 // A worker started afresh takes a while to start (the program loaded
@@ -139,6 +175,7 @@ std::expected<WorkerLink::Received, platform::PlatformError> WorkerLink::receive
 }
 
 std::vector<worker_protocol::BoardEntry> WorkerLink::board() const {
+  if (worker_->shared_board) return worker_protocol::read_board(*worker_->shared_board);
   return worker_protocol::read_board(worker_->journal);
 }
 
@@ -151,7 +188,7 @@ WorkerLink::Ending WorkerLink::reap(Board board) {
   clean_up_after(reading);
   ending.death.last_words = std::move(reading.last_words);
   ending.death.backtrace = std::move(reading.backtrace);
-  if (board == Board::wanted) ending.board = worker_protocol::read_board(worker_->journal);
+  if (board == Board::wanted) ending.board = this->board();
   forget_worker();
   return ending;
 }

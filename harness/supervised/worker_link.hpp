@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "bridle/harness/run/selection.hpp"
+#include "bridle/harness/supervised/worker.hpp"
 #include "bridle/harness/supervised/worker_death.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/temp_dir.hpp"
+#include "bridle/platform/temp_file.hpp"
 #include "bridle/platform/worker_process.hpp"
 
 namespace bridle {
@@ -40,9 +42,9 @@ class WorkerLink {
     /// temporary folder of its own as TEST_TMPDIR: cases written for a
     /// serial run that use fixed file names then do not meet.
     bool private_directories = false;
-    /// A directory already made, for the first worker that starts; links
+    /// A journal already made, for the first worker that starts; links
     /// that share it take it in turn, once.
-    std::shared_ptr<platform::TempDir> first_folder;
+    std::shared_ptr<platform::TempFile> first_journal;
     /// The run's selection, which a forked worker takes as its own.
     const PreparedRun* selected = nullptr;
   };
@@ -113,15 +115,28 @@ class WorkerLink {
   void abandon();
 
  private:
+  /// A worker's journal, its start board and its own directories, where it
+  /// has them: files and directories beside one another in the temporary
+  /// folder, named after the journal, rather than in a directory of their
+  /// own, one directory fewer to make and remove for each worker.
+  struct WorkerFiles {
+    platform::TempFile journal;
+    std::optional<platform::TempFile> board;
+    std::optional<platform::TempDir> work;
+    std::optional<platform::TempDir> temporary;
+  };
   struct Worker {
     platform::WorkerProcess process;
-    platform::TempDir folder;
+    WorkerFiles files;
+    /// A forked worker's start board, in place of a file.
+    std::optional<platform::MappedWords> shared_board;
     std::filesystem::path journal;
     bool sending_finished = false;
   };
   Worker spawn();
-  /// The folder made ahead, the first time a link of the run asks.
-  std::optional<platform::TempDir> take_first_folder();
+  WorkerFiles make_files(bool board_file);
+  /// The journal made ahead, the first time a link of the run asks.
+  std::optional<platform::TempFile> take_first_journal();
   void forget_worker();
   void drop_spare();
 
@@ -139,9 +154,10 @@ class WorkerLink {
 /// supervising process. Any thread may call it.
 void end_supervised_work();
 
-/// What a forked worker runs in place of `main`, given the run's selection:
+/// What a forked worker runs in place of `main`, given what it takes from its
+/// supervisor (the selection, the start board):
 /// the worker's part of the program's entry. Once it is set, workers are
 /// forked where the platform can, rather than started again.
-void continue_workers_with(std::function<void(const PreparedRun*)> entry);
+void continue_workers_with(std::function<void(const ForkedStart&)> entry);
 
 }  // namespace bridle

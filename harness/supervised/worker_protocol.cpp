@@ -132,10 +132,26 @@ void take_reports(std::string& bytes, std::vector<Report>& results) {
   bytes.erase(0, at);
 }
 
-std::filesystem::path board_path(const std::filesystem::path& journal) {
+namespace {
+
+std::filesystem::path beside(const std::filesystem::path& journal, const char* suffix) {
   std::filesystem::path path = journal;
-  path += ".board";
+  path += suffix;
   return path;
+}
+
+}  // namespace
+
+std::filesystem::path board_path(const std::filesystem::path& journal) {
+  return beside(journal, ".board");
+}
+
+std::filesystem::path work_directory_path(const std::filesystem::path& journal) {
+  return beside(journal, ".work");
+}
+
+std::filesystem::path temporary_directory_path(const std::filesystem::path& journal) {
+  return beside(journal, ".tmp");
 }
 
 // A word is the start time in nanoseconds shifted left once, with the low
@@ -161,6 +177,12 @@ std::vector<BoardEntry> read_board(const std::filesystem::path& journal) {
     std::memcpy(&word, bytes.data() + i * sizeof word, sizeof word);
     board[i] = board_entry(word);
   }
+  return board;
+}
+
+std::vector<BoardEntry> read_board(const platform::MappedWords& words) {
+  std::vector<BoardEntry> board(words.size());
+  for (std::size_t i = 0; i < board.size(); ++i) board[i] = board_entry(words.load(i));
   return board;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridle/harness/execution/run_state.hpp"
+#include "bridle/platform/mapped_words.hpp"
 
 namespace bridle::worker_protocol {
 
@@ -117,6 +118,11 @@ void take_reports(std::string& bytes, std::vector<Report>& reports);
 
 /// Where the start board of a worker with this journal lives.
 std::filesystem::path board_path(const std::filesystem::path& journal);
+/// Where a worker with this journal and directories of its own works, and
+/// keeps its temporary files (TEST_TMPDIR): beside its journal, named after
+/// it, so that the worker finds them to remove as it ends.
+std::filesystem::path work_directory_path(const std::filesystem::path& journal);
+std::filesystem::path temporary_directory_path(const std::filesystem::path& journal);
 
 /// One case's word on the board.
 struct BoardEntry {
@@ -132,5 +138,7 @@ BoardEntry board_entry(std::uint64_t word);
 /// The board as the worker left it, by sequence number; empty when the
 /// worker never made one.
 std::vector<BoardEntry> read_board(const std::filesystem::path& journal);
+/// The same, from words shared with a forked worker.
+std::vector<BoardEntry> read_board(const platform::MappedWords& words);
 
 }  // namespace bridle::worker_protocol
