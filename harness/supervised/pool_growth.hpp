@@ -20,7 +20,7 @@ struct PoolProgress {
 };
 
 /// What another worker is worth waiting for, in time and in cases. A
-/// worker costs its start and its end (a fork, its reaping, its folder:
+/// worker costs its start and its end (a fork, its reaping, its files:
 /// about a millisecond where workers are forked), more than a small run of
 /// fast cases takes on one worker. A run still going after that long, or
 /// with more cases than a worker runs in that time, is worth another.

@@ -39,10 +39,11 @@ namespace bridle::worker_protocol {
 //   or close its descriptors while the worker lives on, and a process the
 //   worker started may hold the pipe after the worker has died. The worker's
 //   end is known from the process alone.
-// - the journal folder, a private temporary directory whose life is the
-//   worker's. It holds the journal (see worker_journal.hpp: children,
-//   temporary directories, last words) and the start board (below). Only the
-//   worker process itself writes there: a child it forks never does.
+// - the journal, a private temporary file whose life is the worker's (see
+//   worker_journal.hpp: children, temporary directories, last words), and
+//   the start board (below), a file beside it named after it or, for a
+//   worker forked from the supervisor, memory the two share. Only the
+//   worker process itself writes them: a child it forks never does.
 //   With --no-capture a fourth pipe relays the worker's standard output.
 //
 // Records. Both sides are the same program, so records are laid out as the
@@ -54,11 +55,11 @@ namespace bridle::worker_protocol {
 // milliseconds, so a record may die with the worker.
 //
 // The start board. Records can be lost; the board cannot. It is one 64-bit
-// word per sequence number in a file the worker maps into its memory: the
-// worker stores "started at t" before a case's thread starts and "ended"
-// once the case's thread has ended, with plain memory writes. After the
-// worker's end the supervisor reads the file, and knows exactly which cases
-// were running when it died.
+// word per sequence number in memory the worker maps (a file's, or pages it
+// shares with the supervisor that forked it): the worker stores "started at
+// t" before a case's thread starts and "ended" once the case's thread has
+// ended, with plain memory writes. After the worker's end the supervisor
+// reads the words, and knows exactly which cases were running when it died.
 //
 // The words of a case in flight, as the supervisor keeps its books:
 // - handed over: sent to a worker in a run command, not yet reported.
