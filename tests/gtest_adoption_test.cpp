@@ -194,10 +194,22 @@ void expect_rows(const std::map<std::string, nlohmann::json>& events,
 }
 
 TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
-  // Two worker processes, as on a machine with two cores.
+  // Two worker processes, as on a machine with two cores, in a temporary
+  // folder of this test's own: whatever ended a worker, nothing of it (its
+  // journal, its board, its directories, what its cases left there) stays.
+  const std::filesystem::path folder = report_path("adopted-tmpdir");
+  std::filesystem::create_directories(folder);
   auto run =
       end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH, {"--format", "json", "--show-output"},
-                               {{"HARNESS_CASE_TIMEOUT", "2"}, {"HARNESS_WORKER_PROCESSES", "2"}});
+                               {{"HARNESS_CASE_TIMEOUT", "2"},
+                                {"HARNESS_WORKER_PROCESSES", "2"},
+                                {"TMPDIR", folder.string()}});
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_EQ(run.exit_code, 101);
   std::map<std::string, nlohmann::json> events = result_events(run.out);
   const Expected rows[] = {
