@@ -344,8 +344,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   PreparedRun prepared = prepare_run(settings, table);
   RunState state;
   state.filtered_out = prepared.filtered_out;
-  state.total =
-      (prepared.run_list.size() + prepared.benchmark_list.size()) * settings.repetition.repeat;
+  state.total = prepared.case_count() * settings.repetition.repeat;
   state.most_tries = settings.repetition.most_tries();
   if (auto done = formats.format->on_run_start(state.total, prepared.shuffle_seed); !done) {
     return std::unexpected(done.error());

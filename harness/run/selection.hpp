@@ -32,6 +32,10 @@ struct PreparedRun {
   /// them in place as it grows and as the prepared run moves.
   std::deque<CaseDescriptor> altered;
 
+  /// How many sequence numbers the run's cases take: the supervisor and a
+  /// worker number them alike, each in its own process.
+  std::size_t case_count() const { return run_list.size() + benchmark_list.size(); }
+
   PreparedRun() = default;
   PreparedRun(PreparedRun&&) = default;
   PreparedRun& operator=(PreparedRun&&) = default;

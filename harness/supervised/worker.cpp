@@ -201,8 +201,7 @@ namespace {
 /// which is how the supervisor names them: the same program and command
 /// line select alike here. They point into `prepared`.
 std::vector<const CaseDescriptor*> cases_by_sequence(const PreparedRun& prepared) {
-  std::vector<const CaseDescriptor*> by_sequence(prepared.run_list.size() +
-                                                 prepared.benchmark_list.size());
+  std::vector<const CaseDescriptor*> by_sequence(prepared.case_count());
   for (const auto* list : {&prepared.run_list, &prepared.benchmark_list}) {
     for (const RunEntry& entry : *list) by_sequence[entry.sequence] = entry.descriptor;
   }

@@ -104,10 +104,9 @@ WorkerLink::WorkerFiles WorkerLink::make_files(bool board_file) {
 WorkerLink::Worker WorkerLink::spawn() {
   std::optional<platform::MappedWords> shared_board;
   if (worker_entry() && options_.selected != nullptr) {
-    // The worker numbers the run's cases as the selection lists them.
-    const std::size_t cases =
-        options_.selected->run_list.size() + options_.selected->benchmark_list.size();
-    if (auto words = platform::MappedWords::create_shared(cases)) shared_board = std::move(*words);
+    if (auto words = platform::MappedWords::create_shared(options_.selected->case_count())) {
+      shared_board = std::move(*words);
+    }
   }
   WorkerFiles files = make_files(!shared_board);
   std::filesystem::path journal = files.journal.path();
