@@ -148,11 +148,9 @@ class ReportBatch {
 class StartBoard {
  public:
   StartBoard(const std::filesystem::path& journal, std::size_t cases, platform::MappedWords* shared)
-      : own_(shared != nullptr ? std::nullopt
-                               : std::optional(platform::MappedWords::create(
-                                     worker_protocol::board_path(journal), cases))),
+      : own_(shared != nullptr ? std::nullopt : own_board(journal, cases)),
         words_(shared != nullptr ? shared
-               : own_ && *own_   ? &**own_
+               : own_            ? &*own_
                                  : nullptr) {}
 
   void started(std::size_t sequence, worker_protocol::StartTime at) { mark(sequence, {at, false}); }
@@ -165,9 +163,16 @@ class StartBoard {
     if (words_ != nullptr) words_->store(sequence, worker_protocol::board_word(entry));
   }
 
-  std::optional<std::expected<platform::MappedWords, platform::PlatformError>> own_;
   // Without a board the supervisor still has the start records; only what
   // they lose is lost.
+  static std::optional<platform::MappedWords> own_board(const std::filesystem::path& journal,
+                                                        std::size_t cases) {
+    auto made = platform::MappedWords::create(worker_protocol::board_path(journal), cases);
+    if (!made) return std::nullopt;
+    return std::move(*made);
+  }
+
+  std::optional<platform::MappedWords> own_;
   platform::MappedWords* words_;
 };
 

@@ -78,14 +78,16 @@ class WorkerPool final : public CaseExecutor {
       if (slots_[busiest].handed == 0) return std::nullopt;
       const auto now = Clock::now();
       if (deadline && now >= *deadline) return std::nullopt;
-      // A worker that has become worth starting takes its share now.
-      if (auto due = next_worker_due(); due && *due <= now) {
+      // A worker that has become worth starting takes its share now;
+      // until then, the wait ends when it does.
+      const std::optional<Clock::time_point> due = next_worker_due();
+      if (due && *due <= now) {
         feed_all();
         continue;
       }
       auto until = now + slice_;
       if (deadline && *deadline < until) until = *deadline;
-      if (auto due = next_worker_due(); due && *due < until) until = *due;
+      if (due && *due < until) until = *due;
       auto event = slots_[busiest].executor->next(until);
       if (!event || *event) return taken(busiest, std::move(event));
       slice_ = std::min<Clock::duration>(slice_ * 2, kLongestSlice);
