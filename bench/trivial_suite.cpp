@@ -6,7 +6,10 @@
 // a case that never returns, first; BENCH_MISBEHAVE=outside_kill adds a case
 // that kills its worker as a kill from outside would, once per run (it marks
 // that in BENCH_ONCE_DIR, under the supervisor's process id). BENCH_GROUPED=N puts every hundredth
-// case, N of them, into one of ten groups.
+// case, N of them, into one of ten groups. BENCH_FORK_FLOOR runs the whole
+// program in a child forked once as the run starts, the parent only waiting
+// for it: with HARNESS_ISOLATE=0, what a second process costs before any
+// supervision.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/forked_once.hpp"
 #include "bridle/harness/entry.hpp"
 #include "bridle/harness/outcome.hpp"
 #include "bridle/harness/settings/variable_reading.hpp"
@@ -105,5 +109,9 @@ int main(int argc, char** argv) {
     table[i].run = cases[i].run;
     if (i % 100 == 0 && i / 100 < grouped) table[i].group = kGroups[i / 100 % 10];
   }
-  return bridle::harness_main(bridle::platform::process_arguments(argc, argv), table);
+  const auto arguments = bridle::platform::process_arguments(argc, argv);
+  if (bridle::environment_text("BENCH_FORK_FLOOR")) {
+    return bench::run_forked_once([&] { return bridle::harness_main(arguments, table); });
+  }
+  return bridle::harness_main(arguments, table);
 }

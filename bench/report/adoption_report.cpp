@@ -59,12 +59,27 @@ void report_adoption(int runs) {
     native_crash();
   }
 #ifdef ADOPTED_SAMPLES
-  auto [samples_adopted, samples_native] =
-      paired_medians(runs, {{ADOPTED_SAMPLES}, {}}, {{NATIVE_SAMPLES}, {}});
+  // Beside them, GoogleTest's own run forked once and waited for: the least
+  // a second process costs the samples, and with the directories a pool's
+  // worker has of its own.
+  const Program forked{{FORKED_SAMPLES}, {}};
+  Program forked_with_directories = forked;
+  forked_with_directories.environment.emplace_back("BENCH_FORK_DIRECTORIES", "1");
+  const Program programs[] = {
+      {{NATIVE_SAMPLES}, {}}, forked, forked_with_directories, {{ADOPTED_SAMPLES}, {}}};
+  // A run of the samples takes milliseconds: many rounds cost little and
+  // steady the medians on a noisy host.
+  constexpr int kSampleRounds = 101;
+  const std::vector<ProcessRun> samples = paired_median_runs(kSampleRounds, programs);
+  auto row = [&](const char* name, const ProcessRun& run, const char* target) {
+    std::printf("| %s | %.2f ms | %.2f×%s |\n", name, run.seconds * 1e3,
+                run.seconds / samples[0].seconds, target);
+  };
   std::printf("\n| GoogleTest's samples 1-8 (48 tests) | wall | ratio |\n| --- | --- | --- |\n");
-  std::printf("| GoogleTest | %.3f s | 1.00× |\n", samples_native);
-  std::printf("| adopted, one worker process per core | %.3f s | %.2f× (target ≤ 1.50×) |\n",
-              samples_adopted, samples_adopted / samples_native);
+  row("GoogleTest", samples[0], "");
+  row("GoogleTest, forked once and waited for", samples[1], "");
+  row("the same, with a working directory and a temporary folder of its own", samples[2], "");
+  row("adopted, one worker process per core", samples[3], " (target ≤ 1.50×)");
 #endif
 }
 

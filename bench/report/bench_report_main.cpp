@@ -110,20 +110,28 @@ void report_outside_kill() {
 /// One case of a small program selected, as `ctest` runs a discovered case:
 /// supervised against the same run in one process.
 void report_one_case() {
-  constexpr int kPairedRuns = 21;
+  constexpr int kPairedRuns = 101;
   std::printf("\n## One case of ten selected, as CTest runs a discovered case (%d paired runs)\n\n",
               kPairedRuns);
   bench::Program supervised{{TRIVIAL_SUITE, "--exact", "case_100005"}, {{"BENCH_CASES", "10"}}};
   bench::Program one_process = supervised;
   one_process.environment.emplace_back("HARNESS_ISOLATE", "0");
-  auto [in_worker, alone] = bench::paired_median_runs(kPairedRuns, supervised, one_process);
+  // The least any run with a second process beside the case costs.
+  bench::Program forked_once = one_process;
+  forked_once.environment.emplace_back("BENCH_FORK_FLOOR", "1");
+  const bench::Program programs[] = {one_process, forked_once, supervised};
+  const std::vector<bench::ProcessRun> runs = bench::paired_median_runs(kPairedRuns, programs);
+  const bench::ProcessRun& alone = runs[0];
+  auto row = [&](const char* name, const bench::ProcessRun& run, const char* target) {
+    std::printf("| %s | %.2f ms | %.2f ms | %.2f×%s | %.2f× |\n", name, run.seconds * 1e3,
+                run.cpu_seconds * 1e3, run.seconds / alone.seconds, target,
+                run.cpu_seconds / alone.cpu_seconds);
+  };
   std::printf("| run | wall | processor | ratio, wall | ratio, processor |\n");
   std::printf("| --- | --- | --- | --- | --- |\n");
-  std::printf("| one process (`HARNESS_ISOLATE=0`) | %.2f ms | %.2f ms | 1.00× | 1.00× |\n",
-              alone.seconds * 1e3, alone.cpu_seconds * 1e3);
-  std::printf("| supervised | %.2f ms | %.2f ms | %.2f× (target ≤ 1.20×) | %.2f× |\n",
-              in_worker.seconds * 1e3, in_worker.cpu_seconds * 1e3,
-              in_worker.seconds / alone.seconds, in_worker.cpu_seconds / alone.cpu_seconds);
+  row("one process (`HARNESS_ISOLATE=0`)", alone, "");
+  row("the same, forked once and waited for, supervising nothing", runs[1], "");
+  row("supervised", runs[2], " (target ≤ 1.20×)");
 }
 
 // A supervised run against one process, a run in which three cases crash

@@ -77,34 +77,33 @@ std::string file_text(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::pair<double, double> paired_medians(int runs, const Program& first, const Program& second) {
-  std::vector<double> firsts, seconds;
+std::vector<ProcessRun> paired_median_runs(int runs, std::span<const Program> programs) {
+  std::vector<std::vector<double>> walls(programs.size()), cpus(programs.size());
   for (int round = 0; round < runs; ++round) {
-    firsts.push_back(run_once(first).seconds);
-    seconds.push_back(run_once(second).seconds);
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+      ProcessRun run = run_once(programs[index]);
+      walls[index].push_back(run.seconds);
+      cpus[index].push_back(run.cpu_seconds);
+    }
   }
-  return {median(std::move(firsts)), median(std::move(seconds))};
+  std::vector<ProcessRun> medians(programs.size());
+  for (std::size_t index = 0; index < programs.size(); ++index) {
+    medians[index].seconds = median(std::move(walls[index]));
+    medians[index].cpu_seconds = median(std::move(cpus[index]));
+  }
+  return medians;
 }
 
 std::pair<ProcessRun, ProcessRun> paired_median_runs(int runs, const Program& first,
                                                      const Program& second) {
-  std::vector<double> walls[2], cpus[2];
-  for (int round = 0; round < runs; ++round) {
-    int index = 0;
-    for (const Program* program : {&first, &second}) {
-      ProcessRun run = run_once(*program);
-      walls[index].push_back(run.seconds);
-      cpus[index].push_back(run.cpu_seconds);
-      ++index;
-    }
-  }
-  auto medians = [&](int index) {
-    ProcessRun run;
-    run.seconds = median(walls[index]);
-    run.cpu_seconds = median(cpus[index]);
-    return run;
-  };
-  return {medians(0), medians(1)};
+  const Program programs[] = {first, second};
+  std::vector<ProcessRun> medians = paired_median_runs(runs, programs);
+  return {medians[0], medians[1]};
+}
+
+std::pair<double, double> paired_medians(int runs, const Program& first, const Program& second) {
+  auto [first_run, second_run] = paired_median_runs(runs, first, second);
+  return {first_run.seconds, second_run.seconds};
 }
 
 std::optional<KeptRun> run_keeping_output(Program program) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ std::pair<double, double> paired_medians(int runs, const Program& first, const P
 /// in turn.
 std::pair<ProcessRun, ProcessRun> paired_median_runs(int runs, const Program& first,
                                                      const Program& second);
+
+/// The same for any number of programs, each round running every one in turn.
+std::vector<ProcessRun> paired_median_runs(int runs, std::span<const Program> programs);
 
 /// One run of a program with what it printed on standard output kept.
 struct KeptRun {
