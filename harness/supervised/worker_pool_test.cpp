@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bridle {
@@ -110,6 +111,21 @@ struct RunningCases {
   std::vector<RunEntry> entries;
 };
 
+/// `count` cases, the first `in_first` of them of suite `first`, the rest
+/// of suite `rest`.
+struct TwoSuiteCases {
+  TwoSuiteCases(std::size_t count, std::size_t in_first, std::string_view first,
+                std::string_view rest)
+      : descriptors(count), entries(count) {
+    for (std::size_t index = 0; index < count; ++index) {
+      descriptors[index].class_name = index < in_first ? first : rest;
+      entries[index] = {index, &descriptors[index]};
+    }
+  }
+  std::vector<CaseDescriptor> descriptors;
+  std::vector<RunEntry> entries;
+};
+
 TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
   std::size_t first_asked = 0;
   std::size_t second_asked = 0;
@@ -119,13 +135,8 @@ TEST(WorkerPool, TakesWhatAWorkerHasAtHandBeforeAskingAnother) {
 
   // The first worker takes the nine cases it keeps at hand, all of Suite_A
   // and all back at once; the second takes the next, a long case.
-  std::vector<CaseDescriptor> descriptors(10);
-  std::vector<RunEntry> entries(10);
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    descriptors[index].class_name = index < 9 ? "Suite_A" : "Running";
-    entries[index] = {index, &descriptors[index]};
-  }
-  for (const RunEntry& entry : entries) pool->start(entry);
+  TwoSuiteCases cases(10, 9, "Suite_A", "Running");
+  for (const RunEntry& entry : cases.entries) pool->start(entry);
 
   std::vector<std::size_t> order;
   for (std::size_t taken = 0; taken < 9; ++taken) {
@@ -155,13 +166,8 @@ TEST(WorkerPool, AWorkerTakesNoMoreThanItsShareOfWhatIsLeft) {
 TEST(WorkerPool, AWorkerIsHandedItsOwnSuitesCasesPastItsShare) {
   TwoWorkerPool workers(kAllAtOnce);
 
-  std::vector<CaseDescriptor> descriptors(11);
-  std::vector<RunEntry> entries(11);
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    descriptors[index].class_name = index < 10 ? "Running_Long" : "Running_Other";
-    entries[index] = {index, &descriptors[index]};
-  }
-  for (const RunEntry& entry : entries) workers.pool->start(entry);
+  TwoSuiteCases cases(11, 10, "Running_Long", "Running_Other");
+  for (const RunEntry& entry : cases.entries) workers.pool->start(entry);
   EXPECT_EQ(workers.first->started(), 9u);
   EXPECT_EQ(workers.second->started(), 1u);
 }
