@@ -108,12 +108,12 @@ std::expected<std::optional<ReportFile>, std::string> open_report_file(
                              platform::path_argument(request->path) +
                              "`, which cannot be created: " + file.error().message());
     }
-    return ReportFile{request->format, std::move(*file), request->named_by};
+    return ReportFile{request->format, std::move(*file), request->named_by, request->document};
   }
   auto junit_file = open_junit_file(environment);
   if (!junit_file) return std::unexpected(junit_file.error());
   if (!*junit_file) return std::nullopt;
-  return ReportFile{FormatKind::junit, std::move(**junit_file), "XML_OUTPUT_FILE"};
+  return ReportFile{FormatKind::junit, std::move(**junit_file), "XML_OUTPUT_FILE", std::nullopt};
 }
 
 /// The arguments the harness's command line reads: all but a front end's own.

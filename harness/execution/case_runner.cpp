@@ -9,6 +9,7 @@
 #include "bridle/harness/debug_text.hpp"
 #include "bridle/harness/execution/abort_report.hpp"
 #include "bridle/harness/execution/capture.hpp"
+#include "bridle/harness/execution/case_details.hpp"
 #include "bridle/harness/execution/case_on_thread.hpp"
 #include "bridle/harness/execution/case_verdict.hpp"
 #include "bridle/harness/execution/meter_access.hpp"
@@ -163,6 +164,8 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   std::optional<std::chrono::steady_clock::time_point> started;
   if (settings.timed()) started = std::chrono::steady_clock::now();
   std::optional<Measurement> measurement;
+  // What an earlier case on this thread attached is not this case's.
+  (void)take_case_details();
   auto abort = call_run_operation(descriptor, measurement);
   std::optional<Duration> exec_time;
   if (started) exec_time = Duration::from_chrono(std::chrono::steady_clock::now() - *started);
@@ -172,6 +175,7 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   restore_standard_stream_state();
 
   CaseResult result = judge(descriptor, abort);
+  result.details = take_case_details();
   // A child the case forked has come back out of the case: it is not the
   // harness, and ends here, telling its parent by its status alone. Its
   // buffers are copies of the parent's and are not flushed.

@@ -24,9 +24,12 @@ struct Measurement {
 };
 
 /// How one case ended; `message` belongs to `failed_with_message`.
+/// `details` are what a front end's case body attached to its result
+/// (attach_case_details), for the front end's own report.
 struct CaseResult {
   ResultKind kind = ResultKind::ok;
   std::string message;
+  std::string details = {};
 
   bool is_failure() const {
     return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||

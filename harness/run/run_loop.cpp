@@ -284,10 +284,14 @@ RunFormats make_run_formats(const Settings& settings, ReportOutput& output,
   if (report_file) {
     formats.file_output = std::make_unique<ReportOutput>(file_sink(std::move(report_file->file)));
     formats.file_named_by =
-        (report_file->format == FormatKind::json ? "JSON report for " : "JUnit report for ") +
+        (report_file->document                     ? report_file->document->name + " for "
+         : report_file->format == FormatKind::json ? std::string("JSON report for ")
+                                                   : std::string("JUnit report for ")) +
         report_file->named_by;
     std::unique_ptr<ReportFormat> second;
-    if (report_file->format == FormatKind::json) {
+    if (report_file->document) {
+      second = report_file->document->make_format(*formats.file_output);
+    } else if (report_file->format == FormatKind::json) {
       second = std::make_unique<JsonFormat>(*formats.file_output, settings.show_output);
     } else {
       second = std::make_unique<JunitFormat>(*formats.file_output, settings.show_output, true);

@@ -18,7 +18,15 @@
 
 namespace bridle {
 
+class ReportFormat;
 class ReportOutput;
+
+/// A front end's own document, written by a format it makes for the file.
+struct FileDocument {
+  /// How the file's error names the document: "GoogleTest's XML report".
+  std::string name;
+  std::function<std::unique_ptr<ReportFormat>(ReportOutput& file)> make_format;
+};
 
 /// A report written to a file beside the console report.
 struct ReportFileRequest {
@@ -26,6 +34,8 @@ struct ReportFileRequest {
   std::filesystem::path path;
   /// How the file's error names it: "XML_OUTPUT_FILE", "--gtest_output".
   std::string named_by;
+  /// When given, the file holds this document instead of `format`'s.
+  std::optional<FileDocument> document;
 };
 
 /// The same, opened.
@@ -33,6 +43,7 @@ struct ReportFile {
   FormatKind format = FormatKind::junit;
   platform::OutputFile file;
   std::string named_by;
+  std::optional<FileDocument> document;
 };
 
 /// Knobs of the run loop that the command line does not set.

@@ -17,6 +17,7 @@ struct ReportHeader {
   std::int64_t started_at_ns;
   std::uint32_t exec_nanos;
   std::uint32_t message_size;
+  std::uint32_t details_size;
   std::uint8_t kind;
   std::uint8_t timed;
   std::uint8_t started;
@@ -88,6 +89,7 @@ void append_result(std::string& batch, std::size_t sequence, const CompletedCase
   header.sequence = sequence;
   header.kind = static_cast<std::uint8_t>(completed.result.kind);
   header.message_size = static_cast<std::uint32_t>(completed.result.message.size());
+  header.details_size = static_cast<std::uint32_t>(completed.result.details.size());
   header.captured_size = completed.captured.size();
   if (completed.exec_time) {
     header.timed = 1;
@@ -102,6 +104,7 @@ void append_result(std::string& batch, std::size_t sequence, const CompletedCase
   }
   append_raw(batch, header);
   batch += completed.result.message;
+  batch += completed.result.details;
   batch += completed.captured;
 }
 
@@ -111,7 +114,8 @@ void take_reports(std::string& bytes, std::vector<Report>& results) {
   while (bytes.size() - at >= sizeof(ReportHeader)) {
     ReportHeader header;
     std::memcpy(&header, bytes.data() + at, sizeof header);
-    std::size_t size = sizeof header + header.message_size + header.captured_size;
+    std::size_t size =
+        sizeof header + header.message_size + header.details_size + header.captured_size;
     if (bytes.size() - at < size) break;
     Report result;
     result.sequence = static_cast<std::size_t>(header.sequence);
@@ -121,7 +125,10 @@ void take_reports(std::string& bytes, std::vector<Report>& results) {
     result.result.kind = static_cast<ResultKind>(header.kind);
     const char* text = bytes.data() + at + sizeof header;
     result.result.message.assign(text, header.message_size);
-    result.captured.assign(text + header.message_size, header.captured_size);
+    text += header.message_size;
+    result.result.details.assign(text, header.details_size);
+    text += header.details_size;
+    result.captured.assign(text, header.captured_size);
     if (header.timed) result.exec_time = Duration{header.exec_seconds, header.exec_nanos};
     if (header.measured) {
       result.measurement = Measurement{header.median_ns, header.deviation_ns, header.iterations};
