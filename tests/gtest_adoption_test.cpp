@@ -361,16 +361,20 @@ TEST(AdoptedOwnSuites, GoogleTestsFlagsAndVariablesSteerTheRun) {
   EXPECT_EQ(refused.err, "error: --gtest_repeat=0 is not supported: give a count above 0\n");
 }
 
-TEST(AdoptedOwnSuites, GoogleTestsJsonOutputIsBridlesJsonReport) {
+TEST(AdoptedOwnSuites, GoogleTestsJsonOutputIsGoogleTestsJsonDocument) {
   const auto path = report_path("json-output");
   auto run = run_program(ADOPTED_OWN_SUITES_PATH,
                          {"--gtest_filter=Checks.Pass", "--gtest_output=json:" + path.string()});
   EXPECT_EQ(run.exit_code, 0) << run.out;
   const std::string text = file_text(path);
   std::filesystem::remove(path);
-  EXPECT_NE(text.find("{ \"type\": \"test\", \"name\": \"Checks.Pass\", \"event\": \"ok\""),
-            std::string::npos)
-      << text;
+  const auto document = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(document.is_discarded()) << text;
+  EXPECT_EQ(document["name"], "AllTests") << text;
+  EXPECT_EQ(document["tests"], 1) << text;
+  EXPECT_EQ(document["testsuites"][0]["name"], "Checks") << text;
+  EXPECT_EQ(document["testsuites"][0]["testsuite"][0]["name"], "Pass") << text;
+  EXPECT_EQ(document["testsuites"][0]["testsuite"][0]["result"], "COMPLETED") << text;
 }
 
 constexpr const char* kNoDeathTests =

@@ -12,6 +12,7 @@
 #include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
+#include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
 #include "bridle/harness/adoption/include/bridle_adoption.h"
@@ -275,6 +276,12 @@ int run_all_tests(bool keep_books) {
   auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.arguments[0]));
   if (!report_file) return report_error(report_file.error());
   options.report_file = *report_file;
+  // The file is GoogleTest's own document, as CI servers read it.
+  if (options.report_file) {
+    if (auto used = write_googletest_document(*options.report_file, table); !used) {
+      return report_error(used.error());
+    }
+  }
   int status = harness_main(state.arguments, CaseTable(table.cases()), options);
   // In one process the suites and environments end here; what fails there
   // fails the run. A supervisor ran none of them.

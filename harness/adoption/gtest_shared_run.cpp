@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
 #include "bridle/harness/adoption/gtest_steps.hpp"
 #include "bridle/harness/execution/case_verdict.hpp"
@@ -40,7 +41,11 @@ class PartRecorder final : public testing::ScopedFakeTestPartResultReporter {
     if (result.fatally_failed()) fatal_ = true;
     if (result.failed()) ++failures_;
     if (result.skipped() && !skip_reason_) skip_reason_ = result.message();
+    parts_.push_back(result);
   }
+
+  /// Every part reported, for the documents.
+  const std::vector<testing::TestPartResult>& parts() const { return parts_; }
 
   /// Whether the test must not go on, as GoogleTest decides between steps.
   bool stops() const { return fatal_ || skip_reason_.has_value(); }
@@ -52,6 +57,7 @@ class PartRecorder final : public testing::ScopedFakeTestPartResultReporter {
   bool fatal_ = false;
   int failures_ = 0;
   std::optional<std::string> skip_reason_;
+  std::vector<testing::TestPartResult> parts_;
 };
 
 struct SharedState {
@@ -154,7 +160,9 @@ void run_adopted_case_beside_others(const AdoptedTest& adopted) {
               << " failed in this process: its tests do not run.\n";
     throw ReportedFailure{"the set-up of its suite failed"};
   }
+  const std::int64_t started = googletest_now_ms();
   run_steps(adopted, recorder);
+  attach_googletest_record(started, googletest_now_ms() - started, recorder.parts());
   if (recorder.failures() > 0) throw ReportedFailure{failure_summary(recorder.failures())};
   if (recorder.skip_reason()) throw CaseSkipped{*recorder.skip_reason()};
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "bridle/harness/adoption/gtest_cases.hpp"
+#include "bridle/harness/adoption/gtest_document.hpp"
+#include "bridle/harness/execution/run_state.hpp"
+#include "bridle/harness/run/run_loop.hpp"
+
+namespace bridle::adoption {
+
+/// Attaches to the result of the case running on this thread what
+/// GoogleTest recorded of its test, for the documents of the process that
+/// writes them: from the test's own result where GoogleTest's runner ran
+/// it, else from the parts the case saw reported, its start and its time.
+void attach_googletest_record(const testing::TestResult& result);
+void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
+                              const std::vector<testing::TestPartResult>& parts);
+
+/// GoogleTest's clock: milliseconds since the epoch.
+std::int64_t googletest_now_ms();
+
+/// Makes the report file `--gtest_output` asks for GoogleTest's own
+/// document of the run (XML or JSON, by its format): at the path GoogleTest
+/// would write it, in a directory created as GoogleTest creates it, with
+/// the tests of `table`, which outlives the run. An error text says which
+/// directory cannot be made.
+std::expected<void, std::string> write_googletest_document(ReportFileRequest& request,
+                                                           const AdoptedTable& table);
+
+/// The parts a test's entry in the documents gives: what GoogleTest
+/// recorded, and where the case failed and GoogleTest recorded no failure
+/// (it crashed, exited, hung, or failed by Bridle's own judgement),
+/// Bridle's text of what happened, at the test's own place.
+std::vector<RecordedPart> document_parts(const std::optional<RecordedTest>& record,
+                                         const CaseResult& result, const std::string& file,
+                                         int line);
+
+/// A failed try of a test that ran again, for the documents.
+DocumentRetry document_retry(const FailedTry& failed, bool flaky, const std::string& file,
+                             int line);
+
+}  // namespace bridle::adoption

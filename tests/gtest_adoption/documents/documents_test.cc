@@ -1,0 +1,66 @@
+// A suite of every kind of test GoogleTest's documents tell apart: passed,
+// failed (twice, in texts XML must escape), skipped, disabled, typed and
+// parameterised, with properties and printed output; and, where the
+// variables ask, one that crashes and one that fails its first try.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+TEST(Documents, Passes) {}
+
+TEST(Documents, FailsTwice) {
+  EXPECT_EQ(1, 2) << "a <tag> & \"quotes\" 'too'";
+  ADD_FAILURE() << "second\nwith a line ]]> and a control \x01 byte";
+}
+
+TEST(Documents, Skips) { GTEST_SKIP() << "not here"; }
+
+TEST(Documents, DISABLED_NeverRuns) { FAIL(); }
+
+TEST(DISABLED_Off, NeverRunsEither) { FAIL(); }
+
+TEST(Documents, RecordsProperties) {
+  RecordProperty("owner", "the <team>");
+  RecordProperty("count", 3);
+}
+
+TEST(Documents, Prints) { std::cout << "printed by the test\n"; }
+
+// Crashes where DOCUMENTS_CRASH is set: the native program would end there.
+TEST(Documents, CrashesWhenAsked) {
+  if (std::getenv("DOCUMENTS_CRASH") != nullptr) std::abort();
+}
+
+// Fails its first try where DOCUMENTS_FLAKY names a file that is not yet there.
+TEST(Documents, FailsItsFirstTryWhenAsked) {
+  const char* marker = std::getenv("DOCUMENTS_FLAKY");
+  if (marker == nullptr || std::ifstream(marker)) return;
+  std::ofstream(marker) << "tried\n";
+  FAIL() << "the first try";
+}
+
+template <class T>
+class Typed : public testing::Test {};
+using Types = testing::Types<int, char>;
+TYPED_TEST_SUITE(Typed, Types);
+TYPED_TEST(Typed, HasASize) { EXPECT_GT(sizeof(TypeParam), 0u); }
+TYPED_TEST(Typed, IsNotAChar) { EXPECT_NE(sizeof(TypeParam), 1u); }
+
+// GoogleTest keeps the parameter of the fixture made last, for every
+// thread: where tests share a process, only the constructor, which makes
+// fixtures one at a time, reads its own.
+class Valued : public testing::TestWithParam<std::string> {
+ protected:
+  Valued() : word_(GetParam()) {}
+  const std::string word_;
+};
+TEST_P(Valued, IsShort) { EXPECT_LT(word_.size(), 4u) << word_; }
+INSTANTIATE_TEST_SUITE_P(Words, Valued, testing::Values("a", "four", "x&y"));
+
+}  // namespace
