@@ -15,6 +15,14 @@
 namespace bridle::adoption {
 namespace {
 
+/// Whether this run writes a document: else no case records anything for
+/// one, and a run of many small cases pays nothing for it. Set before the
+/// first case runs, in every process of the run, which all read the flag.
+bool& document_wanted() {
+  static bool wanted = false;
+  return wanted;
+}
+
 RecordedPart recorded_part(const testing::TestPartResult& part) {
   RecordedPart recorded;
   recorded.kind = part.skipped() ? RecordedPart::Kind::skip : RecordedPart::Kind::failure;
@@ -175,6 +183,7 @@ class GoogleTestDocumentFormat final : public ReportFormat {
 std::int64_t googletest_now_ms() { return testing::internal::GetTimeInMillis(); }
 
 void attach_googletest_record(const testing::TestResult& result) {
+  if (!document_wanted()) return;
   std::vector<testing::TestPartResult> parts;
   for (int i = 0; i < result.total_part_count(); ++i) parts.push_back(result.GetTestPartResult(i));
   RecordedTest record;
@@ -190,6 +199,7 @@ void attach_googletest_record(const testing::TestResult& result) {
 
 void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
                               const std::vector<testing::TestPartResult>& parts) {
+  if (!document_wanted()) return;
   RecordedTest record;
   record.start_ms = start_ms;
   record.elapsed_ms = elapsed_ms;
@@ -239,6 +249,7 @@ std::expected<void, std::string> write_googletest_document(ReportFileRequest& re
                              "`, whose directory cannot be made: " + error.message());
     }
   }
+  document_wanted() = true;
   request.document =
       FileDocument{json ? "GoogleTest's JSON report" : "GoogleTest's XML report",
                    [&table, json](ReportOutput& file) -> std::unique_ptr<ReportFormat> {

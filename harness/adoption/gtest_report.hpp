@@ -18,6 +18,7 @@ namespace bridle::adoption {
 /// GoogleTest recorded of its test, for the documents of the process that
 /// writes them: from the test's own result where GoogleTest's runner ran
 /// it, else from the parts the case saw reported, its start and its time.
+/// Nothing where the run writes no document.
 void attach_googletest_record(const testing::TestResult& result);
 void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
                               const std::vector<testing::TestPartResult>& parts);
