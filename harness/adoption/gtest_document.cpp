@@ -150,7 +150,12 @@ std::string xml_suite(const DocumentSuite& suite) {
                         attribute("disabled", counts.disabled) +
                         attribute("skipped", counts.skipped) + attribute("errors", "0") +
                         attribute("time", googletest_seconds(suite.elapsed_ms)) +
-                        attribute("timestamp", suite.timestamp) + ">\n";
+                        attribute("timestamp", suite.timestamp);
+  // GoogleTest writes a suite's property as an attribute named by its key.
+  for (const RecordedProperty& property : suite.properties) {
+    element += " " + property.key + "=\"" + googletest_xml_escape(property.value, true) + "\"";
+  }
+  element += ">\n";
   for (const DocumentTest& test : suite.tests) element += xml_test(test, suite.name);
   return element + "  </testsuite>\n";
 }
@@ -174,6 +179,17 @@ std::string json_key(std::string_view indent, std::string_view name, std::int64_
          (comma ? ",\n" : "");
 }
 
+/// Properties as GoogleTest writes them in JSON: keys of the object.
+std::string json_properties(std::string_view indent,
+                            const std::vector<RecordedProperty>& properties) {
+  std::string keys;
+  for (const RecordedProperty& property : properties) {
+    keys += ",\n" + std::string(indent) + "\"" + property.key + "\": \"" +
+            googletest_json_escape(property.value) + "\"";
+  }
+  return keys;
+}
+
 std::string json_seconds(std::int64_t ms) { return googletest_seconds(ms) + "s"; }
 
 std::string json_test(const DocumentTest& test, std::string_view suite_name) {
@@ -190,10 +206,7 @@ std::string json_test(const DocumentTest& test, std::string_view suite_name) {
             json_key(indent, "timestamp", rfc3339_of(test.timestamp)) +
             json_key(indent, "time", json_seconds(test.elapsed_ms)) +
             json_key(indent, "classname", suite_name, false);
-  for (const RecordedProperty& property : test.properties) {
-    object += ",\n" + indent + "\"" + property.key + "\": \"" +
-              googletest_json_escape(property.value) + "\"";
-  }
+  object += json_properties(indent, test.properties);
   int failures = 0;
   for (const RecordedPart& part : test.parts) {
     if (part.kind != RecordedPart::Kind::failure) continue;
@@ -216,7 +229,8 @@ std::string json_suite(const DocumentSuite& suite) {
                        json_key(indent, "disabled", static_cast<std::int64_t>(counts.disabled)) +
                        json_key(indent, "errors", 0) +
                        json_key(indent, "timestamp", rfc3339_of(suite.timestamp)) +
-                       json_key(indent, "time", json_seconds(suite.elapsed_ms), false) + ",\n";
+                       json_key(indent, "time", json_seconds(suite.elapsed_ms), false) +
+                       json_properties(indent, suite.properties) + ",\n";
   object += indent + "\"testsuite\": [\n";
   for (std::size_t i = 0; i < suite.tests.size(); ++i) {
     if (i > 0) object += ",\n";

@@ -52,6 +52,8 @@ struct DocumentSuite {
   std::string name = {};
   std::string timestamp = {};
   std::int64_t elapsed_ms = 0;
+  /// Recorded outside its tests (in its SetUpTestSuite).
+  std::vector<RecordedProperty> properties = {};
   std::vector<DocumentTest> tests = {};
 };
 

@@ -54,9 +54,12 @@ Document sample_document() {
   DocumentTest flaky{"Flaky", {}, {}, "t.cc", 30, false, true, "2027-01-04T00:00:01.003", 0};
   flaky.retries = {{true, "t.cc:31\nfirst", "t.cc:31\nfirst\n", "out"}};
   Document document{"2027-01-04T00:00:00.999", 5, std::nullopt, {}};
-  document.suites.push_back(
-      {"S", "2027-01-04T00:00:01.000", 3, {failing, skipping, disabled, param, flaky}});
-  document.suites.push_back({"Off", "1970-01-01T00:00:00.000", 0, {disabled}});
+  document.suites.push_back({"S",
+                             "2027-01-04T00:00:01.000",
+                             3,
+                             {{"owner", "a<b"}},
+                             {failing, skipping, disabled, param, flaky}});
+  document.suites.push_back({"Off", "1970-01-01T00:00:00.000", 0, {}, {disabled}});
   return document;
 }
 
@@ -64,7 +67,7 @@ TEST(GoogleTestDocument, IsGoogleTestsXml) {
   EXPECT_EQ(googletest_xml(sample_document()),
             R"(<?xml version="1.0" encoding="UTF-8"?>
 <testsuites tests="6" failures="1" disabled="2" errors="0" time="0.005" timestamp="2027-01-04T00:00:00.999" name="AllTests">
-  <testsuite name="S" tests="5" failures="1" disabled="1" skipped="1" errors="0" time="0.003" timestamp="2027-01-04T00:00:01.000">
+  <testsuite name="S" tests="5" failures="1" disabled="1" skipped="1" errors="0" time="0.003" timestamp="2027-01-04T00:00:01.000" owner="a&lt;b">
     <testcase name="Fails" file="t.cc" line="3" status="run" result="completed" time="0.002" timestamp="2027-01-04T00:00:01.000" classname="S">
       <failure message="t.cc:4&#x0A;Expected equality" type=""><![CDATA[t.cc:4
 Expected equality
@@ -119,6 +122,7 @@ TEST(GoogleTestDocument, IsGoogleTestsJson) {
       "errors": 0,
       "timestamp": "2027-01-04T00:00:01Z",
       "time": "0.003s",
+      "owner": "a<b",
       "testsuite": [
         {
           "name": "Fails",

@@ -1,5 +1,6 @@
 #include "bridle/harness/adoption/gtest_record.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace bridle::adoption {
@@ -14,6 +15,14 @@ void put(std::string& bytes, std::string_view field) {
 }
 
 void put_number(std::string& bytes, std::int64_t number) { put(bytes, std::to_string(number)); }
+
+void put_properties(std::string& bytes, const std::vector<RecordedProperty>& properties) {
+  put_number(bytes, static_cast<std::int64_t>(properties.size()));
+  for (const RecordedProperty& property : properties) {
+    put(bytes, property.key);
+    put(bytes, property.value);
+  }
+}
 
 /// Reads fields from the front of the bytes; once one is missing, every
 /// later read fails too.
@@ -55,7 +64,31 @@ class FieldReader {
   bool good_ = true;
 };
 
+bool take_properties(FieldReader& reader, std::vector<RecordedProperty>& properties) {
+  auto count = reader.number();
+  if (!count || *count < 0) return false;
+  for (std::int64_t i = 0; i < *count; ++i) {
+    auto key = reader.field();
+    auto value = reader.field();
+    if (!key || !value) return false;
+    properties.push_back({std::string(*key), std::string(*value)});
+  }
+  return true;
+}
+
 }  // namespace
+
+void merge_properties(std::vector<RecordedProperty>& into,
+                      const std::vector<RecordedProperty>& more) {
+  for (const RecordedProperty& property : more) {
+    auto same_key = std::ranges::find(into, property.key, &RecordedProperty::key);
+    if (same_key == into.end()) {
+      into.push_back(property);
+    } else {
+      same_key->value = property.value;
+    }
+  }
+}
 
 std::string encode_record(const RecordedTest& record) {
   std::string bytes;
@@ -68,11 +101,8 @@ std::string encode_record(const RecordedTest& record) {
     put_number(bytes, part.line);
     put(bytes, part.message);
   }
-  put_number(bytes, static_cast<std::int64_t>(record.properties.size()));
-  for (const RecordedProperty& property : record.properties) {
-    put(bytes, property.key);
-    put(bytes, property.value);
-  }
+  put_properties(bytes, record.properties);
+  put_properties(bytes, record.suite_properties);
   return bytes;
 }
 
@@ -98,15 +128,10 @@ std::optional<RecordedTest> decode_record(std::string_view bytes) {
     part.message = std::string(*message);
     record.parts.push_back(std::move(part));
   }
-  auto properties = reader.number();
-  if (!properties || *properties < 0) return std::nullopt;
-  for (std::int64_t i = 0; i < *properties; ++i) {
-    auto key = reader.field();
-    auto value = reader.field();
-    if (!key || !value) return std::nullopt;
-    record.properties.push_back({std::string(*key), std::string(*value)});
+  if (!take_properties(reader, record.properties) ||
+      !take_properties(reader, record.suite_properties) || !reader.done()) {
+    return std::nullopt;
   }
-  if (!reader.done()) return std::nullopt;
   return record;
 }
 

@@ -39,9 +39,16 @@ struct RecordedTest {
   std::int64_t elapsed_ms = 0;
   std::vector<RecordedPart> parts = {};
   std::vector<RecordedProperty> properties = {};
+  /// Those of its suite, as they stood when the test ended here.
+  std::vector<RecordedProperty> suite_properties = {};
 
   friend bool operator==(const RecordedTest&, const RecordedTest&) = default;
 };
+
+/// Adds properties to those recorded before as GoogleTest's results do:
+/// a key recorded again keeps its place and takes the new value.
+void merge_properties(std::vector<RecordedProperty>& into,
+                      const std::vector<RecordedProperty>& more);
 
 /// The record as bytes, and back: none for bytes that are not a whole
 /// record (an empty text: the case attached nothing).

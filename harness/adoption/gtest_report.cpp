@@ -32,6 +32,15 @@ RecordedPart recorded_part(const testing::TestPartResult& part) {
   return recorded;
 }
 
+std::vector<RecordedProperty> properties_of(const testing::TestResult& result) {
+  std::vector<RecordedProperty> properties;
+  for (int i = 0; i < result.test_property_count(); ++i) {
+    const testing::TestProperty& property = result.GetTestProperty(i);
+    properties.push_back({property.key(), property.value()});
+  }
+  return properties;
+}
+
 void add_parts(RecordedTest& record, const std::vector<testing::TestPartResult>& parts) {
   for (const testing::TestPartResult& part : parts) {
     if (part.failed() || part.skipped()) record.parts.push_back(recorded_part(part));
@@ -105,9 +114,10 @@ class GoogleTestDocumentFormat final : public ReportFormat {
   }
 
  private:
-  /// The test's entry, and when it started (none: it did not run).
+  /// The test's entry, and when it started (none: it did not run); what
+  /// its suite recorded goes to `suite`.
   DocumentTest document_test(const AdoptedTest& adopted, const CompletedCase& completed,
-                             std::optional<std::int64_t>& start) const {
+                             std::optional<std::int64_t>& start, DocumentSuite& suite) const {
     const testing::TestInfo& info = *adopted.test;
     DocumentTest test;
     test.name = info.name();
@@ -126,6 +136,7 @@ class GoogleTestDocumentFormat final : public ReportFormat {
       start = record->start_ms;
       test.elapsed_ms = record->elapsed_ms;
       test.properties = record->properties;
+      merge_properties(suite.properties, record->suite_properties);
     } else {
       auto handed_over = handed_over_ms_.find(completed.descriptor->row);
       start = handed_over != handed_over_ms_.end() ? handed_over->second : started_ms_;
@@ -161,7 +172,7 @@ class GoogleTestDocumentFormat final : public ReportFormat {
         span = {};
       }
       std::optional<std::int64_t> start;
-      DocumentTest test = document_test(adopted, completed->second, start);
+      DocumentTest test = document_test(adopted, completed->second, start, document.suites.back());
       if (start) span.add(*start, test.elapsed_ms);
       document.suites.back().tests.push_back(std::move(test));
     }
@@ -182,7 +193,7 @@ class GoogleTestDocumentFormat final : public ReportFormat {
 
 std::int64_t googletest_now_ms() { return testing::internal::GetTimeInMillis(); }
 
-void attach_googletest_record(const testing::TestResult& result) {
+void attach_googletest_record(const testing::TestSuite& suite, const testing::TestResult& result) {
   if (!document_wanted()) return;
   std::vector<testing::TestPartResult> parts;
   for (int i = 0; i < result.total_part_count(); ++i) parts.push_back(result.GetTestPartResult(i));
@@ -190,20 +201,20 @@ void attach_googletest_record(const testing::TestResult& result) {
   record.start_ms = result.start_timestamp();
   record.elapsed_ms = result.elapsed_time();
   add_parts(record, parts);
-  for (int i = 0; i < result.test_property_count(); ++i) {
-    const testing::TestProperty& property = result.GetTestProperty(i);
-    record.properties.push_back({property.key(), property.value()});
-  }
+  record.properties = properties_of(result);
+  record.suite_properties = properties_of(suite.ad_hoc_test_result());
   attach_case_details(encode_record(record));
 }
 
-void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
+void attach_googletest_record(const testing::TestSuite& suite, std::int64_t start_ms,
+                              std::int64_t elapsed_ms,
                               const std::vector<testing::TestPartResult>& parts) {
   if (!document_wanted()) return;
   RecordedTest record;
   record.start_ms = start_ms;
   record.elapsed_ms = elapsed_ms;
   add_parts(record, parts);
+  record.suite_properties = properties_of(suite.ad_hoc_test_result());
   attach_case_details(encode_record(record));
 }
 

@@ -19,8 +19,9 @@ namespace bridle::adoption {
 /// writes them: from the test's own result where GoogleTest's runner ran
 /// it, else from the parts the case saw reported, its start and its time.
 /// Nothing where the run writes no document.
-void attach_googletest_record(const testing::TestResult& result);
-void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
+void attach_googletest_record(const testing::TestSuite& suite, const testing::TestResult& result);
+void attach_googletest_record(const testing::TestSuite& suite, std::int64_t start_ms,
+                              std::int64_t elapsed_ms,
                               const std::vector<testing::TestPartResult>& parts);
 
 /// GoogleTest's clock: milliseconds since the epoch.

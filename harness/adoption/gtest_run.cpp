@@ -183,7 +183,7 @@ void run_adopted_case(unsigned long row) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   run_test_as_googletest_does(*adopted.suite, *adopted.test);
   const testing::TestResult& result = *adopted.test->result();
-  attach_googletest_record(result);
+  attach_googletest_record(*adopted.suite, result);
   if (result.Failed()) throw ReportedFailure{failure_summary(failure_count(result))};
   if (result.Skipped()) throw CaseSkipped{skip_message(result)};
 }

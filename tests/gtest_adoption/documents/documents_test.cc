@@ -45,6 +45,14 @@ TEST(Documents, FailsItsFirstTryWhenAsked) {
   FAIL() << "the first try";
 }
 
+// Properties of a suite, recorded as it is set up.
+class Described : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { RecordProperty("described_by", "its <set-up>"); }
+};
+TEST_F(Described, Runs) {}
+TEST_F(Described, RunsToo) {}
+
 template <class T>
 class Typed : public testing::Test {};
 using Types = testing::Types<int, char>;
