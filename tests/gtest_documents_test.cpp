@@ -247,34 +247,54 @@ std::vector<std::string> test_lines(const std::vector<std::string>& lines,
   return found;
 }
 
-TEST(GoogleTestDocuments, ACrashIsAFailureSayingWhatHappened) {
+/// The failures counts of the document's first two lines made constant.
+std::vector<std::string> without_failure_counts(std::vector<std::string> lines) {
+  static const std::regex failures("failures=\\[\\d+\\]");
+  for (std::size_t i = 0; i < 2 && i < lines.size(); ++i) {
+    lines[i] = std::regex_replace(lines[i], failures, "failures=[N]");
+  }
+  return lines;
+}
+
+// A test that ends its process is a failure at the test's own place in
+// Bridle's words, and costs nothing else in the document.
+TEST(GoogleTestDocuments, ACrashAnExitOrAHangIsAFailureSayingWhatHappened) {
   Scratch scratch;
   const auto native =
       xml_lines(document_of(NATIVE_DOCUMENTS_PATH, "xml", scratch.path() / "n.xml"));
-  for (const Mode& mode : kModes) {
-    // In one process a crash ends the run, as it ends GoogleTest's.
-    if (!mode.supervised) continue;
-    Environment environment = mode.environment;
-    environment.emplace_back("DOCUMENTS_CRASH", "1");
-    const auto adopted = xml_lines(
-        document_of(ADOPTED_DOCUMENTS_PATH, "xml", scratch.path() / "a.xml", environment));
-    const auto crashed = test_lines(adopted, "CrashesWhenAsked");
-    ASSERT_EQ(crashed.size(), 2u) << mode.name << "\n" << testing::PrintToString(adopted);
-    EXPECT_EQ(crashed[0], test_lines(native, "CrashesWhenAsked")[0]) << mode.name;
-    static const std::regex failure(
-        R"(      failure message=\[tests/gtest_adoption/documents/documents_test.cc:3\d\nthe process was killed by signal 6 \(SIGABRT\) while this case ran\] type=\[\] text=\[[\s\S]*)");
-    EXPECT_TRUE(std::regex_match(crashed[1], failure)) << mode.name << ": " << crashed[1];
-    // Everything else is as the native run says.
-    auto others = adopted;
-    std::erase(others, crashed[1]);
-    auto expected = expected_in(mode, native);
-    for (std::string* counts : {&expected[0], &expected[1]}) {
-      *counts = std::regex_replace(*counts, std::regex("failures=\\[(\\d+)\\]"), "failures=[N]");
+  const auto native_test = test_lines(native, "CrashesWhenAsked");
+  ASSERT_EQ(native_test.size(), 1u);
+  static const std::regex line_attribute("line=\\[(\\d+)\\]");
+  std::smatch line;
+  ASSERT_TRUE(std::regex_search(native_test[0], line, line_attribute));
+  const std::pair<const char*, const char*> endings[] = {
+      {"abort", "the process was killed by signal 6 (SIGABRT) while this case ran"},
+      {"exit", "the case ended the process with exit status 3"},
+      {"hang", "the case ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was killed"},
+  };
+  for (const auto& [how, said] : endings) {
+    for (const Mode& mode : kModes) {
+      // In one process such a test ends the run, as it ends GoogleTest's.
+      if (!mode.supervised) continue;
+      Environment environment = mode.environment;
+      environment.emplace_back("DOCUMENTS_CRASH", how);
+      environment.emplace_back("HARNESS_CASE_TIMEOUT", "0.5");
+      const auto adopted = xml_lines(
+          document_of(ADOPTED_DOCUMENTS_PATH, "xml", scratch.path() / "a.xml", environment));
+      const auto ended = test_lines(adopted, "CrashesWhenAsked");
+      ASSERT_EQ(ended.size(), 2u) << how << ", " << mode.name << "\n"
+                                  << testing::PrintToString(adopted);
+      EXPECT_EQ(ended[0], native_test[0]) << how << ", " << mode.name;
+      const std::string failure =
+          "      failure message=[tests/gtest_adoption/documents/"
+          "documents_test.cc:" +
+          line[1].str() + "\n" + said + "] type=[] text=[";
+      EXPECT_TRUE(ended[1].starts_with(failure)) << how << ", " << mode.name << ": " << ended[1];
+      auto others = adopted;
+      std::erase(others, ended[1]);
+      EXPECT_EQ(without_failure_counts(others), without_failure_counts(expected_in(mode, native)))
+          << how << ", " << mode.name;
     }
-    for (std::string* counts : {&others[0], &others[1]}) {
-      *counts = std::regex_replace(*counts, std::regex("failures=\\[(\\d+)\\]"), "failures=[N]");
-    }
-    EXPECT_EQ(others, expected) << mode.name;
   }
 }
 
@@ -289,7 +309,7 @@ TEST(GoogleTestDocuments, ATestThatRanAgainKeepsItsFailedTry) {
   ASSERT_EQ(flaky.size(), 4u) << testing::PrintToString(adopted);
   EXPECT_NE(flaky[0].find("status=[run] result=[completed]"), std::string::npos) << flaky[0];
   static const std::regex retry(
-      R"(      flakyFailure message=\[tests/gtest_adoption/documents/documents_test.cc:4\d\nFailed\nthe first try\] type=\[\])");
+      R"(      flakyFailure message=\[tests/gtest_adoption/documents/documents_test.cc:\d+\nFailed\nthe first try\] type=\[\])");
   EXPECT_TRUE(std::regex_match(flaky[1], retry)) << flaky[1];
   EXPECT_NE(flaky[2].find("stackTrace text=[tests/gtest_adoption/documents/documents_test.cc:"),
             std::string::npos)

@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 
+#include "bridle/harness/adoption/gtest_case_parts.hpp"
 #include "bridle/harness/execution/case_details.hpp"
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
@@ -49,19 +50,6 @@ void add_parts(RecordedTest& record, const std::vector<testing::TestPartResult>&
 
 std::string iso8601(std::int64_t ms) {
   return testing::internal::FormatEpochTimeInMillisAsIso8601(ms);
-}
-
-/// What Bridle says of a case that failed without a failure GoogleTest
-/// recorded.
-std::string bridle_text(const CaseResult& result) {
-  if (!result.message.empty()) return result.message;
-  if (result.kind == ResultKind::time_limit_exceeded) return "the test ran past its time limit";
-  return "the test failed";
-}
-
-bool has_failure(const std::vector<RecordedPart>& parts) {
-  return std::ranges::any_of(
-      parts, [](const RecordedPart& part) { return part.kind == RecordedPart::Kind::failure; });
 }
 
 /// A suite's time: from the start of its first test to the end of its
@@ -145,7 +133,7 @@ class GoogleTestDocumentFormat final : public ReportFormat {
       }
     }
     test.timestamp = iso8601(*start);
-    test.parts = document_parts(record, completed.result, test.file, test.line);
+    test.parts = document_parts(record, completed.result, completed.captured, test.file, test.line);
     const bool flaky = !completed.result.is_failure();
     for (const FailedTry& failed : completed.failed_tries) {
       test.retries.push_back(document_retry(failed, flaky, test.file, test.line));
@@ -216,35 +204,6 @@ void attach_googletest_record(const testing::TestSuite& suite, std::int64_t star
   add_parts(record, parts);
   record.suite_properties = properties_of(suite.ad_hoc_test_result());
   attach_case_details(encode_record(record));
-}
-
-std::vector<RecordedPart> document_parts(const std::optional<RecordedTest>& record,
-                                         const CaseResult& result, const std::string& file,
-                                         int line) {
-  std::vector<RecordedPart> parts;
-  if (record) parts = record->parts;
-  if (result.is_failure() && !has_failure(parts)) {
-    parts.push_back({RecordedPart::Kind::failure, file, line, bridle_text(result)});
-  }
-  return parts;
-}
-
-DocumentRetry document_retry(const FailedTry& failed, bool flaky, const std::string& file,
-                             int line) {
-  DocumentRetry retry;
-  retry.flaky = flaky;
-  retry.output = failed.captured;
-  for (const RecordedPart& part :
-       document_parts(decode_record(failed.result.details), failed.result, file, line)) {
-    if (part.kind != RecordedPart::Kind::failure) continue;
-    const std::string location = googletest_location(part);
-    if (retry.message.empty()) {
-      retry.message =
-          location + "\n" + part.message.substr(0, part.message.find("\nStack trace:\n"));
-    }
-    retry.text += location + "\n" + part.message + "\n";
-  }
-  return retry;
 }
 
 std::expected<void, std::string> write_googletest_document(ReportFileRequest& request,

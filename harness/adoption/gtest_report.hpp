@@ -35,16 +35,4 @@ std::int64_t googletest_now_ms();
 std::expected<void, std::string> write_googletest_document(ReportFileRequest& request,
                                                            const AdoptedTable& table);
 
-/// The parts a test's entry in the documents gives: what GoogleTest
-/// recorded, and where the case failed and GoogleTest recorded no failure
-/// (it crashed, exited, hung, or failed by Bridle's own judgement),
-/// Bridle's text of what happened, at the test's own place.
-std::vector<RecordedPart> document_parts(const std::optional<RecordedTest>& record,
-                                         const CaseResult& result, const std::string& file,
-                                         int line);
-
-/// A failed try of a test that ran again, for the documents.
-DocumentRetry document_retry(const FailedTry& failed, bool flaky, const std::string& file,
-                             int line);
-
 }  // namespace bridle::adoption

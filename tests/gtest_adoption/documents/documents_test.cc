@@ -4,11 +4,13 @@
 // variables ask, one that crashes and one that fails its first try.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,9 +34,14 @@ TEST(Documents, RecordsProperties) {
 
 TEST(Documents, Prints) { std::cout << "printed by the test\n"; }
 
-// Crashes where DOCUMENTS_CRASH is set: the native program would end there.
+// Aborts, exits or hangs where DOCUMENTS_CRASH says so: the native program
+// would end there.
 TEST(Documents, CrashesWhenAsked) {
-  if (std::getenv("DOCUMENTS_CRASH") != nullptr) std::abort();
+  const std::string how =
+      std::getenv("DOCUMENTS_CRASH") != nullptr ? std::getenv("DOCUMENTS_CRASH") : "";
+  if (how == "abort") std::abort();
+  if (how == "exit") std::exit(3);
+  if (how == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 // Fails its first try where DOCUMENTS_FLAKY names a file that is not yet there.
