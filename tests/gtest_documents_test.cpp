@@ -150,14 +150,15 @@ std::filesystem::path document_of(const std::string& program, const std::string&
 }
 
 /// What the adopted XML document gives in a mode where the native one
-/// gives `native`: a test beside others has no current test of
-/// GoogleTest's own to record its properties in, and the documents lose
-/// them.
+/// gives `native`: a test beside others has no current test or suite of
+/// GoogleTest's own to record properties in, and the documents lose them.
 std::vector<std::string> expected_in(const Mode& mode, std::vector<std::string> native) {
   if (mode.shared) {
     std::erase_if(native, [](const std::string& line) {
       return line.starts_with("      properties") || line.starts_with("        property ");
     });
+    static const std::regex suite_property(" described_by=\\[[^\\]]*\\]");
+    for (std::string& line : native) line = std::regex_replace(line, suite_property, "");
   }
   return native;
 }
@@ -196,6 +197,7 @@ TEST(GoogleTestDocuments, EveryKindOfTestGivesTheNativeXmlAndJson) {
         test.erase("owner");
         test.erase("count");
       }
+      for (auto& suite : expected_json["testsuites"]) suite.erase("described_by");
     }
     EXPECT_EQ(xml_lines(document_of(ADOPTED_DOCUMENTS_PATH, "xml", scratch.path() / "a.xml",
                                     mode.environment)),

@@ -194,15 +194,13 @@ void attach_googletest_record(const testing::TestSuite& suite, const testing::Te
   attach_case_details(encode_record(record));
 }
 
-void attach_googletest_record(const testing::TestSuite& suite, std::int64_t start_ms,
-                              std::int64_t elapsed_ms,
+void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
                               const std::vector<testing::TestPartResult>& parts) {
   if (!document_wanted()) return;
   RecordedTest record;
   record.start_ms = start_ms;
   record.elapsed_ms = elapsed_ms;
   add_parts(record, parts);
-  record.suite_properties = properties_of(suite.ad_hoc_test_result());
   attach_case_details(encode_record(record));
 }
 

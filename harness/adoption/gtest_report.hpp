@@ -20,8 +20,11 @@ namespace bridle::adoption {
 /// it, else from the parts the case saw reported, its start and its time.
 /// Nothing where the run writes no document.
 void attach_googletest_record(const testing::TestSuite& suite, const testing::TestResult& result);
-void attach_googletest_record(const testing::TestSuite& suite, std::int64_t start_ms,
-                              std::int64_t elapsed_ms,
+///
+/// A test beside others has no properties here: GoogleTest keeps one
+/// current test and suite for every thread, and what a test there records
+/// goes to the program, or to a suite another thread is setting up.
+void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
                               const std::vector<testing::TestPartResult>& parts);
 
 /// GoogleTest's clock: milliseconds since the epoch.

@@ -162,8 +162,7 @@ void run_adopted_case_beside_others(const AdoptedTest& adopted) {
   }
   const std::int64_t started = googletest_now_ms();
   run_steps(adopted, recorder);
-  attach_googletest_record(*adopted.suite, started, googletest_now_ms() - started,
-                           recorder.parts());
+  attach_googletest_record(started, googletest_now_ms() - started, recorder.parts());
   if (recorder.failures() > 0) throw ReportedFailure{failure_summary(recorder.failures())};
   if (recorder.skip_reason()) throw CaseSkipped{*recorder.skip_reason()};
 }
