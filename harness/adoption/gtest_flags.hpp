@@ -29,8 +29,9 @@ struct GoogleTestFlags {
 std::expected<void, std::string> apply_googletest_flags(const GoogleTestFlags& flags,
                                                         Settings& settings);
 
-/// The report file `--gtest_output` asks for: `xml:PATH` a JUnit document,
-/// `json:PATH` Bridle's JSON report; a PATH that ends in a slash is a
+/// The report file `--gtest_output` asks for: `xml:PATH` in the JUnit
+/// format, `json:PATH` in the JSON one (which write_googletest_document
+/// then makes GoogleTest's own documents); a PATH that ends in a slash is a
 /// folder, where the file is named after the program; `xml` or `json` alone
 /// writes test_detail.xml (.json) in the working directory. None for an
 /// empty flag; an error text for another format.
