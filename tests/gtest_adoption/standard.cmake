@@ -16,3 +16,17 @@ foreach(standard ${adoption_standards})
       ${CMAKE_CURRENT_SOURCE_DIR}/gtest_adoption/standard/every_standard.cc)
   set_tests_properties(AdoptionHeaders.CompileUnderCxx${standard} PROPERTIES LABELS end_to_end)
 endforeach()
+
+# A C++14 and a C++17 project, built natively and adopted through the
+# installed package (CMake and pkg-config): the standard its cases say
+# compiled them and each source's compile command are the native build's.
+# Both builds get this build's compiler and its flags (a sanitizer's), which
+# the installed libraries need.
+find_program(PYTHON3 python3 REQUIRED)
+add_test(NAME GTestAdoption.SuiteKeepsItsStandard
+  COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/gtest_adoption/standard/keeps_its_standard.py
+    ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/keeps_its_standard
+    ${CMAKE_CXX_COMPILER} "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}")
+# It builds six programs at once of its own.
+set_tests_properties(GTestAdoption.SuiteKeepsItsStandard PROPERTIES LABELS end_to_end
+  RUN_SERIAL TRUE TIMEOUT 900)
