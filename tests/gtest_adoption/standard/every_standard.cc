@@ -2,10 +2,10 @@
 // standard the tests give: Bridle's own header first, so that the compiler
 // judges it as a suite's source and not as a part of a system header, then
 // GoogleTest's and gMock's, and the names they turn into Bridle's.
+#include "bridle_adoption.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "bridle_adoption.h"
 
 TEST(EveryStandard, Compiles) { EXPECT_EQ(1, 1); }
 

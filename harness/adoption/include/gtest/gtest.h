@@ -1,10 +1,6 @@
 // GoogleTest's header as a suite adopted by Bridle includes it: GoogleTest's
 // own, for everything a test uses, and then the names that hand the run
 // to Bridle.
-// A system header, as the one it stands in front of: a suite's own warning
-// flags (-Wpedantic and -Werror among them) judge its sources, not these
-// lines, wherever the build puts this folder.
-#pragma GCC system_header
 #include_next <gtest/gtest.h>
 
 #ifndef BRIDLE_ADOPTION_GTEST_H
