@@ -3,7 +3,7 @@
 // judges it as a suite's source and not as a part of a system header, then
 // GoogleTest's and gMock's, and the names they turn into Bridle's.
 #include "bridle_adoption.h"
-
+// Then, apart, what a suite includes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
