@@ -19,6 +19,7 @@
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/coarse_clock.hpp"
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/environment.hpp"
 #include "bridle/platform/mapped_words.hpp"
 #include "bridle/platform/terminal.hpp"
@@ -39,6 +40,9 @@ constexpr auto kBatchDelay = std::chrono::milliseconds(2);
 
 [[noreturn]] void end_worker(int status) {
   std::fflush(nullptr);
+  // What the exit handlers would do that outlives the process: a coverage
+  // run's counters.
+  platform::write_coverage_counters();
   // Cases abandoned by the supervisor may still run; the exit handlers
   // would pull their world away under them.
   std::_Exit(status);

@@ -1,0 +1,12 @@
+#include "bridle/platform/coverage.hpp"
+
+namespace bridle::platform {
+
+// Not done on Windows: MinGW links gcov's runtime into the executable
+// without exporting it, so that GetProcAddress cannot find it, and a weak
+// reference that no definition meets is not dependably null in a PE link.
+// The counters of a process that ends without an ordinary exit (a worker,
+// which ends as Windows' end_this_process does) are not written there.
+void write_coverage_counters() {}
+
+}  // namespace bridle::platform
