@@ -1,0 +1,176 @@
+// What a coverage run counts when cases run in worker processes: gcov's
+// executed lines of the cases' source are those counted with every case in
+// the program's own process and, for an adopted suite, those GoogleTest's
+// own build counts. Each run writes its counters under a directory of its
+// own (GCOV_PREFIX), where gcov reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.hpp"
+
+namespace {
+
+using end_to_end::Environment;
+using end_to_end::run_program_as_is;
+
+/// A program built with --coverage, with the source whose lines are
+/// counted and the notes file gcc wrote for that source.
+struct CoverageBuild {
+  std::string program;
+  std::filesystem::path source;
+  std::filesystem::path notes;
+};
+
+/// The lines of one run of a program, by number: how often each ran.
+using LineCounts = std::map<unsigned, long long>;
+
+std::filesystem::path fresh_directory() {
+  std::random_device random;
+  auto path = std::filesystem::temp_directory_path() /
+              ("coverage-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+/// Runs the program and reads gcov's count of every line of the source.
+LineCounts counted_lines(const CoverageBuild& build, std::vector<std::string> arguments,
+                         Environment environment) {
+  const auto prefix = fresh_directory();
+  environment.emplace_back("GCOV_PREFIX", prefix.string());
+  auto run = run_program_as_is(build.program, std::move(arguments), std::move(environment));
+  // The counters lie under the prefix at the object's own path; gcov finds
+  // the notes beside them.
+  const auto counters_directory = prefix / build.notes.parent_path().relative_path();
+  std::filesystem::create_directories(counters_directory);
+  const auto notes = counters_directory / build.notes.filename();
+  std::filesystem::copy_file(build.notes, notes);
+  auto gcov = run_program_as_is(GCOV_PATH, {"--json-format", "--stdout", notes.string()}, {});
+  std::filesystem::remove_all(prefix);
+  EXPECT_EQ(gcov.exit_code, 0) << gcov.err;
+  LineCounts counts;
+  if (gcov.exit_code != 0) return counts;
+  const auto report = nlohmann::json::parse(gcov.out);
+  for (const auto& file : report["files"]) {
+    if (std::filesystem::path(file["file"].get<std::string>()).filename() !=
+        build.source.filename()) {
+      continue;
+    }
+    for (const auto& line : file["lines"]) {
+      counts[line["line_number"].get<unsigned>()] += line["count"].get<long long>();
+    }
+  }
+  EXPECT_FALSE(counts.empty()) << "gcov counted no line of " << build.source << ":\n"
+                               << gcov.out << gcov.err << run.out << run.err;
+  return counts;
+}
+
+std::set<unsigned> executed(const LineCounts& counts) {
+  std::set<unsigned> lines;
+  for (const auto& [line, count] : counts) {
+    if (count > 0) lines.insert(line);
+  }
+  return lines;
+}
+
+/// The numbers of the source's lines that end in `mark`.
+std::set<unsigned> lines_marked(const std::filesystem::path& source, const std::string& mark) {
+  std::ifstream file(source);
+  std::set<unsigned> lines;
+  unsigned number = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++number;
+    if (line.ends_with(mark)) lines.insert(number);
+  }
+  EXPECT_FALSE(lines.empty()) << "no line of " << source << " ends in " << mark;
+  return lines;
+}
+
+std::set<unsigned> missing_from(const std::set<unsigned>& wanted, const std::set<unsigned>& got) {
+  std::set<unsigned> missing;
+  for (unsigned line : wanted) {
+    if (!got.contains(line)) missing.insert(line);
+  }
+  return missing;
+}
+
+std::string listed(const std::set<unsigned>& lines) {
+  std::string text;
+  for (unsigned line : lines) text += " " + std::to_string(line);
+  return text.empty() ? " none" : text;
+}
+
+const Environment kTwoWorkers = {{"HARNESS_WORKER_PROCESSES", "2"}};
+const Environment kOneProcess = {{"HARNESS_ISOLATE", "0"}};
+
+void skip_unless_counted() {
+  if (!COVERAGE_COUNTED) GTEST_SKIP() << "built without gcov's coverage (not GCC, or a sanitizer)";
+}
+
+struct OwnCasesRow {
+  std::string selects;
+  /// The marks ("// counted: steps") of the lines the cases must run.
+  std::vector<std::string> runs;
+};
+
+// Cases of our own, selected by name: what their workers run is counted as
+// in one process, by workers that end as they should, by one a case ends
+// with exit, and in a child a case forks that comes back out of the case.
+TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
+  skip_unless_counted();
+  const CoverageBuild build{COVERAGE_SUITE_PATH, COVERAGE_SUITE_SOURCE, COVERAGE_SUITE_NOTES};
+  const std::vector<OwnCasesRow> rows = {
+      {"counted_", {"steps", "passing", "failing", "another"}},
+      {"ends_the_process_by_exit", {"steps", "exit"}},
+      {"forks_a_child_that_returns", {"fork"}},
+  };
+  const auto never = lines_marked(build.source, "// never reached");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.selects);
+    const auto in_workers = executed(counted_lines(build, {row.selects}, kTwoWorkers));
+    const auto in_one_process = executed(counted_lines(build, {row.selects}, kOneProcess));
+    EXPECT_EQ(in_workers, in_one_process)
+        << "in workers:" << listed(in_workers) << "\nin one process:" << listed(in_one_process);
+    for (const auto& mark : row.runs) {
+      const auto marked = lines_marked(build.source, "// counted: " + mark);
+      EXPECT_EQ(listed(missing_from(marked, in_workers)), " none") << "in workers: " << mark;
+      EXPECT_EQ(listed(missing_from(marked, in_one_process)), " none")
+          << "in one process: " << mark;
+    }
+    EXPECT_EQ(listed(missing_from(never, in_workers)), listed(never));
+  }
+}
+
+#ifdef ADOPTED_COVERAGE_SUITE_PATH
+// An adopted suite counts the lines GoogleTest's build of it counts, in
+// workers and in one process; a death test's child keeps its counters where
+// GoogleTest's does, which is when the statement ends it by exit.
+TEST(Coverage, AnAdoptedSuiteCountsTheLinesGoogleTestCounts) {
+  skip_unless_counted();
+  const CoverageBuild native{NATIVE_COVERAGE_SUITE_PATH, ADOPTED_COVERAGE_SOURCE,
+                             NATIVE_COVERAGE_NOTES};
+  const CoverageBuild adopted{ADOPTED_COVERAGE_SUITE_PATH, ADOPTED_COVERAGE_SOURCE,
+                              ADOPTED_COVERAGE_NOTES};
+  const auto by_googletest = executed(counted_lines(native, {}, {}));
+  const auto counted = lines_marked(native.source, "// counted");
+  const auto lost = lines_marked(native.source, "// lost");
+  EXPECT_EQ(listed(missing_from(counted, by_googletest)), " none");
+  EXPECT_EQ(listed(missing_from(lost, by_googletest)), listed(lost));
+  for (const auto& [mode, environment] :
+       {std::pair{"two workers", kTwoWorkers}, std::pair{"one process", kOneProcess}}) {
+    SCOPED_TRACE(mode);
+    const auto adopted_lines = executed(counted_lines(adopted, {}, environment));
+    EXPECT_EQ(adopted_lines, by_googletest)
+        << "adopted:" << listed(adopted_lines) << "\nGoogleTest:" << listed(by_googletest);
+  }
+}
+#endif
+
+}  // namespace
