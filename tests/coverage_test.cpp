@@ -107,6 +107,15 @@ std::string listed(const std::set<unsigned>& lines) {
   return text.empty() ? " none" : text;
 }
 
+/// "17:739 18:812": each executed line with its count.
+std::string listed(const LineCounts& counts) {
+  std::string text;
+  for (const auto& [line, count] : counts) {
+    if (count > 0) text += " " + std::to_string(line) + ":" + std::to_string(count);
+  }
+  return text.empty() ? " none" : text;
+}
+
 const Environment kTwoWorkers = {{"HARNESS_WORKER_PROCESSES", "2"}};
 const Environment kOneProcess = {{"HARNESS_ISOLATE", "0"}};
 
@@ -121,8 +130,9 @@ struct OwnCasesRow {
 };
 
 // Cases of our own, selected by name: what their workers run is counted as
-// in one process, by workers that end as they should, by one a case ends
-// with exit, and in a child a case forks that comes back out of the case.
+// in one process, line by line and as often, by workers that end as they
+// should, by one a case ends with exit, and in a child a case forks that
+// comes back out of the case.
 TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
   skip_unless_counted();
   const CoverageBuild build{COVERAGE_SUITE_PATH, COVERAGE_SUITE_SOURCE, COVERAGE_SUITE_NOTES};
@@ -134,10 +144,11 @@ TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
   const auto never = lines_marked(build.source, "// never reached");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.selects);
-    const auto in_workers = executed(counted_lines(build, {row.selects}, kTwoWorkers));
-    const auto in_one_process = executed(counted_lines(build, {row.selects}, kOneProcess));
-    EXPECT_EQ(in_workers, in_one_process)
-        << "in workers:" << listed(in_workers) << "\nin one process:" << listed(in_one_process);
+    const auto counts_in_workers = counted_lines(build, {row.selects}, kTwoWorkers);
+    const auto counts_in_one_process = counted_lines(build, {row.selects}, kOneProcess);
+    EXPECT_EQ(listed(counts_in_workers), listed(counts_in_one_process));
+    const auto in_workers = executed(counts_in_workers);
+    const auto in_one_process = executed(counts_in_one_process);
     for (const auto& mark : row.runs) {
       const auto marked = lines_marked(build.source, "// counted: " + mark);
       EXPECT_EQ(listed(missing_from(marked, in_workers)), " none") << "in workers: " << mark;
@@ -150,8 +161,10 @@ TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
 
 #ifdef ADOPTED_COVERAGE_SUITE_PATH
 // An adopted suite counts the lines GoogleTest's build of it counts, in
-// workers and in one process; a death test's child keeps its counters where
-// GoogleTest's does, which is when the statement ends it by exit.
+// workers and in one process (as often in both); a death test's child keeps
+// its counters where GoogleTest's does, which is when the statement ends it
+// by exit. How often differs from GoogleTest's: its death tests fork, and a
+// child that exits writes again what its parent had counted before.
 TEST(Coverage, AnAdoptedSuiteCountsTheLinesGoogleTestCounts) {
   skip_unless_counted();
   const CoverageBuild native{NATIVE_COVERAGE_SUITE_PATH, ADOPTED_COVERAGE_SOURCE,
@@ -163,13 +176,11 @@ TEST(Coverage, AnAdoptedSuiteCountsTheLinesGoogleTestCounts) {
   const auto lost = lines_marked(native.source, "// lost");
   EXPECT_EQ(listed(missing_from(counted, by_googletest)), " none");
   EXPECT_EQ(listed(missing_from(lost, by_googletest)), listed(lost));
-  for (const auto& [mode, environment] :
-       {std::pair{"two workers", kTwoWorkers}, std::pair{"one process", kOneProcess}}) {
-    SCOPED_TRACE(mode);
-    const auto adopted_lines = executed(counted_lines(adopted, {}, environment));
-    EXPECT_EQ(adopted_lines, by_googletest)
-        << "adopted:" << listed(adopted_lines) << "\nGoogleTest:" << listed(by_googletest);
-  }
+  const auto counts_in_workers = counted_lines(adopted, {}, kTwoWorkers);
+  const auto counts_in_one_process = counted_lines(adopted, {}, kOneProcess);
+  EXPECT_EQ(listed(counts_in_workers), listed(counts_in_one_process));
+  EXPECT_EQ(listed(executed(counts_in_workers)), listed(by_googletest));
+  EXPECT_EQ(listed(executed(counts_in_one_process)), listed(by_googletest));
 }
 #endif
 
