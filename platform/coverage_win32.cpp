@@ -9,4 +9,10 @@ namespace bridle::platform {
 // which ends as Windows' end_this_process does) are not written there.
 void write_coverage_counters() {}
 
+// Its workers write none; where they would go is no matter.
+std::vector<std::pair<std::string, std::string>> coverage_paths_for_child() { return {}; }
+
+// Windows starts every worker anew: none is forked.
+void name_coverage_file_after_fork() {}
+
 }  // namespace bridle::platform

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/fd_posix.hpp"
 #include "bridle/platform/spawn_posix.hpp"
 #include "bridle/platform/worker_child_posix.hpp"
@@ -132,7 +133,13 @@ constexpr bool kCheckerForbidsForks = false;
 
 bool WorkerProcess::can_fork_workers() { return !kCheckerForbidsForks && only_thread(); }
 
-std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
+std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& given) {
+  // A worker in a directory of its own writes its coverage files where this
+  // process does.
+  Options options = given;
+  if (!options.working_directory.empty()) {
+    for (auto& path : coverage_paths_for_child()) options.environment.push_back(std::move(path));
+  }
   auto commands = make_pipe();
   if (!commands) return std::unexpected(commands.error());
   auto results = make_pipe();
