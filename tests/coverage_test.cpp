@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 namespace {
 
 using end_to_end::Environment;
+using end_to_end::ProgramRun;
 using end_to_end::run_program_as_is;
 
 /// A program built with --coverage, with the source whose lines are
@@ -40,12 +42,33 @@ std::filesystem::path fresh_directory() {
   return path;
 }
 
+/// Runs the program, from `directory` when one is given.
+ProgramRun run_from(const std::optional<std::filesystem::path>& directory,
+                    const std::string& program, std::vector<std::string> arguments,
+                    Environment environment) {
+  if (!directory) return run_program_as_is(program, std::move(arguments), std::move(environment));
+  arguments.insert(arguments.begin(),
+                   {"-c", "cd \"$0\" && exec \"$@\"", directory->string(), program});
+  return run_program_as_is("/bin/sh", std::move(arguments), std::move(environment));
+}
+
+/// Where a run's coverage files are named from: by an absolute path, or
+/// relative to the directory the program is started from.
+enum class Named { absolutely, relatively };
+
 /// Runs the program and reads gcov's count of every line of the source.
 LineCounts counted_lines(const CoverageBuild& build, std::vector<std::string> arguments,
-                         Environment environment) {
-  const auto prefix = fresh_directory();
-  environment.emplace_back("GCOV_PREFIX", prefix.string());
-  auto run = run_program_as_is(build.program, std::move(arguments), std::move(environment));
+                         Environment environment, Named named = Named::absolutely) {
+  const auto directory = fresh_directory();
+  const auto prefix = directory / "counters";
+  std::optional<std::filesystem::path> started_from;
+  if (named == Named::relatively) {
+    environment.emplace_back("GCOV_PREFIX", "counters");
+    started_from = directory;
+  } else {
+    environment.emplace_back("GCOV_PREFIX", prefix.string());
+  }
+  auto run = run_from(started_from, build.program, std::move(arguments), std::move(environment));
   // The counters lie under the prefix at the object's own path; gcov finds
   // the notes beside them.
   const auto counters_directory = prefix / build.notes.parent_path().relative_path();
@@ -53,7 +76,7 @@ LineCounts counted_lines(const CoverageBuild& build, std::vector<std::string> ar
   const auto notes = counters_directory / build.notes.filename();
   std::filesystem::copy_file(build.notes, notes);
   auto gcov = run_program_as_is(GCOV_PATH, {"--json-format", "--stdout", notes.string()}, {});
-  std::filesystem::remove_all(prefix);
+  std::filesystem::remove_all(directory);
   EXPECT_EQ(gcov.exit_code, 0) << gcov.err;
   LineCounts counts;
   if (gcov.exit_code != 0) return counts;
@@ -147,6 +170,10 @@ TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
     const auto counts_in_workers = counted_lines(build, {row.selects}, kTwoWorkers);
     const auto counts_in_one_process = counted_lines(build, {row.selects}, kOneProcess);
     EXPECT_EQ(listed(counts_in_workers), listed(counts_in_one_process));
+    // Workers work in directories of their own; a relative prefix is the
+    // program's.
+    EXPECT_EQ(listed(counted_lines(build, {row.selects}, kTwoWorkers, Named::relatively)),
+              listed(counts_in_one_process));
     const auto in_workers = executed(counts_in_workers);
     const auto in_one_process = executed(counts_in_one_process);
     for (const auto& mark : row.runs) {
@@ -181,6 +208,75 @@ TEST(Coverage, AnAdoptedSuiteCountsTheLinesGoogleTestCounts) {
   EXPECT_EQ(listed(counts_in_workers), listed(counts_in_one_process));
   EXPECT_EQ(listed(executed(counts_in_workers)), listed(by_googletest));
   EXPECT_EQ(listed(executed(counts_in_one_process)), listed(by_googletest));
+}
+#endif
+
+#ifdef LLVM_COVERAGE_SUITE_PATH
+/// How often the profiles a run wrote say the instrumented function ran:
+/// all its processes' files merged, as llvm-profdata reads them.
+long long profiled_calls(const Environment& mode, std::vector<std::string> arguments,
+                         const std::string& profile_file, Named named) {
+  const auto directory = fresh_directory();
+  Environment environment = mode;
+  if (!profile_file.empty()) {
+    environment.emplace_back("LLVM_PROFILE_FILE", named == Named::relatively
+                                                      ? profile_file
+                                                      : (directory / profile_file).string());
+  }
+  auto run = run_from(named == Named::relatively ? std::optional(directory) : std::nullopt,
+                      LLVM_COVERAGE_SUITE_PATH, std::move(arguments), std::move(environment));
+  std::vector<std::string> merge = {"merge", "-o", (directory / "merged.profdata").string()};
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().extension() == ".profraw") merge.push_back(entry.path().string());
+  }
+  long long calls = -1;
+  if (merge.size() > 3) {
+    auto merged = run_program_as_is(LLVM_PROFDATA_PATH, merge, {});
+    EXPECT_EQ(merged.exit_code, 0) << merged.err;
+    auto shown = run_program_as_is(
+        LLVM_PROFDATA_PATH,
+        {"show", "--function=llvm_counted", (directory / "merged.profdata").string()}, {});
+    const std::string label = "Function count: ";
+    if (auto at = shown.out.find(label); at != std::string::npos) {
+      calls = std::stoll(shown.out.substr(at + label.size()));
+    }
+  }
+  std::filesystem::remove_all(directory);
+  EXPECT_NE(calls, -1) << "no profile was written:\n" << run.out << run.err;
+  return calls;
+}
+
+// LLVM's profile runtime, through a function built by clang and called by
+// cases: its profiles count every call, whichever process made it, with
+// the file named by an absolute path, by one relative to where the program
+// was started (workers work in directories of their own), or by default.
+TEST(Coverage, LlvmProfilesCountEveryCallInWorkers) {
+  struct Row {
+    std::string selects;
+    long long calls;
+  };
+  const std::vector<Row> rows = {
+      {"calls_once", 2}, {"calls_from_a_child_that_returns", 5}, {"ends_the_process_by_exit", 1}};
+  struct Mode {
+    std::string name;
+    Environment environment;
+    std::string profile_file;
+    Named named;
+  };
+  const std::vector<Mode> modes = {
+      {"two workers", kTwoWorkers, "cases-%p.profraw", Named::absolutely},
+      {"two workers, named relatively", kTwoWorkers, "cases-%p.profraw", Named::relatively},
+      {"two workers, merged", kTwoWorkers, "cases-%m.profraw", Named::relatively},
+      {"two workers, default name", kTwoWorkers, "", Named::relatively},
+      {"one process", kOneProcess, "cases-%p.profraw", Named::absolutely},
+  };
+  for (const auto& row : rows) {
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(row.selects + ", " + mode.name);
+      EXPECT_EQ(profiled_calls(mode.environment, {row.selects}, mode.profile_file, mode.named),
+                row.calls);
+    }
+  }
 }
 #endif
 
