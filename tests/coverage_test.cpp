@@ -1,8 +1,9 @@
 // What a coverage run counts when cases run in worker processes: gcov's
 // executed lines of the cases' source are those counted with every case in
 // the program's own process and, for an adopted suite, those GoogleTest's
-// own build counts. Each run writes its counters under a directory of its
-// own (GCOV_PREFIX), where gcov reads them.
+// own build counts; LLVM's profiles count every call of a function. Each
+// run writes its files under a directory of its own (GCOV_PREFIX,
+// LLVM_PROFILE_FILE), where they are read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -142,9 +143,8 @@ std::string listed(const LineCounts& counts) {
 const Environment kTwoWorkers = {{"HARNESS_WORKER_PROCESSES", "2"}};
 const Environment kOneProcess = {{"HARNESS_ISOLATE", "0"}};
 
-void skip_unless_counted() {
-  if (!COVERAGE_COUNTED) GTEST_SKIP() << "built without gcov's coverage (not GCC, or a sanitizer)";
-}
+constexpr bool kCounted = COVERAGE_COUNTED;
+constexpr const char* kNotCounted = "built without gcov's coverage: not by GCC";
 
 struct OwnCasesRow {
   std::string selects;
@@ -157,7 +157,7 @@ struct OwnCasesRow {
 // should, by one a case ends with exit, and in a child a case forks that
 // comes back out of the case.
 TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
-  skip_unless_counted();
+  if (!kCounted) GTEST_SKIP() << kNotCounted;
   const CoverageBuild build{COVERAGE_SUITE_PATH, COVERAGE_SUITE_SOURCE, COVERAGE_SUITE_NOTES};
   const std::vector<OwnCasesRow> rows = {
       {"counted_", {"steps", "passing", "failing", "another"}},
@@ -193,7 +193,7 @@ TEST(Coverage, WorkersCountTheLinesOneProcessCounts) {
 // by exit. How often differs from GoogleTest's: its death tests fork, and a
 // child that exits writes again what its parent had counted before.
 TEST(Coverage, AnAdoptedSuiteCountsTheLinesGoogleTestCounts) {
-  skip_unless_counted();
+  if (!kCounted) GTEST_SKIP() << kNotCounted;
   const CoverageBuild native{NATIVE_COVERAGE_SUITE_PATH, ADOPTED_COVERAGE_SOURCE,
                              NATIVE_COVERAGE_NOTES};
   const CoverageBuild adopted{ADOPTED_COVERAGE_SUITE_PATH, ADOPTED_COVERAGE_SOURCE,
