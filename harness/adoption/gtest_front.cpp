@@ -14,6 +14,7 @@
 #include "bridle/harness/adoption/gtest_flags.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
+#include "bridle/harness/adoption/gtest_stray.hpp"
 #include "bridle/harness/adoption/include/bridle_adoption.h"
 #include "bridle/harness/entry/entry_options.hpp"
 #include "bridle/harness/settings/variables.hpp"
@@ -255,6 +256,8 @@ int run_all_tests(bool keep_books) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return testing::UnitTest::GetInstance()->Run();
   }
+  keep_failures_before_run();
+  catch_stray_failures(nullptr);
   use_exception_flag();
   print_part_results_in_case_output();
   // The table lives as long as the program: a worker's cases outlive this
@@ -279,8 +282,11 @@ int run_all_tests(bool keep_books) {
   // In one process the suites and environments end here; what fails there
   // fails the run. A supervisor ran none of them.
   if (!finish_adopted_cases()) status = kFailure;
+  if (say_failures_before_run()) status = kFailure;
   if (keep_books) {
     settle_googletest_books();
+    fail_books_where_run_failed(status != 0,
+                                "the run failed outside every test, as standard error says");
   } else {
     leave_tests_to_process_end();
   }
