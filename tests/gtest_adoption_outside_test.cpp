@@ -238,7 +238,21 @@ TEST(AdoptedFailuresOutsideTests, AFailureNoTestCanBeToldToOwnStillFailsTheRun) 
     const std::size_t at = adopted.run.err.find(row.failure);
     const bool said_so =
         at != std::string::npos && adopted.run.err.find(said, at) != std::string::npos;
-    EXPECT_TRUE(the_tests || said_so) << row.test << "\n" << adopted.run.err;
+    // A check of failures on every thread, beside it, takes every thread's
+    // that runs no case, as GoogleTest's does: that check then fails.
+    const bool taken_by_a_check =
+        adopted.verdicts.at("Threads.FailureOnEveryThreadIsChecked") == Verdict::failed;
+    EXPECT_TRUE(the_tests || said_so || taken_by_a_check) << row.test << "\n" << adopted.run.err;
+  }
+  // A check of failures on every thread is right where its case ran
+  // alone, and otherwise fails it, saying why.
+  for (const char* test : {"Threads.FailureOnEveryThreadIsChecked",
+                           "Threads.FailureOnItsOwnThreadIsCheckedOnEveryThread"}) {
+    const bool passed = adopted.verdicts.at(test) == Verdict::passed;
+    const bool said_why = adopted.run.out.find(
+                              "EXPECT_*_FAILURE_ON_ALL_THREADS cannot tell this case's failures "
+                              "from other cases' while they run beside it") != std::string::npos;
+    EXPECT_TRUE(passed || said_why) << test << "\n" << adopted.run.out;
   }
   EXPECT_EQ(adopted.verdicts.at("Threads.PassesBefore"), Verdict::passed);
   EXPECT_EQ(adopted.verdicts.at("Threads.PassesAfter"), Verdict::passed);

@@ -289,6 +289,7 @@ void run_adopted_case_beside_others(const AdoptedTest& adopted) {
   }
   run_steps(adopted, recorder);
   recorder.print_from_other_threads();
+  if (running_alone(&recorder)) reinstate_stray_failure_reporter();
   if (recorder.failures() > 0) throw ReportedFailure{failure_summary(recorder.failures())};
   if (recorder.skip_reason()) throw CaseSkipped{*recorder.skip_reason()};
 }

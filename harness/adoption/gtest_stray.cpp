@@ -98,6 +98,10 @@ void catch_stray_failures(bool (*claim)(const testing::TestPartResult&)) {
 
 const testing::TestPartResultReporterInterface* stray_failure_reporter() { return installed; }
 
+void reinstate_stray_failure_reporter() {
+  if (installed != nullptr) set_global_part_result_reporter(installed);
+}
+
 OutsideStep::OutsideStep() { ++outside_steps; }
 OutsideStep::~OutsideStep() { --outside_steps; }
 

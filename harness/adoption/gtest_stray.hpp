@@ -33,6 +33,12 @@ void catch_stray_failures(bool (*claim)(const testing::TestPartResult&));
 /// thread (EXPECT_*_FAILURE_ON_ALL_THREADS) replaces while it runs.
 const testing::TestPartResultReporterInterface* stray_failure_reporter();
 
+/// Makes the reporter that catches them the one every thread reports to
+/// again: for a process whose threads, side by side, checked failures on
+/// every thread at once, each check putting back as it ended the reporter
+/// it found (another's, which may be gone). Only where no check can run.
+void reinstate_stray_failure_reporter();
+
 /// While one lives on a thread, its failures are those of a step the
 /// adoption runs outside every test (an environment's or a suite's set-up
 /// or tear-down), which GoogleTest gives to the suite or the program.

@@ -47,6 +47,10 @@ TEST(Threads, FailureOnEveryThreadIsChecked) {
       std::thread([] { ADD_FAILURE() << "expected on a thread"; }).join(), "expected on a thread");
 }
 
+TEST(Threads, FailureOnItsOwnThreadIsCheckedOnEveryThread) {
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(ADD_FAILURE() << "expected here", "expected here");
+}
+
 TEST(Threads, PassesAfter) { pause(); }
 
 }  // namespace
