@@ -204,6 +204,22 @@ TEST(AdoptedFailuresOutsideTests, FailTheRunAsTheyFailGoogleTests) {
   expect_as_native(rows);
 }
 
+TEST(AdoptedFailuresOutsideTests, ALeakedMockFailsTheRun) {
+  expect_as_native({{"a leaked mock", NATIVE_LEAK_PATH, ADOPTED_LEAK_PATH, {}, ""}});
+  // gMock's own words, where the worker ended (or the process exited).
+  for (const Mode& mode : kModes) {
+    const ProgramRun run = run_program_as_is(ADOPTED_LEAK_PATH, {}, mode.environment);
+    EXPECT_NE((run.out + run.err).find("leak_test.cc:21: ERROR: this mock object"),
+              std::string::npos)
+        << mode.name << "\n"
+        << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("\nERROR: 1 leaked mock object found at program exit."),
+              std::string::npos)
+        << mode.name << "\n"
+        << run.out << run.err;
+  }
+}
+
 TEST(AdoptedFailuresOutsideTests, AFailureOnAThreadATestStartsIsTheTests) {
 #ifdef UNDER_THREAD_SANITIZER
   GTEST_SKIP() << "GoogleTest's flag saver races by design on threads";

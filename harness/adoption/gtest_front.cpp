@@ -273,7 +273,7 @@ int run_all_tests(bool keep_books) {
   RunOptions options;
   options.own_argument = is_googletest_flag;
   options.complete_settings = complete_settings;
-  options.before_worker_ends = finish_adopted_cases;
+  options.before_worker_ends = finish_adopted_worker;
   if (keep_books) options.on_reported = tell_googletest;
   auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.arguments[0]));
   if (!report_file) return report_error(report_file.error());

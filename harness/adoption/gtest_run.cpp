@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_mock_leaks.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
 #include "bridle/harness/adoption/gtest_steps.hpp"
 #include "bridle/harness/adoption/gtest_stray.hpp"
@@ -259,6 +260,11 @@ bool finish_adopted_cases() {
     process.failed_outside_cases = true;
   }
   return !process.failed_outside_cases && !stray_failures_came();
+}
+
+bool finish_adopted_worker() {
+  const bool finished = finish_adopted_cases();
+  return !mocks_leaked_here() && finished;
 }
 
 void print_part_results_in_case_output() {

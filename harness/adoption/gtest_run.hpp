@@ -69,6 +69,11 @@ void fail_outside_cases_later(std::string what, std::string printed);
 /// between suites nor now, and no environment's.
 bool finish_adopted_cases();
 
+/// What a worker process does as it ends: finishes its cases' suites and
+/// environments, and makes gMock's check for leaked mocks, which its exit
+/// would have made; says whether nothing failed there.
+bool finish_adopted_worker();
+
 /// Prints each part result as GoogleTest's console printer does, into the
 /// case's output, instead of that printer: the start and end lines of each
 /// test are Bridle's report's to give.
