@@ -125,7 +125,11 @@ struct Mode {
 const Mode kModes[] = {
     {"one worker", {{"HARNESS_WORKER_PROCESSES", "1"}}},
     {"two workers", {{"HARNESS_WORKER_PROCESSES", "2"}}},
+#ifndef UNDER_THREAD_SANITIZER
+    // GoogleTest's flag saver races by design on threads, as the thread
+    // sanitizer reports.
     {"shared process", {{"HARNESS_SHARED_PROCESS", "1"}, {"HARNESS_TEST_THREADS", "1"}}},
+#endif
     {"one process", {{"HARNESS_ISOLATE", "0"}}},
 };
 
