@@ -152,7 +152,8 @@ SetUpOutcome environments_set_up_once(const std::function<SetUpResult()>& set_up
     process.environments_set_up = true;
     SetUpResult result = set_up();
     process.environments_outcome = result.outcome;
-    if (result.outcome != SetUpOutcome::passed) {
+    // A skip there stops the tests without failing the run.
+    if (!result.failures.empty()) {
       fail_outside_cases_later("a test environment's SetUp()", std::move(result.failures));
     }
   }
@@ -186,7 +187,7 @@ void run_adopted_case(unsigned long row) {
                        failures_from(result, 0)};
   });
   if (environments == SetUpOutcome::stops_tests) {
-    throw CaseSkipped{"a test environment's SetUp() failed in this process"};
+    throw CaseSkipped{"a test environment's SetUp() stopped the tests in this process"};
   }
   enter_suite(process, *adopted.suite);
   if (process.active_suite_failed) {

@@ -55,7 +55,7 @@ struct SetUpResult {
 
 /// Sets the program's test environments up once in this process, with
 /// `set_up`; gives how that went, then and at every later call. A failure
-/// there fails the run, said as the process's cases end.
+/// there (not a skip) fails the run, said as the process's cases end.
 SetUpOutcome environments_set_up_once(const std::function<SetUpResult()>& set_up);
 
 /// Says, as the process's cases end, that `what` failed outside every case,

@@ -285,7 +285,7 @@ void run_adopted_case_beside_others(const AdoptedTest& adopted) {
   PartRecorder recorder;
   if (!set_up_once(*adopted.suite, recorder)) {
     throw CaseSkipped{"a test environment's SetUp() or SetUpTestSuite() of " +
-                      std::string(adopted.suite->name()) + " failed in this process"};
+                      std::string(adopted.suite->name()) + " stopped the tests in this process"};
   }
   run_steps(adopted, recorder);
   recorder.print_from_other_threads();

@@ -1,7 +1,8 @@
 // Failures outside every test, chosen by the variable FAIL_OUTSIDE: in main
 // before RUN_ALL_TESTS() ("main"), in a static constructor ("static"), in a
 // suite's or an environment's set-up or tear-down ("suite_setup",
-// "suite_teardown", "environment_setup", "environment_teardown").
+// "suite_teardown", "environment_setup", "environment_setup_fatal",
+// "environment_teardown").
 // GoogleTest fails such a run although no test failed. The main says what
 // GoogleTest's books hold after the run.
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ class Environment : public testing::Environment {
  public:
   void SetUp() override {
     if (fails("environment_setup")) ADD_FAILURE() << "the environment's set-up went wrong";
+    if (fails("environment_setup_fatal")) FAIL() << "the environment's set-up ended";
   }
   void TearDown() override {
     if (fails("environment_teardown")) ADD_FAILURE() << "the environment's tear-down went wrong";
