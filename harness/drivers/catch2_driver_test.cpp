@@ -19,6 +19,7 @@ constexpr std::string_view kPositions[] = {
     "a name, with [brackets], a * and ünïcödé | tests/frameworks/catch2_program.cpp:40",
     "aborts | tests/frameworks/catch2_program.cpp:42",
     "exits with zero | tests/frameworks/catch2_program.cpp:44",
+    "a back\\slash, \"quotes\" and *stars* | tests/frameworks/catch2_program.cpp:46",
 };
 
 // v2 lists names and positions, one a line; hidden cases are not listed.
@@ -51,7 +52,8 @@ TEST(Catch2Listing, ReadsTheXmlListingOfV3) {
             "a name, with [brackets], a * and ünïcödé | tags [names][odd] | "
             "tests/frameworks/catch2_program.cpp:40\n"
             "aborts | tags [hostile] | tests/frameworks/catch2_program.cpp:42\n"
-            "exits with zero | tags [hostile] | tests/frameworks/catch2_program.cpp:44\n");
+            "exits with zero | tags [hostile] | tests/frameworks/catch2_program.cpp:44\n"
+            "a back\\slash, \"quotes\" and *stars* | tests/frameworks/catch2_program.cpp:46\n");
   const auto xml = testdata("catch2_3.7.1.list.xml");
   EXPECT_FALSE(catch2_v3_driver().parse_listing({"", xml.substr(0, xml.size() / 2)}).has_value());
 }
@@ -78,7 +80,9 @@ constexpr std::string_view kRunEnd =
     "      value < 5\n"
     "      with expansion: 7 < 5\n"
     "started a name, with [brackets], a * and ünïcödé\n"
-    "passed a name, with [brackets], a * and ünïcödé\n";
+    "passed a name, with [brackets], a * and ünïcödé\n"
+    "started a back\\slash, \"quotes\" and *stars*\n"
+    "passed a back\\slash, \"quotes\" and *stars*\n";
 
 // A failing section or generated value fails its case; v3's skip is a skip.
 TEST(Catch2Reporter, ReadsBothMajorVersionsRunsInAnyChunks) {

@@ -42,3 +42,5 @@ TEST_CASE("a name, with [brackets], a * and ünïcödé", "[odd][names]") { CHEC
 TEST_CASE("aborts", "[hostile]") { std::abort(); }
 
 TEST_CASE("exits with zero", "[hostile]") { std::exit(0); }
+
+TEST_CASE("a back\\slash, \"quotes\" and *stars*") { CHECK(true); }
