@@ -60,6 +60,8 @@ class Catch2Driver : public FrameworkDriver {
 
   std::vector<std::string> probe_arguments() const override { return {"--help"}; }
 
+  bool shares_process(const ListedCase&, const ListedCase&) const override { return false; }
+
   DriverCommand batch_command(const Batch& batch, const std::string& report_path) const override {
     return {.arguments = batch_arguments(batch, report_path),
             .environment = {},

@@ -70,6 +70,8 @@ class DoctestDriver final : public FrameworkDriver {
     return cases;
   }
 
+  bool shares_process(const ListedCase&, const ListedCase&) const override { return false; }
+
   DriverCommand batch_command(const Batch& batch, const std::string& report_path) const override {
     // Positions count from 1, among the cases that pass the (absent) filters.
     return {.arguments = {"--dt-reporters=xml", std::string{kOrder},

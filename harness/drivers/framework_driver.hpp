@@ -120,6 +120,10 @@ class FrameworkDriver {
   /// or what made the answer unreadable.
   virtual std::expected<std::vector<ListedCase>, std::string> parse_listing(
       const ProgramAnswer& answer) const = 0;
+  /// Whether two neighbouring cases of a listing must run in one process, so
+  /// that no batch ends between them (GoogleTest's test suite, whose
+  /// `SetUpTestSuite` runs once for all its cases).
+  virtual bool shares_process(const ListedCase& before, const ListedCase& after) const = 0;
   /// The command that runs exactly the batch's cases, once each, in listing
   /// order, with the reporter `reporter` reads, writing to `report_path` when
   /// `reports_to_file` says so.

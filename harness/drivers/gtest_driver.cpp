@@ -217,6 +217,10 @@ class GtestDriver final : public FrameworkDriver {
     return cases;
   }
 
+  bool shares_process(const ListedCase& before, const ListedCase& after) const override {
+    return before.suite == after.suite;
+  }
+
   DriverCommand batch_command(const Batch& batch, const std::string&) const override {
     std::string filter = "--gtest_filter=";
     if (batch.count == batch.listing.size()) {

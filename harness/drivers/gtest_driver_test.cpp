@@ -191,6 +191,16 @@ TEST(GtestBatch, SelectsTheBatchByExactNames) {
   EXPECT_EQ(batch.environment, neutral);
 }
 
+// A test suite's cases share a process, for its SetUpTestSuite.
+TEST(GtestBatch, KeepsATestSuiteInOneProcess) {
+  const auto cases = gtest_driver().parse_listing({testdata("gtest_1.12.1.list.txt"), ""});
+  ASSERT_TRUE(cases.has_value());
+  std::string together;
+  for (std::size_t i = 1; i < cases->size(); ++i)
+    together += gtest_driver().shares_process((*cases)[i - 1], (*cases)[i]) ? '=' : '|';
+  EXPECT_EQ(together, "====|||=|==");
+}
+
 TEST(GtestBatch, LeavesDisabledCasesOut) {
   const std::vector<bridle::ListedCase> cases = {named("A.B"), named("A.DISABLED_C", false),
                                                  named("A.D"), named("E.F")};
