@@ -124,9 +124,11 @@ class FrameworkDriver {
   /// that no batch ends between them (GoogleTest's test suite, whose
   /// `SetUpTestSuite` runs once for all its cases).
   virtual bool shares_process(const ListedCase& before, const ListedCase& after) const = 0;
-  /// The command that runs exactly the batch's cases, once each, in listing
-  /// order, with the reporter `reporter` reads, writing to `report_path` when
-  /// `reports_to_file` says so.
+  /// The command that runs the batch's cases, once each, in listing order,
+  /// with the reporter `reporter` reads, writing to `report_path` when
+  /// `reports_to_file` says so. Where the framework's filter cannot be exact
+  /// (Catch2 compares names without case), it may also run cases outside the
+  /// batch; their events name them, and the caller leaves them out.
   virtual DriverCommand batch_command(const Batch& batch, const std::string& report_path) const = 0;
   /// A fresh reader for one batch command's reporter stream.
   virtual std::unique_ptr<ReporterReader> reporter() const = 0;
