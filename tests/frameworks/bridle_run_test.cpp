@@ -128,7 +128,7 @@ TEST(BridleRun, RunsProgramsOfEveryFrameworkInParallel) {
 }
 
 TEST(BridleRun, EndsWithZeroWhenEveryCasePassed) {
-  const auto run = bridle_run({PASSING_PROGRAM_PATH});
+  const auto run = bridle_run({PASSING_PROGRAM_PATH, "--test-threads", "1"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(
       run.out,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,9 +32,10 @@ struct FrameworkProgram {
   std::string_view verdicts;
   std::string_view aborting_case;
   std::string_view exiting_case;
-  /// The status a batch of the exiting case ends with: Catch2 v2 crashes in
-  /// its own clean-up when a case calls exit.
-  int status_after_exit;
+  /// The status a batch of the exiting case ends with; none for Catch2 v2,
+  /// whose clean-up after a case's exit crashes in a plain build and not
+  /// under the address sanitizer.
+  std::optional<int> status_after_exit;
   /// The arguments of the framework's own run of the same cases with its
   /// JUnit report, written to the path that stands for `{}`.
   std::vector<std::string> own_run;
@@ -87,7 +89,7 @@ const FrameworkProgram kPrograms[] = {
      "a back\\slash, \"quotes\" and *stars*: passed\n",
      "aborts",
      "exits with zero",
-     -1,
+     std::nullopt,
      {"~[hostile]", "~[.]", "--reporter", "junit", "--out", "{}"},
      false},
 };
@@ -345,7 +347,9 @@ TEST_P(Frameworks, ShowACaseThatExited) {
   const auto at = position_of(cases, program.exiting_case);
   ASSERT_LT(at, cases.size());
   const auto result = run.run_batch(*driver, {cases, at, 1});
-  EXPECT_EQ(result.process.exit_code, program.status_after_exit);
+  if (program.status_after_exit) {
+    EXPECT_EQ(result.process.exit_code, *program.status_after_exit);
+  }
   EXPECT_EQ(result.running, program.exiting_case);
 }
 
