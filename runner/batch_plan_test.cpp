@@ -33,7 +33,7 @@ std::string batches_text(const std::vector<BatchRange>& batches) {
   return text;
 }
 
-TEST(BatchPlan, DealsAboutTwoBatchesPerWorker) {
+TEST(BatchPlan, DealsTwoBalancedBatchesPerWorker) {
   struct Row {
     std::string_view picture;
     std::size_t workers;
@@ -44,6 +44,8 @@ TEST(BatchPlan, DealsAboutTwoBatchesPerWorker) {
       {"ABCDEFGH", 1, "[0+4][4+4]"},
       {"ABC", 8, "[0+1][1+1][2+1]"},
       {"ABCDEFG", 2, "[0+2][2+2][4+2][6+1]"},
+      // The first batches are a case longer, as Catch2's shards are.
+      {"ABCDEFGHIJ", 2, "[0+3][3+3][6+2][8+2]"},
       // Cases that do not run are in no batch, and do not count.
       {"AbcD", 1, "[0+1][3+1]"},
       {"abc", 4, ""},
@@ -69,6 +71,8 @@ TEST(BatchPlan, KeepsGoogleTestSuitesWhole) {
       {"AAAABBCD", 4, "[0+4][4+2][6+1][7+1]"},
       {"AAaAB", 8, "[0+4][4+1]"},
       {"AAAAAAAA", 8, "[0+8]"},
+      // A long suite takes the place of the batches it spans.
+      {"AAAAABCDEF", 2, "[0+5][5+1][6+2][8+2]"},
   };
   for (const auto& row : kRows) {
     const auto cases = listing(row.picture);

@@ -1,5 +1,7 @@
 #include "bridle/harness/drivers/catch2_driver.hpp"
 
+#include <algorithm>
+
 #include "bridle/harness/drivers/xml_case_reader.hpp"
 #include "bridle/harness/drivers/xml_stream.hpp"
 
@@ -29,14 +31,21 @@ constexpr XmlReporterShape kShape{
     .verdict_of = catch2_verdict,
 };
 
-/// The arguments every batch shares: the XML reporter into the file, in
-/// declaration order (v3 may be built to shuffle by default).
-std::vector<std::string> batch_arguments(const Batch& batch, const std::string& report_path) {
+/// The arguments of a batch: the XML reporter into the file, in declaration
+/// order (the listing's), then what selects the batch.
+std::vector<std::string> batch_arguments(const Batch& batch, const std::string& report_path,
+                                         bool has_shards) {
   std::vector<std::string> arguments = {"--reporter", "xml",     "--out",
                                         report_path,  "--order", "decl"};
   // The whole listing needs no filter: without one Catch2 runs exactly the
   // cases it lists, and a long filter costs it time per case.
   if (batch.count == batch.listing.size()) return arguments;
+  const auto shard = catch2_shard_of(batch.listing.size(), batch.first, batch.count);
+  if (shard && has_shards) {
+    arguments.insert(arguments.end(), {"--shard-count", std::to_string(shard->count),
+                                       "--shard-index", std::to_string(shard->index)});
+    return arguments;
+  }
   std::string spec;
   for (const auto& listed : batch.cases()) {
     if (!spec.empty()) spec += ',';
@@ -63,7 +72,7 @@ class Catch2Driver : public FrameworkDriver {
   bool shares_process(const ListedCase&, const ListedCase&) const override { return false; }
 
   DriverCommand batch_command(const Batch& batch, const std::string& report_path) const override {
-    return {.arguments = batch_arguments(batch, report_path),
+    return {.arguments = batch_arguments(batch, report_path, has_shards()),
             .environment = {},
             .reports_to_file = true};
   }
@@ -72,6 +81,8 @@ class Catch2Driver : public FrameworkDriver {
 
  private:
   virtual std::string_view version_banner() const = 0;
+  /// Whether the major version selects by shard (v3 does, from 3.0.1).
+  virtual bool has_shards() const = 0;
 };
 
 /// v2 lists as text only; `--verbosity high` adds each case's position
@@ -81,7 +92,7 @@ class Catch2V2Driver final : public Catch2Driver {
   std::string_view name() const override { return "Catch2 v2"; }
 
   DriverCommand listing_command(const std::string&) const override {
-    return {.arguments = {"--list-test-names-only", "--verbosity", "high"},
+    return {.arguments = {"--list-test-names-only", "--verbosity", "high", "--order", "decl"},
             .environment = {},
             .reports_to_file = false};
   }
@@ -117,6 +128,7 @@ class Catch2V2Driver final : public Catch2Driver {
 
  private:
   std::string_view version_banner() const override { return "Catch v2."; }
+  bool has_shards() const override { return false; }
 };
 
 /// v3 lists through its reporters: `<TestCase>` elements whose children hold
@@ -126,9 +138,10 @@ class Catch2V3Driver final : public Catch2Driver {
   std::string_view name() const override { return "Catch2 v3"; }
 
   DriverCommand listing_command(const std::string& report_path) const override {
-    return {.arguments = {"--list-tests", "--reporter", "xml", "--out", report_path},
-            .environment = {},
-            .reports_to_file = true};
+    return {
+        .arguments = {"--list-tests", "--reporter", "xml", "--out", report_path, "--order", "decl"},
+        .environment = {},
+        .reports_to_file = true};
   }
 
   std::expected<std::vector<ListedCase>, std::string> parse_listing(
@@ -162,6 +175,7 @@ class Catch2V3Driver final : public Catch2Driver {
 
  private:
   std::string_view version_banner() const override { return "Catch2 v3."; }
+  bool has_shards() const override { return true; }
 };
 
 }  // namespace
@@ -174,6 +188,25 @@ std::string catch2_name_spec(std::string_view name) {
   }
   spec += '"';
   return spec;
+}
+
+std::optional<Catch2Shard> catch2_shard_of(std::size_t total, std::size_t first,
+                                           std::size_t count) {
+  if (count == 0 || first + count > total) return std::nullopt;
+  // Shard i of k starts at i * size + min(i, leftover), where size is
+  // total / k and the first `leftover` shards hold one case more.
+  for (const std::size_t shards : {total / count, total / count + 1}) {
+    if (shards == 0 || shards > total) continue;
+    const std::size_t size = total / shards;
+    const std::size_t leftover = total % shards;
+    const auto start = [&](std::size_t i) { return i * size + std::min(i, leftover); };
+    const std::size_t long_part = leftover * (size + 1);
+    const std::size_t index =
+        first < long_part ? first / (size + 1) : leftover + (first - long_part) / size;
+    if (index < shards && start(index) == first && start(index + 1) - first == count)
+      return Catch2Shard{shards, index};
+  }
+  return std::nullopt;
 }
 
 const FrameworkDriver& catch2_v2_driver() {

@@ -138,4 +138,38 @@ TEST(Catch2Batch, JoinsTheNamesIntoOneSpec) {
   EXPECT_EQ(catch2_v3_driver().batch_command({cases, 0, 3}, "out.xml").arguments.size(), 6u);
 }
 
+// A batch that is one of v3's own shards is selected as that shard: no
+// list of names for Catch2 to match every case against.
+TEST(Catch2Batch, FindsTheShardThatIsTheBatch) {
+  struct Row {
+    std::size_t total, first, count;
+    std::optional<bridle::Catch2Shard> shard;
+  };
+  const Row kRows[] = {
+      {10, 0, 3, bridle::Catch2Shard{4, 0}},
+      {10, 3, 3, bridle::Catch2Shard{4, 1}},
+      {10, 6, 2, bridle::Catch2Shard{5, 3}},
+      {10, 8, 2, bridle::Catch2Shard{5, 4}},
+      {10, 0, 10, bridle::Catch2Shard{1, 0}},
+      {10, 9, 1, bridle::Catch2Shard{10, 9}},
+      {7, 5, 2, bridle::Catch2Shard{3, 2}},
+      {10000, 5000, 2500, bridle::Catch2Shard{4, 2}},
+      {10, 1, 3, std::nullopt},
+      {10, 0, 4, bridle::Catch2Shard{3, 0}},
+      {10, 0, 6, std::nullopt},
+      {3, 0, 0, std::nullopt},
+      {3, 2, 2, std::nullopt},
+  };
+  for (const auto& row : kRows)
+    EXPECT_EQ(bridle::catch2_shard_of(row.total, row.first, row.count), row.shard)
+        << row.total << " " << row.first << " " << row.count;
+  const std::vector<bridle::ListedCase> cases(10);
+  const auto batch = catch2_v3_driver().batch_command({cases, 3, 3}, "out.xml");
+  EXPECT_EQ(batch.arguments,
+            (std::vector<std::string>{"--reporter", "xml", "--out", "out.xml", "--order", "decl",
+                                      "--shard-count", "4", "--shard-index", "1"}));
+  // v2 has no shards: names.
+  EXPECT_EQ(catch2_v2_driver().batch_command({cases, 3, 3}, "out.xml").arguments.size(), 7u);
+}
+
 }  // namespace
