@@ -8,7 +8,9 @@ std::vector<BatchRange> plan_batches(std::span<const ListedCase> cases,
                                      const FrameworkDriver& driver, std::size_t workers) {
   const auto runnable = static_cast<std::size_t>(
       std::ranges::count_if(cases, [](const auto& listed) { return listed.runs; }));
-  const std::size_t wanted = 2 * std::max<std::size_t>(1, workers);
+  // A listing the framework would rather run whole is one batch.
+  const std::size_t wanted =
+      driver.splits_listing(cases.size()) ? 2 * std::max<std::size_t>(1, workers) : 1;
   const std::size_t batches_wanted = std::min(wanted, std::max<std::size_t>(1, runnable));
   // Balanced as Catch2 cuts its shards: equal sizes, the first batches a
   // case longer where the cases do not divide evenly; so a batch of a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "bridle/harness/drivers/catch2_driver.hpp"
 #include "bridle/harness/drivers/gtest_driver.hpp"
 
@@ -79,6 +81,16 @@ TEST(BatchPlan, KeepsGoogleTestSuitesWhole) {
     EXPECT_EQ(batches_text(plan_batches(cases, bridle::gtest_driver(), row.workers)), row.batches)
         << row.picture << " on " << row.workers;
   }
+}
+
+// Catch2 v2 selects parts by names, which costs it more than trivial cases
+// do on a large listing: that listing runs whole, in one process.
+TEST(BatchPlan, RunsALargeCatch2V2ListingWhole) {
+  const auto small = listing(std::string(1000, 'A'));
+  EXPECT_EQ(plan_batches(small, bridle::catch2_v2_driver(), 2).size(), 4u);
+  const auto large = listing(std::string(1001, 'A'));
+  EXPECT_EQ(batches_text(plan_batches(large, bridle::catch2_v2_driver(), 2)), "[0+1001]");
+  EXPECT_EQ(plan_batches(large, bridle::catch2_v3_driver(), 2).size(), 4u);
 }
 
 }  // namespace

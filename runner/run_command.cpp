@@ -97,7 +97,7 @@ class Run {
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t p = 0; p < programs_.size(); ++p) {
       for (std::size_t i = 0; i < programs_[p].cases.size(); ++i) {
-        if (!programs_[p].cases[i].runs) settle(p, {i, CaseVerdict::skipped, {}});
+        if (!programs_[p].cases[i].runs) print(settle(p, {i, CaseVerdict::skipped, {}}));
       }
       for (const auto range : plan_batches(programs_[p].cases, *programs_[p].driver, threads))
         queue_.push_back({p, range});
@@ -126,7 +126,10 @@ class Run {
       lock.unlock();
       const auto reading = run_batch(job);
       lock.lock();
-      for (const auto& result : reading.results) settle(job.program, result);
+      // One write per batch: a line each, as one piece on the terminal.
+      std::string lines;
+      for (const auto& result : reading.results) lines += settle(job.program, result);
+      print(lines);
       if (reading.rest.count > 0) queue_.push_front({job.program, reading.rest});
       --busy_;
       changed_.notify_all();
@@ -157,7 +160,8 @@ class Run {
   }
 
   /// Called with the mutex held (or before the workers start).
-  void settle(std::size_t program, const CaseResult& result) {
+  /// Counts the result and gives its line.
+  std::string settle(std::size_t program, const CaseResult& result) {
     const auto& listed = programs_[program].cases[result.position];
     std::string line = "test " + shown(program, listed) + " ... ";
     switch (result.verdict) {
@@ -175,7 +179,7 @@ class Run {
         failures_.push_back({program, result.position, result.text});
         break;
     }
-    print(line + "\n");
+    return line + "\n";
   }
 
   std::string shown(std::size_t program, const ListedCase& listed) const {

@@ -9,6 +9,8 @@ namespace bridle {
 
 namespace {
 
+constexpr std::size_t kLargestSplitListing = 1000;
+
 std::optional<CaseVerdict> catch2_verdict(const XmlEvent& element) {
   if (element.name != "OverallResult") return std::nullopt;
   if (element.attribute("success") != "true") return CaseVerdict::failed;
@@ -126,6 +128,12 @@ class Catch2V2Driver final : public Catch2Driver {
     return cases;
   }
 
+  // v2 selects a part only by names, and matches each case against each
+  // name: about 90 ns a pair, so parts of 10,000 trivial cases took 45
+  // times the whole run. Up to this many cases, parts cost at most tens of
+  // milliseconds, which parallel cases of any length repay.
+  bool splits_listing(std::size_t cases) const override { return cases <= kLargestSplitListing; }
+
  private:
   std::string_view version_banner() const override { return "Catch v2."; }
   bool has_shards() const override { return false; }
@@ -172,6 +180,8 @@ class Catch2V3Driver final : public Catch2Driver {
     if (!complete) return std::unexpected("its Catch2 listing is not a complete XML document");
     return cases;
   }
+
+  bool splits_listing(std::size_t) const override { return true; }
 
  private:
   std::string_view version_banner() const override { return "Catch2 v3."; }

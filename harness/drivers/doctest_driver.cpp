@@ -72,6 +72,9 @@ class DoctestDriver final : public FrameworkDriver {
 
   bool shares_process(const ListedCase&, const ListedCase&) const override { return false; }
 
+  // A range costs doctest nothing per case.
+  bool splits_listing(std::size_t) const override { return true; }
+
   DriverCommand batch_command(const Batch& batch, const std::string& report_path) const override {
     // Positions count from 1, among the cases that pass the (absent) filters.
     return {.arguments = {"--dt-reporters=xml", std::string{kOrder},

@@ -124,6 +124,10 @@ class FrameworkDriver {
   /// that no batch ends between them (GoogleTest's test suite, whose
   /// `SetUpTestSuite` runs once for all its cases).
   virtual bool shares_process(const ListedCase& before, const ListedCase& after) const = 0;
+  /// Whether a listing of this many cases is worth running in parts: false
+  /// where selecting a part costs the framework more than running its
+  /// cases, and the whole listing had better run in one process.
+  virtual bool splits_listing(std::size_t cases) const = 0;
   /// The command that runs the batch's cases, once each, in listing order,
   /// with the reporter `reporter` reads, writing to `report_path` when
   /// `reports_to_file` says so. Where the framework's filter cannot be exact

@@ -221,6 +221,10 @@ class GtestDriver final : public FrameworkDriver {
     return before.suite == after.suite;
   }
 
+  // From 1.12 a filter of exact names is a set; earlier releases match each
+  // case against the whole filter, which a later change may avoid by shards.
+  bool splits_listing(std::size_t) const override { return true; }
+
   DriverCommand batch_command(const Batch& batch, const std::string&) const override {
     std::string filter = "--gtest_filter=";
     if (batch.count == batch.listing.size()) {
