@@ -280,6 +280,10 @@ void end_and_await(unsigned long pid, std::chrono::milliseconds grace) noexcept 
   end_and_await(static_cast<pid_t>(pid), grace);
 }
 
+void WorkerProcess::ask_to_end() noexcept {
+  if (state_ && !state_->reaped) ::kill(state_->pid, SIGTERM);
+}
+
 void WorkerProcess::end_gracefully(std::chrono::milliseconds grace) noexcept {
   if (state_ && !state_->reaped) end_and_await(state_->pid, grace);
 }
