@@ -26,6 +26,12 @@ void CommandInbox::read_here() {
   if (!ended_) read_once();
 }
 
+void CommandInbox::refuse_more() {
+  std::scoped_lock lock(lock_);
+  refusing_ = true;
+  waiting_.clear();
+}
+
 bool CommandInbox::nothing_waits() {
   std::scoped_lock lock(lock_);
   return waiting_.empty();
@@ -61,7 +67,7 @@ bool CommandInbox::read_once() {
   std::erase_if(commands, [](const auto& command) { return command.tell_output; });
   {
     std::scoped_lock lock(lock_);
-    waiting_.insert(waiting_.end(), commands.begin(), commands.end());
+    if (!refusing_) waiting_.insert(waiting_.end(), commands.begin(), commands.end());
     if (!commands.empty()) asked_ = false;
   }
   if (wake_) wake_->push(CompletedCase{});

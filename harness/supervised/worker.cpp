@@ -16,6 +16,7 @@
 #include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/supervised/command_inbox.hpp"
+#include "bridle/harness/supervised/start_rule.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/coarse_clock.hpp"
@@ -313,6 +314,7 @@ class CaseLoop {
       CompletedCase completed = run_case_here(*settings_, descriptor);
       board_.ended(sequence, now);
       reports_.completed(sequence, completed);
+      after(completed);
       return true;
     }
     RunningCase& entry = running_[descriptor.name];
@@ -347,6 +349,17 @@ class CaseLoop {
     finish_case(thread, completed);
     board_.ended(sequence, started_at);
     reports_.completed(sequence, completed);
+    after(completed);
+  }
+
+  /// A failure that ends a --fail-fast run is the last case to start here;
+  /// the supervisor hears of it at once and ends this worker.
+  void after(const CompletedCase& completed) {
+    if (starts_nothing_after(completed.result.is_failure(), settings_->fail_fast,
+                             settings_->repetition.retries > 0)) {
+      inbox_.refuse_more();
+      reports_.send();
+    }
   }
 
   const std::optional<PreparedRun> own_selection_;

@@ -1,0 +1,88 @@
+// --gtest_fail_fast and --gtest_filter as an adopted program's summary
+// tells them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.hpp"
+
+namespace {
+
+using end_to_end::run_program;
+
+/// A folder of this test's own, gone with it.
+class MarkFolder {
+ public:
+  MarkFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("fail-fast-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~MarkFolder() { std::filesystem::remove_all(path_); }
+  MarkFolder(const MarkFolder&) = delete;
+  MarkFolder& operator=(const MarkFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  /// The files the sleeping tests left with this extension.
+  std::vector<std::string> names(const std::string& extension) const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      if (entry.path().extension() == extension) found.push_back(entry.path().filename());
+    }
+    return found;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool process_lives(const std::filesystem::path& pid_file) {
+  int pid = 0;
+  std::ifstream(pid_file) >> pid;
+  return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+// The failing test waits until every other worker runs a sleeping test;
+// once it has failed, the run ends with them stopped: neither reported nor
+// left to wake, and none of their processes left. The worker that ran the
+// failure starts none of the tests it holds after it.
+TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
+  for (int workers : {1, 2, 4}) {
+    SCOPED_TRACE(workers);
+    MarkFolder marks;
+    const int others = workers - 1;
+    auto run = run_program(ADOPTED_FAIL_FAST_PATH, {"--gtest_fail_fast"},
+                           {{"HARNESS_WORKER_PROCESSES", std::to_string(workers)},
+                            {"FAIL_FAST_MARKS", marks.path().string()},
+                            {"FAIL_FAST_WAIT_FOR", std::to_string(others)}});
+    EXPECT_EQ(run.exit_code, 101) << run.err;
+    EXPECT_EQ(run.out,
+              "\nrunning 7 tests\n"
+              "test FailsFirst.OnceOthersRun ... FAILED\n"
+              "\nfailures:\n\n"
+              "---- FailsFirst.OnceOthersRun stdout ----\n"
+              "tests/gtest_adoption/fail_fast/fail_fast_test.cc:55: Failure\n"
+              "Failed\nfailed with " +
+                  std::to_string(others) +
+                  " others running\n"
+                  "\n\nfailures:\n    FailsFirst.OnceOthersRun\n\n"
+                  "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
+                  "out; finished in T\n\n");
+    // One in each other worker, and none after the failure in its own.
+    const std::vector<std::string> started = marks.names(".started");
+    EXPECT_EQ(started.size(), static_cast<std::size_t>(others));
+    EXPECT_EQ(marks.names(".finished"), std::vector<std::string>{});
+    for (const std::string& name : started) {
+      EXPECT_FALSE(process_lives(marks.path() / name)) << name;
+    }
+  }
+}
+
+}  // namespace
