@@ -85,4 +85,47 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
   }
 }
 
+std::string summary_line(const std::string& out) {
+  const std::size_t start = out.find("test result: ");
+  if (start == std::string::npos) return {};
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+// GoogleTest's samples hold 48 tests; those --gtest_filter (or GTEST_FILTER)
+// leaves out are filtered out, as the harness's own filters count theirs.
+TEST(AdoptedFilter, CountsTheTestsItLeavesOutAsFilteredOut) {
+  struct Row {
+    std::vector<std::string> arguments;
+    end_to_end::Environment environment;
+    std::string summary;
+  };
+  const std::vector<Row> rows = {
+      {{},
+       {},
+       "test result: ok. 48 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+       "finished in T"},
+      {{"--gtest_filter=FactorialTest.*"},
+       {},
+       "test result: ok. 3 passed; 0 failed; 0 ignored; 0 measured; 45 filtered out; "
+       "finished in T"},
+      {{"--gtest_filter=-FactorialTest.*:IsPrimeTest.*"},
+       {},
+       "test result: ok. 42 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out; "
+       "finished in T"},
+      {{},
+       {{"GTEST_FILTER", "IsPrimeTest.Negative"}},
+       "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 47 filtered out; "
+       "finished in T"},
+      {{"--gtest_filter=NoSuchTest.*"},
+       {},
+       "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 48 filtered out; "
+       "finished in T"},
+  };
+  for (const Row& row : rows) {
+    auto run = run_program(ADOPTED_SAMPLES_PATH, row.arguments, row.environment);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(summary_line(run.out), row.summary) << run.out;
+  }
+}
+
 }  // namespace

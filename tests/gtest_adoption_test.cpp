@@ -310,8 +310,9 @@ TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("test Checks.DISABLED_NotRun ... FAILED"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("UncaughtException"), std::string::npos) << run.out;
+  // 23 of the 32 tests are outside Checks.*, and --skip leaves out one more.
   EXPECT_NE(run.out.find("test result: FAILED. 2 passed; 5 failed; 1 ignored; 0 measured; "
-                         "1 filtered out;"),
+                         "24 filtered out;"),
             std::string::npos)
       << run.out;
 }

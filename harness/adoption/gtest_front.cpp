@@ -274,6 +274,7 @@ int run_all_tests(bool keep_books) {
   options.own_argument = is_googletest_flag;
   options.complete_settings = complete_settings;
   options.before_worker_ends = finish_adopted_worker;
+  options.filtered_out_before = table.filtered_out();
   if (keep_books) options.on_reported = tell_googletest;
   auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.arguments[0]));
   if (!report_file) return report_error(report_file.error());

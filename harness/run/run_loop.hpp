@@ -55,6 +55,10 @@ struct RunOptions {
   /// A report file a front end asks for, written beside the console report
   /// in this format (JUnit or JSON); it takes the place of XML_OUTPUT_FILE.
   std::optional<ReportFileRequest> report_file;
+  /// Cases a front end's own filter left out of the table (GoogleTest's
+  /// --gtest_filter), counted as filtered out beside those the harness's
+  /// filters leave out.
+  std::size_t filtered_out_before = 0;
   /// Told of each case's result as the report gives it (a retried case's
   /// last try), in the process that reports: for a front end whose own
   /// framework answers questions about the run once it is over.
