@@ -68,7 +68,7 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
               "test FailsFirst.OnceOthersRun ... FAILED\n"
               "\nfailures:\n\n"
               "---- FailsFirst.OnceOthersRun stdout ----\n"
-              "tests/gtest_adoption/fail_fast/fail_fast_test.cc:55: Failure\n"
+              "tests/gtest_adoption/fail_fast/fail_fast_test.cc:62: Failure\n"
               "Failed\nfailed with " +
                   std::to_string(others) +
                   " others running\n"

@@ -1,9 +1,10 @@
 // A failing test that first waits until the tests of other workers run,
 // then tests that would sleep for seconds: for --gtest_fail_fast with any
-// number of worker processes. Each sleeping test leaves a file named after
-// it with ".started" added in FAIL_FAST_MARKS as it starts, holding its
-// process id, and one with ".finished" added should it ever wake. The
-// failing test waits for FAIL_FAST_WAIT_FOR start files.
+// number of worker processes. Where FAIL_FAST_MARKS names a folder, each
+// sleeping test leaves a file there named after it with ".started" added
+// as it starts, holding its process id, and one with ".finished" added
+// should it ever wake; the failing test waits for FAIL_FAST_WAIT_FOR start
+// files. FAIL_FAST_DELAY_MS: how long the failing test sleeps first.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +19,12 @@ namespace {
 
 std::filesystem::path marks() {
   const char* folder = std::getenv("FAIL_FAST_MARKS");
-  return folder != nullptr ? folder : ".";
+  return folder != nullptr ? folder : "";
+}
+
+std::size_t number_in(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? std::stoul(value) : 0;
 }
 
 std::size_t starts_so_far() {
@@ -31,6 +37,7 @@ std::size_t starts_so_far() {
 }
 
 void mark(const std::string& name) {
+  if (marks().empty()) return;
   std::ofstream(marks() / (name + ".tmp")) << ::getpid() << "\n";
   // Whole once it has its name: the failing test never counts a file
   // still being written.
@@ -42,12 +49,12 @@ void sleep_a_while() {
   const std::string name = std::string(test->test_suite_name()) + "." + test->name();
   mark(name);
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  std::ofstream(marks() / (name + ".finished")) << "woke\n";
+  if (!marks().empty()) std::ofstream(marks() / (name + ".finished")) << "woke\n";
 }
 
 TEST(FailsFirst, OnceOthersRun) {
-  const char* wait_for = std::getenv("FAIL_FAST_WAIT_FOR");
-  const std::size_t wanted = wait_for != nullptr ? std::stoul(wait_for) : 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(number_in("FAIL_FAST_DELAY_MS")));
+  const std::size_t wanted = number_in("FAIL_FAST_WAIT_FOR");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (starts_so_far() < wanted && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
