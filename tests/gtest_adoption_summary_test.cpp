@@ -63,6 +63,7 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
                             {"FAIL_FAST_MARKS", marks.path().string()},
                             {"FAIL_FAST_WAIT_FOR", std::to_string(others)}});
     EXPECT_EQ(run.exit_code, 101) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
               "\nrunning 7 tests\n"
               "test FailsFirst.OnceOthersRun ... FAILED\n"

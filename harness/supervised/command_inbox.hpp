@@ -53,6 +53,8 @@ class CommandInbox {
   /// worker starts no more (a --fail-fast run is ending). Once the
   /// supervisor sends no more, `take_startable` says so.
   void refuse_more();
+  /// Whether `refuse_more` dropped a case the supervisor had sent.
+  bool dropped_any();
 
   /// Whether no case waits to start.
   bool nothing_waits();
@@ -81,6 +83,7 @@ class CommandInbox {
   bool ended_ = false;
   bool asked_ = false;
   bool refusing_ = false;
+  bool dropped_ = false;
 };
 
 }  // namespace bridle

@@ -267,6 +267,7 @@ class CaseLoop {
       bool ran_here = false;
       for (std::size_t sequence : to_start) ran_here = start(sequence) || ran_here;
       if (no_more && running_.empty()) break;
+      if (running_.empty() && inbox_.dropped_any()) wait_to_be_ended();
       // A case run on this thread is back already: the next may start.
       if (!ran_here) {
         if (reads_commands_itself(*settings_)) {
@@ -350,6 +351,15 @@ class CaseLoop {
     board_.ended(sequence, started_at);
     reports_.completed(sequence, completed);
     after(completed);
+  }
+
+  /// Cases were dropped after a failure that ends the run, and the
+  /// supervisor, which still counts them as handed over, ends this worker
+  /// as it ends the run. Ending of itself first, the worker would look
+  /// like one that died with cases in hand.
+  [[noreturn]] void wait_to_be_ended() {
+    reports_.send();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
 
   /// A failure that ends a --fail-fast run is the last case to start here;
