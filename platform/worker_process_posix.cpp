@@ -160,9 +160,17 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
     // What the program printed and has not written yet would be written
     // twice: by this process and by the worker at its end.
     std::fflush(nullptr);
+    // Until the child has forgotten this process's signal handlers (as the
+    // fork returns there), a request to end it would run them and wake this
+    // process's cleanup, which would end this process: the child holds its
+    // signals until it has its own (become_worker lets them in).
+    sigset_t every_signal, before;
+    sigfillset(&every_signal);
+    ::pthread_sigmask(SIG_BLOCK, &every_signal, &before);
     pid = ::fork();
-    if (pid < 0) return std::unexpected(last_error("fork"));
     if (pid == 0) become_worker(options, ends);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) return std::unexpected(last_error("fork"));
     // Either side may set the group first; the other then finds it set.
     ::setpgid(pid, pid);
   } else {

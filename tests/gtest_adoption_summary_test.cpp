@@ -86,6 +86,17 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
   }
 }
 
+// A failure 2 ms in comes as the pool forks its other workers: each is
+// ended as it starts, and only it, whatever the moment.
+TEST(AdoptedFailFast, WorkersEndedAsTheyStartEndAlone) {
+  for (int round = 0; round < 20; ++round) {
+    auto run = run_program(ADOPTED_FAIL_FAST_PATH, {"--gtest_fail_fast"},
+                           {{"HARNESS_WORKER_PROCESSES", "4"}, {"FAIL_FAST_DELAY_MS", "2"}});
+    ASSERT_EQ(run.exit_code, 101) << round << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "") << round;
+  }
+}
+
 std::string summary_line(const std::string& out) {
   const std::size_t start = out.find("test result: ");
   if (start == std::string::npos) return {};
