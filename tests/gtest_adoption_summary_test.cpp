@@ -86,14 +86,21 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
   }
 }
 
-// A failure 2 ms in comes as the pool forks its other workers: each is
-// ended as it starts, and only it, whatever the moment.
-TEST(AdoptedFailFast, WorkersEndedAsTheyStartEndAlone) {
-  for (int round = 0; round < 20; ++round) {
-    auto run = run_program(ADOPTED_FAIL_FAST_PATH, {"--gtest_fail_fast"},
-                           {{"HARNESS_WORKER_PROCESSES", "4"}, {"FAIL_FAST_DELAY_MS", "2"}});
-    ASSERT_EQ(run.exit_code, 101) << round << "\n" << run.out << run.err;
-    EXPECT_EQ(run.err, "") << round;
+// A failure a few milliseconds in comes as the pool forks its other
+// workers, or once one worker holds every other test and has been told that
+// no more come: the run ends with the failure alone to tell, whatever the
+// moment. Each row runs many times, the moments being the machine's.
+TEST(AdoptedFailFast, AnEarlyFailureIsAllTheRunTells) {
+  const std::pair<const char*, const char*> rows[] = {{"4", "2"}, {"1", "2"}, {"1", "5"}};
+  for (const auto& [workers, delay] : rows) {
+    SCOPED_TRACE(std::string(workers) + " workers, failing " + delay + " ms in");
+    for (int round = 0; round < 25; ++round) {
+      auto run =
+          run_program(ADOPTED_FAIL_FAST_PATH, {"--gtest_fail_fast"},
+                      {{"HARNESS_WORKER_PROCESSES", workers}, {"FAIL_FAST_DELAY_MS", delay}});
+      ASSERT_EQ(run.exit_code, 101) << round << "\n" << run.out << run.err;
+      ASSERT_EQ(run.err, "") << round;
+    }
   }
 }
 
