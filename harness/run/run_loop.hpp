@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run/case_executor.hpp"
@@ -40,9 +41,10 @@ struct RunOptions {
   /// How long a case runs in a parallel run before it is reported as
   /// long-running.
   std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
-  /// Arguments a front end reads itself (its own flags), which the
-  /// harness's command line leaves out; a worker gets them as they stand.
-  std::function<bool(std::string_view)> own_argument;
+  /// The command line a worker started afresh is given (the program
+  /// first), where the one the harness reads is not the whole of it: a
+  /// front end's program, whose own arguments its `main` needs again.
+  std::optional<std::vector<std::string>> worker_arguments;
   /// A front end's own command line and variables, completing the settings
   /// the harness read, with the environment it read them from; an error
   /// text ends the program as a bad option does.
