@@ -58,6 +58,10 @@ class WorkerProcess {
   /// starts any thread of its own.
   static bool can_fork_workers();
 
+  /// Whether workers would be this process forked, but for the threads the
+  /// program has started: false where they never are.
+  static bool threads_prevent_forks();
+
   /// Starts the worker; it dies with this process.
   static std::expected<WorkerProcess, PlatformError> start(const Options& options);
 

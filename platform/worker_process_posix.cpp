@@ -133,6 +133,8 @@ constexpr bool kCheckerForbidsForks = false;
 
 bool WorkerProcess::can_fork_workers() { return !kCheckerForbidsForks && only_thread(); }
 
+bool WorkerProcess::threads_prevent_forks() { return !kCheckerForbidsForks && !only_thread(); }
+
 std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& given) {
   // A worker in a directory of its own writes its coverage files where this
   // process does.

@@ -158,6 +158,8 @@ bool WorkerProcess::supported() { return true; }
 
 bool WorkerProcess::can_fork_workers() { return false; }
 
+bool WorkerProcess::threads_prevent_forks() { return false; }
+
 std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
   auto commands = make_pipe(kPipeBuffer);
   if (!commands) return std::unexpected(commands.error());

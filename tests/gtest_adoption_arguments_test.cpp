@@ -1,7 +1,7 @@
 // An adopted program's arguments are its own, as under GoogleTest: its main
 // finds in argv what GoogleTest's InitGoogleTest would leave it, its death
-// tests and its workers get them, and Bridle reads only its --bridle_
-// options.
+// tests and its workers get them, Bridle reads only its --bridle_ options,
+// and a main that starts a thread runs once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,6 +171,55 @@ TEST(AdoptedArguments, DiscoveryRunsEachCaseByGoogleTestsFilter) {
                         " [=[--gtest_filter=Arguments.Pass]=])\n"),
             std::string::npos)
       << script;
+}
+
+/// The lines main added to MAIN_RUNS_FILE in a run.
+std::pair<ProgramRun, std::string> run_noting_mains(const std::string& program,
+                                                    std::vector<std::string> arguments,
+                                                    Environment environment) {
+  const auto path = own_file("main-runs");
+  environment.emplace_back("MAIN_RUNS_FILE", path.string());
+  auto run = run_program(program, std::move(arguments), std::move(environment));
+  std::string runs = file_text(path);
+  std::filesystem::remove(path);
+  return {run, runs};
+}
+
+// A main that starts a thread first runs once, as under GoogleTest, and its
+// cases run beside the thread; asked for workers all the same, each is the
+// program started again with the whole command line, its main too.
+TEST(AdoptedThreadedMain, RunsOnceWithItsCasesBesideItsThread) {
+  const std::vector<std::string> arguments = {"word", "--bridle_test_threads=2", "-log_dir=x"};
+  const auto [native, native_runs] = run_noting_mains(NATIVE_THREADED_MAIN_PATH, arguments, {});
+  EXPECT_EQ(native_runs, "main ran: word --bridle_test_threads=2 -log_dir=x\n");
+  EXPECT_EQ(native.exit_code, 0);
+  const std::string once = "main ran: word -log_dir=x\n";
+#ifndef UNDER_SANITIZER
+  // Under a sanitizer every worker is the program started again.
+  for (const char* workers : {"1", "2"}) {
+    SCOPED_TRACE(workers);
+    const auto [adopted, runs] = run_noting_mains(ADOPTED_THREADED_MAIN_PATH, arguments,
+                                                  {{"HARNESS_WORKER_PROCESSES", workers}});
+    EXPECT_EQ(runs, once);
+    EXPECT_EQ(adopted.exit_code, 0) << adopted.out;
+    EXPECT_NE(adopted.out.find("test result: ok. 4 passed; 0 failed;"), std::string::npos)
+        << adopted.out;
+    EXPECT_EQ(adopted.err,
+              "note: main() started threads before RUN_ALL_TESTS(), so the cases run in this "
+              "process, unsupervised (HARNESS_ISOLATE=1: in worker processes, each running main() "
+              "again)\n");
+  }
+#endif
+  const auto [started, runs] =
+      run_noting_mains(ADOPTED_THREADED_MAIN_PATH, arguments,
+                       {{"HARNESS_ISOLATE", "1"}, {"HARNESS_WORKER_PROCESSES", "2"}});
+  EXPECT_EQ(started.exit_code, 0) << started.out << started.err;
+  EXPECT_NE(started.out.find("test result: ok. 4 passed; 0 failed;"), std::string::npos)
+      << started.out;
+  EXPECT_EQ(started.err, "");
+  // This process's main, then each worker's (the second starts only if the
+  // run lasts long enough).
+  EXPECT_TRUE(runs == once + once || runs == once + once + once) << runs;
 }
 
 }  // namespace

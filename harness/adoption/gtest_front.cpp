@@ -24,6 +24,7 @@
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/thread.hpp"
+#include "bridle/platform/worker_process.hpp"
 
 namespace bridle::adoption {
 namespace {
@@ -198,6 +199,30 @@ bool threads_unset(const Settings& settings, const HarnessEnvironment& environme
   return threads && !*threads;
 }
 
+/// Whether the program's main started threads before RUN_ALL_TESTS(), so
+/// that no worker can be a fork of this process.
+bool& main_started_threads() {
+  static bool started = false;
+  return started;
+}
+
+/// A worker started afresh would run the program's main again: as under
+/// GoogleTest, it runs once, and the cases run in this process beside the
+/// threads it started, unless HARNESS_ISOLATE asks for workers all the same.
+std::expected<void, std::string> keep_main_once(Settings& settings,
+                                                const HarnessEnvironment& environment) {
+  if (!main_started_threads()) return {};
+  auto isolate = environment.text(Variable::isolate);
+  if (!isolate) return std::unexpected(isolate.error());
+  if (*isolate) return {};
+  settings.force_run_in_process = true;
+  (void)platform::write_all(
+      platform::StdStream::error,
+      "note: main() started threads before RUN_ALL_TESTS(), so the cases run in this process, "
+      "unsupervised (HARNESS_ISOLATE=1: in worker processes, each running main() again)\n");
+  return {};
+}
+
 /// Completes the settings with GoogleTest's flags. A suite written for a
 /// serial runner runs in a worker process per core, each running one case
 /// at a time, unless the user says its suites may share a process: then
@@ -207,6 +232,7 @@ bool threads_unset(const Settings& settings, const HarnessEnvironment& environme
 std::expected<void, std::string> complete_settings(Settings& settings,
                                                    const HarnessEnvironment& environment) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
+  if (auto kept = keep_main_once(settings, environment); !kept) return kept;
   auto shared = sharing(environment);
   if (!shared) return std::unexpected(shared.error());
   if (shared->every_suite) {
@@ -286,6 +312,8 @@ int run_all_tests(bool keep_books) {
     auto written = platform::write_all(platform::StdStream::output, googletest_listing(table));
     return written ? 0 : kFailure;
   }
+  // Asked before Bridle starts a thread of its own.
+  main_started_threads() = platform::WorkerProcess::threads_prevent_forks();
   if (state.refused) return report_error(*state.refused);
   // GoogleTest printed its help as InitGoogleTest read the command line.
   if (state.googletest_help) return 0;
