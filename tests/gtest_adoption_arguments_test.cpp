@@ -92,8 +92,9 @@ TEST(AdoptedArguments, MainFindsWhatGoogleTestLeavesItAndItsDeathTestsGetThem) {
 // --help, and a --gtest_ argument GoogleTest does not take, print
 // GoogleTest's help and run no test, as there; the arguments stay.
 TEST(AdoptedArguments, GoogleTestsHelpAsGoogleTestGivesIt) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help", "word"}, {"-gtest_filter=*"}, {"--gtest_nonsense"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help", "word"},
+                                                    {"-gtest_filter=*"},
+                                                    {"--gtest_nonsense", "--gtest_list_tests"}}) {
     SCOPED_TRACE(arguments.front());
     const ArgumentsRun native = run_noting_arguments(NATIVE_OWN_ARGUMENTS_PATH, arguments);
     const ArgumentsRun adopted = run_noting_arguments(ADOPTED_OWN_ARGUMENTS_PATH, arguments);

@@ -298,6 +298,14 @@ int run_all_tests(bool keep_books) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return testing::UnitTest::GetInstance()->Run();
   }
+  if (state.refused) return report_error(*state.refused);
+  // GoogleTest printed its help as InitGoogleTest read the command line,
+  // and then runs nothing, lists nothing.
+  if (state.googletest_help) return 0;
+  if (state.bridle_help) {
+    auto written = platform::write_all(platform::StdStream::output, bridle_options_help());
+    return written ? 0 : kFailure;
+  }
   keep_failures_before_run();
   catch_stray_failures(nullptr);
   use_exception_flag();
@@ -314,13 +322,6 @@ int run_all_tests(bool keep_books) {
   }
   // Asked before Bridle starts a thread of its own.
   main_started_threads() = platform::WorkerProcess::threads_prevent_forks();
-  if (state.refused) return report_error(*state.refused);
-  // GoogleTest printed its help as InitGoogleTest read the command line.
-  if (state.googletest_help) return 0;
-  if (state.bridle_help) {
-    auto written = platform::write_all(platform::StdStream::output, bridle_options_help());
-    return written ? 0 : kFailure;
-  }
   RunOptions options;
   options.worker_arguments = state.command_line;
   options.complete_settings = complete_settings;
