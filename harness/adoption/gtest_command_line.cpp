@@ -1,5 +1,6 @@
-// An adopted program's command line in its three parts. GoogleTest's part
-// follows GoogleTest 1.12.1's own reader (ParseGoogleTestFlagsOnlyImpl and
+// An adopted program's command line taken apart: GoogleTest's flags,
+// Bridle's options and the program's own arguments. GoogleTest's follow
+// GoogleTest 1.12.1's own reader (ParseGoogleTestFlagsOnlyImpl and
 // InitGoogleMockImpl) to the letter, since whatever it leaves is the
 // program's: only `--gtest_` flags it knows, with a value it accepts, go.
 #include "bridle/harness/adoption/gtest_command_line.hpp"

@@ -12,7 +12,7 @@ namespace bridle::adoption {
 /// gMock's too (InitGoogleMock).
 enum class FlagReaders { googletest, googletest_and_mock };
 
-/// An adopted program's command line, each argument in one part, in order.
+/// An adopted program's command line, each argument in one of three lists, in order.
 struct SplitCommandLine {
   /// What GoogleTest 1.12.1's InitGoogleTest (and gMock's InitGoogleMock)
   /// takes out of `argv`: `--gtest_NAME`/`--gmock_NAME` flags it knows,
