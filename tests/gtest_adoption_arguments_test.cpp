@@ -89,6 +89,21 @@ TEST(AdoptedArguments, MainFindsWhatGoogleTestLeavesItAndItsDeathTestsGetThem) {
   }
 }
 
+// Where suites share a process its main reads the same; its death test
+// cannot run there.
+TEST(AdoptedArguments, WhereSuitesShareAProcessMainFindsTheSame) {
+  const std::vector<std::string> arguments = {"-log_dir=/logs", "--gtest_filter=Arguments.*",
+                                              "extra_word", "--bridle_test_threads=1"};
+  const ArgumentsRun native = run_noting_arguments(NATIVE_OWN_ARGUMENTS_PATH, arguments);
+  const ArgumentsRun adopted = run_noting_arguments(ADOPTED_OWN_ARGUMENTS_PATH, arguments,
+                                                    {{"HARNESS_SHARED_PROCESS", "1"}});
+  EXPECT_EQ(native.left, "-log_dir=/logs\nextra_word\n--bridle_test_threads=1\n");
+  EXPECT_EQ(adopted.left, "-log_dir=/logs\nextra_word\n");
+  EXPECT_EQ(adopted.run.exit_code, 0) << adopted.run.out;
+  EXPECT_NE(adopted.run.out.find("test result: ok. 2 passed; 0 failed;"), std::string::npos)
+      << adopted.run.out;
+}
+
 // --help, and a --gtest_ argument GoogleTest does not take, print
 // GoogleTest's help and run no test, as there; the arguments stay.
 TEST(AdoptedArguments, GoogleTestsHelpAsGoogleTestGivesIt) {
