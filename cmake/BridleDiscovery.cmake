@@ -20,7 +20,9 @@ endfunction()
 #
 # After TARGET (a Bridle program) is built, lists its cases and adds one CTest
 # test per case, named p<case>s and running `TARGET arg... --exact -- <case>`,
-# so that whatever a case's name holds it selects exactly that case. Each test
+# so that whatever a case's name holds it selects exactly that case (a
+# GoogleTest program adopted by Bridle lists with --bridle_list and runs
+# `TARGET arg... --gtest_filter=<case>`). Each test
 # is labelled with the case's kind (unit, integration, doc); an ignored
 # case's test is disabled; PROPERTIES are set on every test after that (a
 # LABELS there replaces the kind). The listing may take DISCOVERY_TIMEOUT

@@ -11,12 +11,26 @@ if(NOT DISCOVERY_TIMEOUT)
   set(DISCOVERY_TIMEOUT 60)
 endif()
 
+# A GoogleTest program adopted by Bridle reads Bridle's options spelled as
+# GoogleTest spells its own (`--list` would be the program's argument): it
+# lists with --bridle_list, which Bridle's own programs refuse.
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env HARNESS_DISCOVERY=1 "${PROGRAM}" --list
+  COMMAND "${CMAKE_COMMAND}" -E env HARNESS_DISCOVERY=1 "${PROGRAM}" --bridle_list
   RESULT_VARIABLE status
   OUTPUT_VARIABLE listing
-  ERROR_VARIABLE errors
+  ERROR_QUIET
   TIMEOUT ${DISCOVERY_TIMEOUT})
+set(adopted FALSE)
+if(status EQUAL 0)
+  set(adopted TRUE)
+else()
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env HARNESS_DISCOVERY=1 "${PROGRAM}" --list
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE errors
+    TIMEOUT ${DISCOVERY_TIMEOUT})
+endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --list failed (${status}; the limit is ${DISCOVERY_TIMEOUT} s, "
                       "DISCOVERY_TIMEOUT):\n${errors}")
@@ -87,9 +101,15 @@ foreach(line IN LISTS lines)
     string(REPLACE "%25" "%" ${text} "${${text}}")
   endforeach()
   bracketed("${TEST_PREFIX}${name}${TEST_SUFFIX}" test)
+  bracketed("--gtest_filter=${name}" filter)
   bracketed("${name}" name)
-  # After "--" a name that looks like an option is still a name.
-  string(APPEND script "add_test(${test} ${program}${extra_args} --exact -- ${name})\n")
+  if(adopted)
+    # A GoogleTest name holds no pattern's `*`, `?`, `:` or `-`.
+    string(APPEND script "add_test(${test} ${program}${extra_args} ${filter})\n")
+  else()
+    # After "--" a name that looks like an option is still a name.
+    string(APPEND script "add_test(${test} ${program}${extra_args} --exact -- ${name})\n")
+  endif()
   string(APPEND script "set_tests_properties(${test} PROPERTIES LABELS ${kind}")
   if(ignored)
     string(APPEND script " DISABLED TRUE")

@@ -56,6 +56,9 @@ if(BRIDLE_GTEST_ADOPTION)
   include(${PROJECT_SOURCE_DIR}/cmake/adoption_install.cmake)
 endif()
 
+# The program that runs other frameworks' test programs comes with the library.
+install(TARGETS bridle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+
 # A library-only build has no programs to install or pack.
 if(BRIDLE_ONLY)
   return()

@@ -1,5 +1,6 @@
 #include "bridle/harness/entry.hpp"
 
+#include <span>
 #include <vector>
 
 #include "bridle/harness/entry/entry_options.hpp"
@@ -116,18 +117,6 @@ std::expected<std::optional<ReportFile>, std::string> open_report_file(
   return ReportFile{FormatKind::junit, std::move(**junit_file), "XML_OUTPUT_FILE", std::nullopt};
 }
 
-/// The arguments the harness's command line reads: all but a front end's own.
-std::vector<std::string> harness_arguments(std::span<const std::string> arguments,
-                                           const RunOptions& options) {
-  std::vector<std::string> kept;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i == 0 || !options.own_argument || !options.own_argument(arguments[i])) {
-      kept.push_back(arguments[i]);
-    }
-  }
-  return kept;
-}
-
 /// A worker forked from its supervisor: the settings, the selection and
 /// what a front end made of them are the supervisor's, as a started worker
 /// would have read and made them from the same command line and
@@ -159,13 +148,16 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
     harness_abort(abort.message, abort.where);
   }
   ExecutorMaker supervised;
+  const std::span<const std::string> worker_line =
+      options.worker_arguments ? std::span<const std::string>(*options.worker_arguments)
+                               : arguments;
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   if (supervising && !settings.force_run_in_process) {
     auto journal = first_worker_journal();
     if (!journal) return report_error(journal.error());
     supervised = [&, first = std::make_shared<platform::TempFile>(std::move(*journal))](
                      ReportOutput& output, const PreparedRun& selected) {
-      return make_supervised_executor(settings, *workers, arguments, output, first, selected);
+      return make_supervised_executor(settings, *workers, worker_line, output, first, selected);
     };
   } else {
     guard_in_process_run();
@@ -187,7 +179,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   auto role = set_up_process(environment);
   if (!role) return report_error(role.error());
 
-  ParseOutcome outcome = parse_command_line(harness_arguments(arguments, options), environment);
+  ParseOutcome outcome = parse_command_line(arguments, environment);
   if (auto* help = std::get_if<HelpRequested>(&outcome)) {
     auto written = platform::write_all(platform::StdStream::output, help->text);
     return written ? kSuccess : report_output_error(written.error());

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/in_flight.hpp"
 
 namespace bridle::platform {
@@ -87,6 +88,7 @@ void become_worker(const WorkerProcess::Options& options, ChildEnds ends) {
     ::_exit(127);
   }
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  name_coverage_file_after_fork();
   options.continue_as_worker();
   ::_exit(127);
 }

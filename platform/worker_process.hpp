@@ -58,6 +58,10 @@ class WorkerProcess {
   /// starts any thread of its own.
   static bool can_fork_workers();
 
+  /// Whether workers would be this process forked, but for the threads the
+  /// program has started: false where they never are.
+  static bool threads_prevent_forks();
+
   /// Starts the worker; it dies with this process.
   static std::expected<WorkerProcess, PlatformError> start(const Options& options);
 
@@ -95,8 +99,12 @@ class WorkerProcess {
   unsigned long id() const;
   /// Kills the worker at once.
   void kill() noexcept;
-  /// Asks the worker to end (SIGTERM; on Windows it is killed) and waits up
-  /// to `grace` for it to die, then kills it and waits. It is not reaped.
+  /// Asks the worker to end (SIGTERM; on Windows it is killed), without
+  /// waiting: several workers asked one after another end side by side.
+  void ask_to_end() noexcept;
+  /// Asks the worker to end as `ask_to_end` does (again, when it was asked
+  /// already) and waits up to `grace` for it to die, then kills it and
+  /// waits. It is not reaped.
   void end_gracefully(std::chrono::milliseconds grace) noexcept;
   /// Waits for the worker to end and reaps it.
   ProcessEnd wait();

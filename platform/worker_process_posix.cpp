@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/fd_posix.hpp"
 #include "bridle/platform/spawn_posix.hpp"
 #include "bridle/platform/worker_child_posix.hpp"
@@ -132,7 +133,15 @@ constexpr bool kCheckerForbidsForks = false;
 
 bool WorkerProcess::can_fork_workers() { return !kCheckerForbidsForks && only_thread(); }
 
-std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
+bool WorkerProcess::threads_prevent_forks() { return !kCheckerForbidsForks && !only_thread(); }
+
+std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& given) {
+  // A worker in a directory of its own writes its coverage files where this
+  // process does.
+  Options options = given;
+  if (!options.working_directory.empty()) {
+    for (auto& path : coverage_paths_for_child()) options.environment.push_back(std::move(path));
+  }
   auto commands = make_pipe();
   if (!commands) return std::unexpected(commands.error());
   auto results = make_pipe();
@@ -153,9 +162,17 @@ std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& 
     // What the program printed and has not written yet would be written
     // twice: by this process and by the worker at its end.
     std::fflush(nullptr);
+    // Until the child has forgotten this process's signal handlers (as the
+    // fork returns there), a request to end it would run them and wake this
+    // process's cleanup, which would end this process: the child holds its
+    // signals until it has its own (become_worker lets them in).
+    sigset_t every_signal, before;
+    sigfillset(&every_signal);
+    ::pthread_sigmask(SIG_BLOCK, &every_signal, &before);
     pid = ::fork();
-    if (pid < 0) return std::unexpected(last_error("fork"));
     if (pid == 0) become_worker(options, ends);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) return std::unexpected(last_error("fork"));
     // Either side may set the group first; the other then finds it set.
     ::setpgid(pid, pid);
   } else {
@@ -271,6 +288,10 @@ void end_and_await(pid_t pid, std::chrono::milliseconds grace) noexcept {
 
 void end_and_await(unsigned long pid, std::chrono::milliseconds grace) noexcept {
   end_and_await(static_cast<pid_t>(pid), grace);
+}
+
+void WorkerProcess::ask_to_end() noexcept {
+  if (state_ && !state_->reaped) ::kill(state_->pid, SIGTERM);
 }
 
 void WorkerProcess::end_gracefully(std::chrono::milliseconds grace) noexcept {

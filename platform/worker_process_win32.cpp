@@ -158,6 +158,8 @@ bool WorkerProcess::supported() { return true; }
 
 bool WorkerProcess::can_fork_workers() { return false; }
 
+bool WorkerProcess::threads_prevent_forks() { return false; }
+
 std::expected<WorkerProcess, PlatformError> WorkerProcess::start(const Options& options) {
   auto commands = make_pipe(kPipeBuffer);
   if (!commands) return std::unexpected(commands.error());
@@ -252,6 +254,8 @@ void WorkerProcess::kill() noexcept {
 // Windows has no request to end that a process can take as a signal: the
 // worker is killed. Its children die with their jobs, whose handles it held;
 // the directories it held are in its journal.
+void WorkerProcess::ask_to_end() noexcept { kill(); }
+
 void WorkerProcess::end_gracefully(std::chrono::milliseconds) noexcept {
   if (!state_ || state_->reaped) return;
   kill();

@@ -2,6 +2,9 @@
 // listings and runs.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
+
 #include "bridle/platform/temp_dir.hpp"
 #include "tests/program_run.hpp"
 
@@ -160,58 +163,39 @@ TEST(CheckProgram, BadEnvironmentValuesAbortWithStatus101) {
   }
 }
 
-// Every variable follows one rule: unset and empty are unset, and a value
-// that is not UTF-8 text, or not of the variable's form, is an error that
-// names both, with status 101, before any case runs.
-TEST(CheckProgram, EveryVariableFollowsOneRule) {
+// Bridle's own variables follow one rule: unset and empty are unset, and a
+// value that is not UTF-8 text, or not of the variable's form, is an error
+// that names both, with status 101, before any case runs.
+TEST(CheckProgram, BridlesOwnVariablesFollowOneRule) {
   struct Row {
-    std::vector<std::string> arguments;
     end_to_end::Environment environment;
     std::string err;
   };
   const std::string ran_all = "<ran>";
-  const std::vector<std::string> unstable = {"-Z", "unstable-options"};
   const Row rows[] = {
-      {{},
-       {{"HARNESS_PARTITION", "\xFF"}},
+      {{{"HARNESS_PARTITION", "\xFF"}},
        "error: HARNESS_PARTITION is not UTF-8 text, should be `hash:K/N` or `slice:K/N` with "
        "1 <= K <= N\n"},
-      {{},
-       {{"HARNESS_CASE_TIMEOUT", "\xFF"}},
+      {{{"HARNESS_CASE_TIMEOUT", "\xFF"}},
        "error: HARNESS_CASE_TIMEOUT is not UTF-8 text, should be a number of seconds such as 2 "
        "or 0.5 (0: no deadline)\n"},
-      {{},
-       {{"HARNESS_RETRIES", "\xFF"}},
+      {{{"HARNESS_RETRIES", "\xFF"}},
        "error: HARNESS_RETRIES is not UTF-8 text, should be a number of tries after the first, up "
        "to 1000000\n"},
-      {{},
-       {{"HARNESS_REPEAT", "\xFF"}},
+      {{{"HARNESS_REPEAT", "\xFF"}},
        "error: HARNESS_REPEAT is not UTF-8 text, should be a number of runs from 1 to 1000000\n"},
-      {{},
-       {{"HARNESS_NOCAPTURE", "\xFF"}},
-       "error: HARNESS_NOCAPTURE is not UTF-8 text, should be `0`, or any other value for on\n"},
-      {{},
-       {{"HARNESS_TEST_THREADS", "\xFF"}},
-       "error: HARNESS_TEST_THREADS is not UTF-8 text, should be a positive integer\n"},
-      {{},
-       {{"HARNESS_BACKTRACE", "\xFF"}},
+      {{{"HARNESS_BACKTRACE", "\xFF"}},
        "error: HARNESS_BACKTRACE is not UTF-8 text, should be `0`, or any other value for on\n"},
-      {{},
-       {{"XML_OUTPUT_FILE", "\xFF"}},
+      {{{"XML_OUTPUT_FILE", "\xFF"}},
        "error: XML_OUTPUT_FILE is not UTF-8 text, should be a file path\n"},
-      {{},
-       {{"HARNESS_STACK_SIZE", "big"}},
+      {{{"HARNESS_STACK_SIZE", "big"}},
        "error: HARNESS_STACK_SIZE is `big`, should be a number of bytes\n"},
-      {{}, {{"HARNESS_REPEAT", "+1"}, {"HARNESS_TEST_THREADS", "+2"}}, ran_all},
-      {{}, {{"HARNESS_TEST_THREADS", ""}, {"HARNESS_PARTITION", ""}}, ran_all},
-      {unstable, {{"HARNESS_DEV_BUILD", "1"}, {"HARNESS_SHUFFLE_SEED", ""}}, ran_all},
-      {unstable,
-       {{"HARNESS_DEV_BUILD", ""}},
-       "error: the option `Z` is only accepted on a development build (set HARNESS_DEV_BUILD)\n"},
+      {{{"HARNESS_REPEAT", "+1"}, {"HARNESS_TEST_THREADS", "+2"}}, ran_all},
+      {{{"HARNESS_PARTITION", ""}, {"HARNESS_RETRIES", ""}}, ran_all},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.environment.front().first + "=" + row.environment.front().second);
-    auto run = run_program(kProgram, row.arguments, row.environment);
+    auto run = run_program(kProgram, {}, row.environment);
     if (row.err == ran_all) {
       EXPECT_EQ(run.exit_code, 0) << run.err;
       EXPECT_NE(run.out.find("test result: ok. 15 passed;"), std::string::npos) << run.out;
@@ -220,6 +204,173 @@ TEST(CheckProgram, EveryVariableFollowsOneRule) {
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, row.err);
+  }
+}
+
+/// A run's output with what changes between runs made constant: the
+/// position of an abort, the stand-in CLI's path and a seed from the clock.
+std::string constant(std::string text) {
+  static const std::regex abort_site("panicked at harness/[^:\n]+:[0-9]+:[0-9]+:");
+  static const std::regex cli_path("standin at [^']*/zem\\.exe");
+  static const std::regex clock_seed("\\(shuffle seed: [0-9]{6,}\\)");
+  text = std::regex_replace(text, abort_site, "panicked at harness/SITE:");
+  text = std::regex_replace(text, cli_path, "standin at ZEM");
+  return std::regex_replace(text, clock_seed, "(shuffle seed: CLOCK)");
+}
+
+// The command line's own variables read as their callers have always set
+// them: present is set, the empty value included, and a value that is not
+// UTF-8 text is as if unset. A bad value aborts as each always has.
+TEST(CheckProgram, TheCommandLinesVariablesReadAsCallersSetThem) {
+  const std::string not_text = "\xFF";
+  const std::string one_case = "--exact";
+  const std::string valid_case = "extract_from_valid_manifest";
+  const std::string ok =
+      "\nrunning 1 test\ntest extract_from_valid_manifest ... ok\n\ntest result: ok. 1 passed; 0 "
+      "failed; 0 ignored; 0 measured; 14 filtered out; finished in T\n\n";
+  auto seeded = [](std::string seed) {
+    return "\nrunning 1 test (shuffle seed: " + seed +
+           ")\ntest extract_from_valid_manifest ... ok\n\ntest result: ok. 1 passed; 0 failed; 0 "
+           "ignored; 0 measured; 14 filtered out; finished in T\n\n";
+  };
+  const std::string timed =
+      "\nrunning 1 test\ntest extract_from_valid_manifest ... ok <T>\n\ntest result: ok. 1 "
+      "passed; 0 failed; 0 ignored; 0 measured; 14 filtered out; finished in T\n\n";
+  const std::string over_time =
+      "\nrunning 1 test\ntest extract_from_valid_manifest ... FAILED (time limit exceeded) "
+      "<T>\n\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    "
+      "extract_from_valid_manifest\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 "
+      "measured; 14 filtered out; finished in T\n\n";
+  const std::string failing = "trampoline_forwards_to_new_binary";
+  const std::string failure_report =
+      "thread 'trampoline_forwards_to_new_binary' (TID) panicked at "
+      "handoff_integration/handoff_integration.cpp:LINE:\nexpected 'HANDOFF: trampoline ->' "
+      "marker proving exec happened; got stderr='' stdout='zem 0.4.0-standin at ZEM\n'\nnote: "
+      "run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n";
+  const std::string captured =
+      "\nrunning 1 test\ntest trampoline_forwards_to_new_binary ... FAILED\n\nfailures:\n\n---- "
+      "trampoline_forwards_to_new_binary stdout ----\n\n" +
+      failure_report +
+      "\n\nfailures:\n    trampoline_forwards_to_new_binary\n\ntest result: FAILED. 0 passed; 1 "
+      "failed; 0 ignored; 0 measured; 14 filtered out; finished in T\n\n";
+  const std::string not_captured =
+      "\nrunning 1 test\ntest trampoline_forwards_to_new_binary ... FAILED\n\nfailures:\n\n"
+      "failures:\n    trampoline_forwards_to_new_binary\n\ntest result: FAILED. 0 passed; 1 "
+      "failed; 0 ignored; 0 measured; 14 filtered out; finished in T\n\n";
+  auto aborted = [](std::string message) {
+    return "\nthread 'main' (TID) panicked at harness/SITE:\n" + message +
+           "\nnote: run with `HARNESS_BACKTRACE=1` environment variable to display a backtrace\n";
+  };
+  const std::string no_dev_build =
+      "error: the option `Z` is only accepted on a development build (set HARNESS_DEV_BUILD)\n";
+  auto no_comma = [](std::string name, std::string value) {
+    return "Duration variable " + name +
+           " expected to have 2 numbers separated by comma, but got " + value;
+  };
+  auto not_a_number = [](std::string name, std::string part) {
+    return "Duration value in variable " + name + " is expected to be a number, but got " + part;
+  };
+
+  struct Row {
+    std::string variable;
+    std::optional<std::string> value;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  struct Group {
+    std::vector<std::string> arguments;
+    bool dev_build;
+    bool against_faulty_cli;
+    std::vector<Row> rows;
+  };
+  const std::vector<std::string> unstable = {"-Z", "unstable-options"};
+  auto with = [&](std::vector<std::string> arguments, std::string name) {
+    arguments.insert(arguments.end(), {one_case, name});
+    return arguments;
+  };
+  std::vector<Group> groups = {
+      {with(unstable, valid_case),
+       false,
+       false,
+       {{"HARNESS_DEV_BUILD", std::nullopt, 101, "", no_dev_build},
+        {"HARNESS_DEV_BUILD", "", 0, ok, ""},
+        {"HARNESS_DEV_BUILD", "0", 0, ok, ""},
+        {"HARNESS_DEV_BUILD", "yes", 0, ok, ""},
+        {"HARNESS_DEV_BUILD", not_text, 101, "", no_dev_build}}},
+      {with({}, failing),
+       false,
+       true,
+       {{"HARNESS_NOCAPTURE", std::nullopt, 101, captured, ""},
+        {"HARNESS_NOCAPTURE", "", 101, not_captured, "\n" + failure_report},
+        {"HARNESS_NOCAPTURE", "0", 101, captured, ""},
+        {"HARNESS_NOCAPTURE", "1", 101, not_captured, "\n" + failure_report},
+        {"HARNESS_NOCAPTURE", "off", 101, not_captured, "\n" + failure_report},
+        {"HARNESS_NOCAPTURE", not_text, 101, captured, ""}}},
+      {with(unstable, valid_case),
+       true,
+       false,
+       {{"HARNESS_SHUFFLE", std::nullopt, 0, ok, ""},
+        {"HARNESS_SHUFFLE", "", 0, seeded("CLOCK"), ""},
+        {"HARNESS_SHUFFLE", "0", 0, ok, ""},
+        {"HARNESS_SHUFFLE", "1", 0, seeded("CLOCK"), ""},
+        {"HARNESS_SHUFFLE", "no", 0, seeded("CLOCK"), ""},
+        {"HARNESS_SHUFFLE", not_text, 0, ok, ""}}},
+      {with(unstable, valid_case),
+       true,
+       false,
+       {{"HARNESS_SHUFFLE_SEED", std::nullopt, 0, ok, ""},
+        {"HARNESS_SHUFFLE_SEED", "", 101, "",
+         aborted("HARNESS_SHUFFLE_SEED is ``, should be a number.")},
+        {"HARNESS_SHUFFLE_SEED", "0", 0, seeded("0"), ""},
+        {"HARNESS_SHUFFLE_SEED", "+42", 0, seeded("42"), ""},
+        {"HARNESS_SHUFFLE_SEED", "-1", 101, "",
+         aborted("HARNESS_SHUFFLE_SEED is `-1`, should be a number.")},
+        {"HARNESS_SHUFFLE_SEED", not_text, 0, ok, ""}}},
+      {with({}, valid_case),
+       false,
+       false,
+       {{"HARNESS_TEST_THREADS", std::nullopt, 0, ok, ""},
+        {"HARNESS_TEST_THREADS", "", 101, "",
+         aborted("HARNESS_TEST_THREADS is ``, should be a positive integer.")},
+        {"HARNESS_TEST_THREADS", "0", 101, "",
+         aborted("HARNESS_TEST_THREADS is `0`, should be a positive integer.")},
+        {"HARNESS_TEST_THREADS", "3", 0, ok, ""},
+        {"HARNESS_TEST_THREADS", "two", 101, "",
+         aborted("HARNESS_TEST_THREADS is `two`, should be a positive integer.")},
+        {"HARNESS_TEST_THREADS", not_text, 0, ok, ""}}},
+  };
+  // The integration thresholds judge this program's cases; the unit and doc
+  // ones are read, and stop the harness, all the same.
+  for (std::string name : {"HARNESS_TIME_UNIT", "HARNESS_TIME_INTEGRATION", "HARNESS_TIME_DOC"}) {
+    const bool judges = name == "HARNESS_TIME_INTEGRATION";
+    Group group{with({"-Z", "unstable-options", "--ensure-time"}, valid_case), true, false, {}};
+    group.rows = {{name, std::nullopt, 0, timed, ""},
+                  {name, "", 101, "", aborted(no_comma(name, ""))},
+                  {name, "0", 101, "", aborted(no_comma(name, "0"))},
+                  {name, "0,0", judges ? 101 : 0, judges ? over_time : timed, ""},
+                  {name, "x,1", 101, "", aborted(not_a_number(name, "x"))},
+                  {name, not_text, 0, timed, ""}};
+    groups.push_back(std::move(group));
+  }
+
+  const std::string faulty_check =
+      std::string(CHECK_PROGRAMS_DIR) + "/handoff_integration_against_no_trampoline";
+  static const std::regex case_site("handoff_integration\\.cpp:[0-9]+:[0-9]+:");
+  for (const Group& group : groups) {
+    for (const Row& row : group.rows) {
+      SCOPED_TRACE(row.variable + (row.value ? "=`" + *row.value + "`" : " unset"));
+      end_to_end::Environment environment;
+      if (group.dev_build) environment.emplace_back("HARNESS_DEV_BUILD", "1");
+      if (row.value) environment.emplace_back(row.variable, *row.value);
+      auto run = run_program(group.against_faulty_cli ? faulty_check : kProgram, group.arguments,
+                             environment);
+      EXPECT_EQ(run.exit_code, row.status);
+      EXPECT_EQ(std::regex_replace(constant(run.out), case_site, "handoff_integration.cpp:LINE:"),
+                row.out);
+      EXPECT_EQ(std::regex_replace(constant(run.err), case_site, "handoff_integration.cpp:LINE:"),
+                row.err);
+    }
   }
 }
 

@@ -23,6 +23,16 @@ using end_to_end::file_text;
 using end_to_end::run_program;
 using end_to_end::run_program_as_is;
 
+/// A run of an adopted program with Bridle's unstable options allowed, as
+/// an adopted program spells them.
+end_to_end::ProgramRun adopted_unstable_run(const std::string& program,
+                                            std::vector<std::string> arguments,
+                                            end_to_end::Environment environment = {}) {
+  arguments.insert(arguments.begin(), "--bridle_unstable_options");
+  environment.emplace_back("HARNESS_DEV_BUILD", "1");
+  return run_program(program, std::move(arguments), std::move(environment));
+}
+
 /// A test's verdict as a JUnit document tells it, by "classname.name".
 struct JunitCase {
   bool failed = false;
@@ -199,11 +209,11 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
   // journal, its board, its directories, what its cases left there) stays.
   const std::filesystem::path folder = report_path("adopted-tmpdir");
   std::filesystem::create_directories(folder);
-  auto run =
-      end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH, {"--format", "json", "--show-output"},
-                               {{"HARNESS_CASE_TIMEOUT", "2"},
-                                {"HARNESS_WORKER_PROCESSES", "2"},
-                                {"TMPDIR", folder.string()}});
+  auto run = adopted_unstable_run(ADOPTED_OWN_SUITES_PATH,
+                                  {"--bridle_format=json", "--bridle_show_output"},
+                                  {{"HARNESS_CASE_TIMEOUT", "2"},
+                                   {"HARNESS_WORKER_PROCESSES", "2"},
+                                   {"TMPDIR", folder.string()}});
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     left.push_back(entry.path().filename().string());
@@ -265,8 +275,9 @@ TEST(AdoptedOwnSuites, EachCaseEndsAsGoogleTestWouldSayAndCostsOnlyItself) {
 // In one process with several threads, adopted cases still take turns:
 // each answers for its own failures.
 TEST(AdoptedOwnSuites, InOneProcessCasesTakeTurns) {
-  auto run = end_to_end::unstable_run(
-      ADOPTED_OWN_SUITES_PATH, {"--format", "json", "--test-threads", "4", "--skip", "Misbehaving"},
+  auto run = adopted_unstable_run(
+      ADOPTED_OWN_SUITES_PATH,
+      {"--bridle_format=json", "--bridle_test_threads=4", "--bridle_skip=Misbehaving"},
       {{"HARNESS_ISOLATE", "0"}});
   EXPECT_EQ(run.exit_code, 101);
   auto events = result_events(run.out);
@@ -279,9 +290,10 @@ TEST(AdoptedOwnSuites, InOneProcessCasesTakeTurns) {
 }
 
 TEST(AdoptedOwnSuites, OneWorkerProcessRunsInTheProgramsOwnDirectory) {
-  auto run = end_to_end::unstable_run(ADOPTED_OWN_SUITES_PATH,
-                                      {"--format", "json", "--show-output", "WorkerState"},
-                                      {{"HARNESS_WORKER_PROCESSES", "1"}});
+  auto run = adopted_unstable_run(
+      ADOPTED_OWN_SUITES_PATH,
+      {"--bridle_format=json", "--bridle_show_output", "--gtest_filter=WorkerState*"},
+      {{"HARNESS_WORKER_PROCESSES", "1"}});
   EXPECT_EQ(run.exit_code, 0) << run.out;
   auto events = result_events(run.out);
   const std::string expected_directory = std::filesystem::current_path().filename().string();
@@ -305,13 +317,15 @@ TEST(AdoptedOwnSuites, EnvironmentsAreDestroyedAsTheProgramEnds) {
 }
 
 TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
-  auto run = run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.*", "--skip", "Exception",
-                                                   "--include-ignored", "--test-threads", "1"});
+  auto run =
+      run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.*", "--bridle_skip=Exception",
+                                            "--bridle_include_ignored", "--bridle_test_threads=1"});
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("test Checks.DISABLED_NotRun ... FAILED"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("UncaughtException"), std::string::npos) << run.out;
+  // 23 of the 32 tests are outside Checks.*, and --skip leaves out one more.
   EXPECT_NE(run.out.find("test result: FAILED. 2 passed; 5 failed; 1 ignored; 0 measured; "
-                         "1 filtered out;"),
+                         "24 filtered out;"),
             std::string::npos)
       << run.out;
 }
@@ -351,7 +365,7 @@ TEST(AdoptedOwnSuites, GoogleTestsFlagsAndVariablesSteerTheRun) {
   }
   auto fast = run_program(ADOPTED_OWN_SUITES_PATH,
                           {"--gtest_filter=Checks.AssertEndsTheBody:Checks.NoFailureOf*",
-                           "--gtest_fail_fast", "--test-threads", "1"},
+                           "--gtest_fail_fast", "--bridle_test_threads=1"},
                           {{"HARNESS_WORKER_PROCESSES", "1"}});
   EXPECT_EQ(fast.exit_code, 101);
   EXPECT_NE(fast.out.find("test Checks.AssertEndsTheBody ... FAILED"), std::string::npos)
@@ -392,10 +406,10 @@ TEST(AdoptedSharedProcess, CasesRunOnThreadsOfOneWorkerWithTheirOwnFailures) {
   // which the thread sanitizer reports.
   GTEST_SKIP() << "GoogleTest's flag saver races by design on threads";
 #endif
-  auto run = end_to_end::unstable_run(
-      ADOPTED_OWN_SUITES_PATH,
-      {"--format", "json", "--show-output", "--test-threads", "4", "--skip", "Misbehaving"},
-      {{"HARNESS_SHARED_PROCESS", "1"}});
+  auto run = adopted_unstable_run(ADOPTED_OWN_SUITES_PATH,
+                                  {"--bridle_format=json", "--bridle_show_output",
+                                   "--bridle_test_threads=4", "--bridle_skip=Misbehaving"},
+                                  {{"HARNESS_SHARED_PROCESS", "1"}});
   EXPECT_EQ(run.exit_code, 101);
   auto events = result_events(run.out);
   const Expected rows[] = {
@@ -429,7 +443,7 @@ TEST(AdoptedSharedProcess, CasesRunOnThreadsOfOneWorkerWithTheirOwnFailures) {
 // Built to share a process, a program runs its suites on threads unless
 // HARNESS_SHARED_PROCESS=0 says otherwise at run time.
 TEST(AdoptedSharedProcess, TheBuildsChoiceGivesWayToTheVariable) {
-  const std::vector<std::string> death = {"--exact", "DeathTest.ExpectDeath"};
+  const std::vector<std::string> death = {"--gtest_filter=DeathTest.ExpectDeath"};
   auto built = run_program(ADOPTED_SHARED_SUITES_PATH, death);
   EXPECT_EQ(built.exit_code, 101) << built.out;
   EXPECT_NE(built.out.find(kNoDeathTests), std::string::npos) << built.out;
@@ -528,8 +542,8 @@ TEST(AdoptedTearDowns, AFailureOutsideEveryTestFailsTheRun) {
 // in the same worker; death tests run where no case runs beside them.
 namespace named_suites {
 
-const std::vector<std::string> kOneWorkerFourThreads = {"--format", "json", "--show-output",
-                                                        "--test-threads", "4"};
+const std::vector<std::string> kOneWorkerFourThreads = {
+    "--bridle_format=json", "--bridle_show_output", "--bridle_test_threads=4"};
 
 const Expected kShared[] = {
     {"SideBySide.First", "ok", ""},
@@ -583,8 +597,7 @@ TEST(AdoptedNamedSuites, ShareAProcessWithNothingAloneBesideThem) {
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
-    auto run =
-        end_to_end::unstable_run(scenario.program, kOneWorkerFourThreads, scenario.environment);
+    auto run = adopted_unstable_run(scenario.program, kOneWorkerFourThreads, scenario.environment);
     EXPECT_EQ(run.exit_code, 101) << run.out;
     expect_rows(result_events(run.out), scenario.rows, run.out);
   }

@@ -206,15 +206,22 @@ TEST(HarnessRun, LongRunningWarningOnlyInParallelRuns) {
   EXPECT_EQ(serial.out.find("has been running"), std::string::npos);
 }
 
+// On threads of one worker process or spread over several.
 TEST(HarnessRun, FailFastStopsStartingCases) {
-  auto run = run_program(kSuite,
-                         {"-Z", "unstable-options", "--fail-fast", "--test-threads", "4", "--exact",
-                          "fail_assert", "sleep_a", "sleep_b", "pass_plain", "pass_prints"},
-                         {{"HARNESS_DEV_BUILD", "1"}, {"SAMPLE_SLEEP_MS", "2000"}});
-  EXPECT_EQ(run.exit_code, 101);
-  EXPECT_EQ(run.out.find("sleep_"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("test fail_assert ... FAILED\n"), std::string::npos);
-  EXPECT_NE(run.out.find(" 1 failed;"), std::string::npos);
+  for (const char* workers : {"1", "2", "4"}) {
+    SCOPED_TRACE(workers);
+    auto run =
+        run_program(kSuite,
+                    {"-Z", "unstable-options", "--fail-fast", "--test-threads", "4", "--exact",
+                     "fail_assert", "sleep_a", "sleep_b", "pass_plain", "pass_prints"},
+                    {{"HARNESS_DEV_BUILD", "1"},
+                     {"SAMPLE_SLEEP_MS", "2000"},
+                     {"HARNESS_WORKER_PROCESSES", workers}});
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_EQ(run.out.find("sleep_"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("test fail_assert ... FAILED\n"), std::string::npos);
+    EXPECT_NE(run.out.find(" 1 failed;"), std::string::npos);
+  }
 }
 
 // With one worker the run stops right after the first failure: the cases

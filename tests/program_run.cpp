@@ -14,7 +14,8 @@ ProgramRun run_program_as_is(const std::string& program, std::vector<std::string
   // runs the tests.
   for (const char* name :
        {"HARNESS_DEV_BUILD", "HARNESS_NOCAPTURE", "HARNESS_SHUFFLE", "HARNESS_SHUFFLE_SEED",
-        "HARNESS_TEST_THREADS", "HARNESS_BACKTRACE", "HARNESS_DISCOVERY"}) {
+        "HARNESS_TEST_THREADS", "HARNESS_TIME_UNIT", "HARNESS_TIME_INTEGRATION", "HARNESS_TIME_DOC",
+        "HARNESS_BACKTRACE", "HARNESS_DISCOVERY"}) {
     bool given = false;
     for (const auto& [set, value] : environment) given = given || set == name;
     if (!given) ::unsetenv(name);

@@ -83,5 +83,29 @@ void report_adoption(int runs) {
 #endif
 }
 
+#ifdef ADOPTED_FAIL_FAST
+// A failing test 20 ms in beside tests that would sleep for seconds: with
+// two workers the second one runs a sleeping test when the failure comes.
+void report_fail_fast(int runs) {
+  auto fail_fast = [](const char* workers) {
+    return Program{{ADOPTED_FAIL_FAST, "--gtest_fail_fast"},
+                   {{"HARNESS_WORKER_PROCESSES", workers}, {"FAIL_FAST_DELAY_MS", "20"}}};
+  };
+  const Program programs[] = {fail_fast("1"), fail_fast("2"), fail_fast("4")};
+  const std::vector<ProcessRun> measured = paired_median_runs(runs, programs);
+  std::printf("\n## --gtest_fail_fast with workers\n");
+  std::printf(
+      "\n| --gtest_fail_fast, a test failing 20 ms in beside tests sleeping 4 s | wall | ratio "
+      "|\n| --- | --- | --- |\n");
+  const char* names[] = {"1 worker", "fail fast with 2 workers", "fail fast with 4 workers"};
+  const char* targets[] = {"", " (target ≤ 1.20×)", ""};
+  for (std::size_t index = 0; index < measured.size(); ++index) {
+    std::printf("| %s | %.1f ms | %.2f×%s |%s\n", names[index], measured[index].seconds * 1e3,
+                measured[index].seconds / measured[0].seconds, targets[index],
+                run_once(programs[index]).status == 101 ? "" : " (not the failing status)");
+  }
+}
+#endif
+
 }  // namespace bench
 #endif

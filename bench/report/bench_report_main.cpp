@@ -318,6 +318,9 @@ void report_spinning_cases() {
 #ifdef SUITED_ADOPTED
 void report_adoption() { bench::report_adoption(kRuns); }
 #endif
+#ifdef ADOPTED_FAIL_FAST
+void report_fail_fast() { bench::report_fail_fast(kRuns); }
+#endif
 
 /// A section that `bench_report NAME` prints alone.
 struct Section {
@@ -328,6 +331,9 @@ struct Section {
 constexpr Section kSections[] = {
 #ifdef SUITED_ADOPTED
     {"adoption", report_adoption},
+#endif
+#ifdef ADOPTED_FAIL_FAST
+    {"fail-fast", report_fail_fast},
 #endif
     {"supervision", report_supervision}, {"one-case", report_one_case},
     {"groups", report_groups},           {"retries", report_retries},
@@ -355,6 +361,9 @@ int main(int argc, char** argv) {
   report_retries();
 #ifdef SUITED_ADOPTED
   report_adoption();
+#endif
+#ifdef ADOPTED_FAIL_FAST
+  report_fail_fast();
 #endif
   report_spinning_cases();
   return 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "bridle/harness/adoption/gtest_steps.hpp"
+#include "bridle/harness/adoption/gtest_stray.hpp"
 #include "src/gtest-internal-inl.h"
 
 namespace bridle::adoption {
@@ -116,6 +117,7 @@ void clear(const testing::TestResult& result) {
 /// the current one; an escaping exception becomes a failure of the suite.
 void run_suite_step(testing::TestSuite& suite, void (testing::TestSuite::*step)(),
                     const char* what) {
+  const OutsideStep outside;
   impl().set_current_test_suite(&suite);
   guarded([&] { (suite.*step)(); }, what);
   impl().set_current_test_suite(nullptr);
@@ -156,6 +158,24 @@ void clear_suite_result(const testing::TestSuite& suite) { clear(suite.ad_hoc_te
 const std::vector<testing::Environment*>& test_environments() { return impl().environments(); }
 
 void clear_program_result() { clear(testing::UnitTest::GetInstance()->ad_hoc_test_result()); }
+
+void add_to_program_result(const testing::TestPartResult& part) {
+  const testing::TestResult& result = testing::UnitTest::GetInstance()->ad_hoc_test_result();
+  // The result object is GoogleTest's own, never const itself.
+  (const_cast<testing::TestResult&>(result).*member(TestResultAdd{}))(part);
+}
+
+testing::TestPartResultReporterInterface* global_part_result_reporter() {
+  return impl().GetGlobalTestPartResultReporter();
+}
+
+void set_global_part_result_reporter(testing::TestPartResultReporterInterface* reporter) {
+  impl().SetGlobalTestPartResultReporter(reporter);
+}
+
+bool googletest_runs_a_test_or_suite() {
+  return impl().current_test_info() != nullptr || impl().current_test_suite() != nullptr;
+}
 
 void set_random_seed(int seed) { impl().*member(ImplRandomSeed{}) = seed; }
 

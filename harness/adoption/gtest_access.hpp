@@ -39,6 +39,19 @@ const std::vector<testing::Environment*>& test_environments();
 /// Forgets what failed outside every test and suite (an environment).
 void clear_program_result();
 
+/// Adds a part result to the program's own result, outside every test.
+void add_to_program_result(const testing::TestPartResult& part);
+
+/// The reporter every thread's failures go to unless the thread has one
+/// of its own; and the one to use from now on.
+testing::TestPartResultReporterInterface* global_part_result_reporter();
+void set_global_part_result_reporter(testing::TestPartResultReporterInterface* reporter);
+
+/// Whether GoogleTest's runner runs a test or a suite's step now, which a
+/// failure from any thread then goes to. Asked while GoogleTest reports a
+/// failure, under the lock its public accessors take.
+bool googletest_runs_a_test_or_suite();
+
 /// Makes `UnitTest::random_seed()` say the seed the run shuffles with.
 void set_random_seed(int seed);
 

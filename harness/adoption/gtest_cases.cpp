@@ -16,18 +16,24 @@ bool is_disabled(std::string_view suite_name, std::string_view test_name) {
 namespace {
 
 /// Calls `take(suite, test)` for each test the filter selects, in
-/// GoogleTest's order.
+/// GoogleTest's order; returns how many it left out.
 template <class Take>
-void for_each_selected(Take take) {
+std::size_t for_each_selected(Take take) {
   const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+  std::size_t left_out = 0;
   for (int s = 0; s < program.total_test_suite_count(); ++s) {
     // GoogleTest's own objects, never const themselves.
     auto* suite = const_cast<testing::TestSuite*>(program.GetTestSuite(s));
     for (int t = 0; t < suite->total_test_count(); ++t) {
       auto* test = const_cast<testing::TestInfo*>(suite->GetTestInfo(t));
-      if (filter_matches(test->test_suite_name(), test->name())) take(suite, test);
+      if (filter_matches(test->test_suite_name(), test->name())) {
+        take(suite, test);
+      } else {
+        ++left_out;
+      }
     }
   }
+  return left_out;
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ AdoptedTable::AdoptedTable(RowBody row_body) {
     std::size_t test;
   };
   std::vector<NameEnds> ends;
-  for_each_selected([&](testing::TestSuite* suite, testing::TestInfo* test) {
+  filtered_out_ = for_each_selected([&](testing::TestSuite* suite, testing::TestInfo* test) {
     const std::size_t suite_end = names_.append(test->test_suite_name()).size();
     ends.push_back({suite_end, names_.append(".").append(test->name()).size()});
     tests_.push_back({suite, test});

@@ -28,10 +28,13 @@ class AdoptedTable {
 
   const std::vector<AdoptedTest>& tests() const { return tests_; }
   const std::vector<CaseDescriptor>& cases() const { return cases_; }
+  /// The program's tests that --gtest_filter leaves out.
+  std::size_t filtered_out() const { return filtered_out_; }
 
  private:
   std::vector<AdoptedTest> tests_;
   std::vector<CaseDescriptor> cases_;
+  std::size_t filtered_out_ = 0;
   /// The names the descriptors and their classes view, one after another;
   /// never grown once the first is viewed.
   std::string names_;

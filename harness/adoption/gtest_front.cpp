@@ -5,22 +5,27 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_cases.hpp"
+#include "bridle/harness/adoption/gtest_command_line.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
 #include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
+#include "bridle/harness/adoption/gtest_stray.hpp"
 #include "bridle/harness/adoption/include/bridle_adoption.h"
 #include "bridle/harness/entry/entry_options.hpp"
 #include "bridle/harness/settings/variables.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/thread.hpp"
+#include "bridle/platform/worker_process.hpp"
 
 namespace bridle::adoption {
 namespace {
@@ -33,9 +38,17 @@ struct FrontState {
   /// The program runs as a GoogleTest death test's child: GoogleTest's own
   /// runner runs it, as the parent that started it expects.
   bool death_test_child = false;
-  /// The whole command line, the program first; GoogleTest's flags in it
-  /// are read again by each worker, as here.
-  std::vector<std::string> arguments;
+  /// The whole command line, the program first: what a worker started
+  /// afresh is given, whose `main` reads it again as this one did.
+  std::vector<std::string> command_line;
+  /// The program and Bridle's options, as the harness's command line
+  /// spells them: all the harness reads.
+  std::vector<std::string> harness_line;
+  /// Why Bridle's options cannot be followed, when they cannot.
+  std::optional<std::string> refused;
+  /// GoogleTest printed its help: as there, no test runs.
+  bool googletest_help = false;
+  bool bridle_help = false;
 };
 
 FrontState& front() {
@@ -43,46 +56,28 @@ FrontState& front() {
   return state;
 }
 
-std::string_view without_dashes(std::string_view argument) {
-  if (argument.starts_with("--")) return argument.substr(2);
-  if (argument.starts_with("-")) return argument.substr(1);
-  return {};
-}
-
-/// GoogleTest's and gMock's flags: `--gtest_…`, `--gmock_…` (or with one dash).
-bool is_googletest_flag(std::string_view argument) {
-  std::string_view name = without_dashes(argument);
-  return name.starts_with("gtest_") || name.starts_with("gmock_");
-}
-
-bool is_help_flag(std::string_view argument) {
-  std::string_view name = without_dashes(argument);
-  return name == "gtest_help" || name.starts_with("gtest_help=");
+FlagReaders readers(bool with_mock) {
+  return with_mock ? FlagReaders::googletest_and_mock : FlagReaders::googletest;
 }
 
 bool is_death_test_child(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (without_dashes(argv[i]).starts_with("gtest_internal_run_death_test")) return true;
+    if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test=")) return true;
   }
   return false;
 }
 
-/// Hands GoogleTest's parser its flags (never its help, which Bridle's
-/// --help gives) and the program's absolute path, which a death test
-/// starts again from the working directory GoogleTest saw first.
-void read_flags(const std::vector<std::string>& arguments, bool with_mock) {
-  std::vector<std::string> flags;
-  auto program = platform::current_executable();
-  flags.push_back(program ? platform::path_argument(*program) : arguments.front());
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (is_googletest_flag(arguments[i]) && !is_help_flag(arguments[i])) {
-      flags.push_back(arguments[i]);
-    }
-  }
+/// Hands GoogleTest's own InitGoogleTest the whole command line, as the
+/// program gave it: GoogleTest keeps it, and a death test starts the
+/// program again with it (the program's own arguments too). The program's
+/// path is made absolute: a worker runs in a working directory of its own.
+void read_flags(std::vector<std::string> line, bool with_mock) {
+  if (auto program = platform::current_executable())
+    line.front() = platform::path_argument(*program);
   std::vector<char*> pointers;
-  for (std::string& flag : flags) pointers.push_back(flag.data());
+  for (std::string& argument : line) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  int count = static_cast<int>(flags.size());
+  int count = static_cast<int>(line.size());
   if (with_mock) {
     testing::InitGoogleMock(&count, pointers.data());
   } else {
@@ -90,15 +85,20 @@ void read_flags(const std::vector<std::string>& arguments, bool with_mock) {
   }
 }
 
-/// Leaves in `argv` what GoogleTest would leave: everything but its flags.
-void remove_googletest_flags(int* argc, char** argv) {
+/// Leaves in `argv` the arguments `keep` says are the program's, in order.
+template <typename Keep>
+void keep_in_argv(int* argc, char** argv, Keep keep) {
   int kept = 1;
   for (int i = 1; i < *argc; ++i) {
-    if (!is_googletest_flag(argv[i])) argv[kept++] = argv[i];
+    if (keep(std::string_view(argv[i]))) argv[kept++] = argv[i];
   }
   if (kept < *argc) argv[kept] = nullptr;
   *argc = kept;
 }
+
+/// What the help GoogleTest printed leaves out.
+constexpr std::string_view kBridleHelpHint =
+    "\nThis program runs its tests under Bridle: --bridle_help lists Bridle's options.\n";
 
 }  // namespace
 
@@ -106,12 +106,16 @@ void initialise(int* argc, char** argv, bool with_mock) {
   FrontState& state = front();
   state.initialised = true;
   if (argc == nullptr || argv == nullptr || *argc < 1) {
-    state.arguments = {"test"};
-    read_flags(state.arguments, with_mock);
+    state.command_line = {"test"};
+    state.harness_line = state.command_line;
+    read_flags(state.command_line, with_mock);
     return;
   }
   if (is_death_test_child(*argc, argv)) {
+    // The parent's whole command line, Bridle's options too: they are not
+    // the program's.
     state.death_test_child = true;
+    keep_in_argv(argc, argv, [](std::string_view argument) { return !is_bridle_option(argument); });
     if (with_mock) {
       testing::InitGoogleMock(argc, argv);
     } else {
@@ -119,12 +123,26 @@ void initialise(int* argc, char** argv, bool with_mock) {
     }
     return;
   }
-  state.arguments = platform::process_arguments(*argc, argv);
-  for (std::string& argument : state.arguments) {
-    if (is_help_flag(argument)) argument = "--help";
+  state.command_line = platform::process_arguments(*argc, argv);
+  const SplitCommandLine split = split_command_line(state.command_line, readers(with_mock));
+  read_flags(state.command_line, with_mock);
+  state.googletest_help = split.googletest_help;
+  if (split.googletest_help) {
+    // After GoogleTest's help, which its stdio buffer holds.
+    std::fflush(stdout);
+    (void)platform::write_all(platform::StdStream::output, std::string(kBridleHelpHint));
   }
-  read_flags(state.arguments, with_mock);
-  remove_googletest_flags(argc, argv);
+  state.bridle_help = asks_bridle_help(split.bridle_options);
+  auto spelled = harness_spelling(split.bridle_options);
+  state.harness_line = {state.command_line.front()};
+  if (spelled) {
+    state.harness_line.insert(state.harness_line.end(), spelled->begin(), spelled->end());
+  } else {
+    state.refused = spelled.error();
+  }
+  keep_in_argv(argc, argv, [mock = readers(with_mock)](std::string_view argument) {
+    return owner_of(argument, mock) == ArgumentOwner::program;
+  });
 }
 
 namespace {
@@ -182,6 +200,30 @@ bool threads_unset(const Settings& settings, const HarnessEnvironment& environme
   return threads && !*threads;
 }
 
+/// Whether the program's main started threads before RUN_ALL_TESTS(), so
+/// that no worker can be a fork of this process.
+bool& main_started_threads() {
+  static bool started = false;
+  return started;
+}
+
+/// A worker started afresh would run the program's main again: as under
+/// GoogleTest, it runs once, and the cases run in this process beside the
+/// threads it started, unless HARNESS_ISOLATE asks for workers all the same.
+std::expected<void, std::string> keep_main_once(Settings& settings,
+                                                const HarnessEnvironment& environment) {
+  if (!main_started_threads()) return {};
+  auto isolate = environment.text(Variable::isolate);
+  if (!isolate) return std::unexpected(isolate.error());
+  if (*isolate) return {};
+  settings.force_run_in_process = true;
+  (void)platform::write_all(
+      platform::StdStream::error,
+      "note: main() started threads before RUN_ALL_TESTS(), so the cases run in this process, "
+      "unsupervised (HARNESS_ISOLATE=1: in worker processes, each running main() again)\n");
+  return {};
+}
+
 /// Completes the settings with GoogleTest's flags. A suite written for a
 /// serial runner runs in a worker process per core, each running one case
 /// at a time, unless the user says its suites may share a process: then
@@ -191,6 +233,7 @@ bool threads_unset(const Settings& settings, const HarnessEnvironment& environme
 std::expected<void, std::string> complete_settings(Settings& settings,
                                                    const HarnessEnvironment& environment) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
+  if (auto kept = keep_main_once(settings, environment); !kept) return kept;
   auto shared = sharing(environment);
   if (!shared) return std::unexpected(shared.error());
   if (shared->every_suite) {
@@ -256,6 +299,16 @@ int run_all_tests(bool keep_books) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return testing::UnitTest::GetInstance()->Run();
   }
+  if (state.refused) return report_error(*state.refused);
+  // GoogleTest printed its help as InitGoogleTest read the command line,
+  // and then runs nothing, lists nothing.
+  if (state.googletest_help) return 0;
+  if (state.bridle_help) {
+    auto written = platform::write_all(platform::StdStream::output, bridle_options_help());
+    return written ? 0 : kFailure;
+  }
+  keep_failures_before_run();
+  catch_stray_failures(nullptr);
   use_exception_flag();
   print_part_results_in_case_output();
   // The table lives as long as the program: a worker's cases outlive this
@@ -268,12 +321,15 @@ int run_all_tests(bool keep_books) {
     auto written = platform::write_all(platform::StdStream::output, googletest_listing(table));
     return written ? 0 : kFailure;
   }
+  // Asked before Bridle starts a thread of its own.
+  main_started_threads() = platform::WorkerProcess::threads_prevent_forks();
   RunOptions options;
-  options.own_argument = is_googletest_flag;
+  options.worker_arguments = state.command_line;
   options.complete_settings = complete_settings;
-  options.before_worker_ends = finish_adopted_cases;
+  options.before_worker_ends = finish_adopted_worker;
+  options.filtered_out_before = table.filtered_out();
   if (keep_books) options.on_reported = tell_googletest;
-  auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.arguments[0]));
+  auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.command_line[0]));
   if (!report_file) return report_error(report_file.error());
   options.report_file = *report_file;
   // The file is GoogleTest's own document, as CI servers read it.
@@ -282,12 +338,15 @@ int run_all_tests(bool keep_books) {
       return report_error(used.error());
     }
   }
-  int status = harness_main(state.arguments, CaseTable(table.cases()), options);
+  int status = harness_main(state.harness_line, CaseTable(table.cases()), options);
   // In one process the suites and environments end here; what fails there
   // fails the run. A supervisor ran none of them.
   if (!finish_adopted_cases()) status = kFailure;
+  if (say_failures_before_run()) status = kFailure;
   if (keep_books) {
     settle_googletest_books();
+    fail_books_where_run_failed(status != 0,
+                                "the run failed outside every test, as standard error says");
   } else {
     leave_tests_to_process_end();
   }

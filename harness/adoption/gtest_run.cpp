@@ -1,5 +1,6 @@
 #include "bridle/harness/adoption/gtest_run.hpp"
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <shared_mutex>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_mock_leaks.hpp"
 #include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
 #include "bridle/harness/adoption/gtest_steps.hpp"
+#include "bridle/harness/adoption/gtest_stray.hpp"
 #include "bridle/harness/execution/case_verdict.hpp"
 
 namespace bridle::adoption {
@@ -34,14 +37,15 @@ struct ProcessState {
   std::shared_mutex turn;
   std::mutex environments;
   bool environments_set_up = false;
-  bool environments_failed = false;
+  SetUpOutcome environments_outcome = SetUpOutcome::passed;
   /// The serial suite whose SetUpTestSuite ran last.
   testing::TestSuite* active_suite = nullptr;
   bool active_suite_failed = false;
-  /// A suite's or an environment's tear-down failed here.
-  bool failed_outside_cases = false;
-  /// Tear-downs that failed inside a case's capture, which holds what they
+  /// A suite's or an environment's set-up or tear-down failed here.
+  std::atomic<bool> failed_outside_cases = false;
+  /// Steps that failed inside a case's capture, which holds what they
   /// printed: what failed, and those failures, to be said at the end.
+  std::mutex unsaid_lock;
   std::vector<std::pair<std::string, std::string>> unsaid;
   /// The rows whose test GoogleTest's runner ran in this process, which
   /// recorded its result itself, and how the reported cases ended.
@@ -62,10 +66,6 @@ class PartResultPrinter : public testing::EmptyTestEventListener {
   }
 };
 
-bool program_result_failed() {
-  return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
-}
-
 /// Tears the suite set up last down. Between two suites that happens in
 /// the next suite's first case, whose captured output takes what it
 /// prints: a failure there is said at the end instead, `said_now` false.
@@ -74,13 +74,24 @@ void leave_active_suite(ProcessState& process, bool said_now) {
   testing::TestSuite& suite = *std::exchange(process.active_suite, nullptr);
   std::string failures = tear_down_suite_failures(suite);
   if (failures.empty()) return;
-  process.failed_outside_cases = true;
   const std::string what = "TearDownTestSuite() of " + std::string(suite.name());
   if (said_now) {
+    process.failed_outside_cases = true;
     say_failed_outside_cases(what);
   } else {
-    process.unsaid.emplace_back(what, std::move(failures));
+    fail_outside_cases_later(what, std::move(failures));
   }
+}
+
+/// The failures of a result from its part `first` on, as printed.
+std::string failures_from(const testing::TestResult& result, int first) {
+  std::string failures;
+  for (int part = first; part < result.total_part_count(); ++part) {
+    if (result.GetTestPartResult(part).failed()) {
+      failures += part_result_text(result.GetTestPartResult(part));
+    }
+  }
+  return failures;
 }
 
 void enter_suite(ProcessState& process, testing::TestSuite& suite) {
@@ -90,6 +101,10 @@ void enter_suite(ProcessState& process, testing::TestSuite& suite) {
   clear_suite_result(suite);
   set_up_test_suite(suite);
   process.active_suite_failed = suite.ad_hoc_test_result().Failed();
+  if (process.active_suite_failed) {
+    fail_outside_cases_later("SetUpTestSuite() of " + std::string(suite.name()),
+                             failures_from(suite.ad_hoc_test_result(), 0));
+  }
 }
 
 std::string skip_message(const testing::TestResult& result) {
@@ -128,23 +143,29 @@ std::string tear_down_suite_failures(testing::TestSuite& suite) {
   const testing::TestResult& result = suite.ad_hoc_test_result();
   const int first = result.total_part_count();
   tear_down_test_suite(suite);
-  std::string failures;
-  for (int part = first; part < result.total_part_count(); ++part) {
-    if (result.GetTestPartResult(part).failed()) {
-      failures += part_result_text(result.GetTestPartResult(part));
-    }
-  }
-  return failures;
+  return failures_from(result, first);
 }
 
-bool environments_failed_once(const std::function<bool()>& set_up) {
+SetUpOutcome environments_set_up_once(const std::function<SetUpResult()>& set_up) {
   ProcessState& process = state();
   std::scoped_lock lock(process.environments);
   if (!process.environments_set_up) {
     process.environments_set_up = true;
-    process.environments_failed = set_up();
+    SetUpResult result = set_up();
+    process.environments_outcome = result.outcome;
+    // A skip there stops the tests without failing the run.
+    if (!result.failures.empty()) {
+      fail_outside_cases_later("a test environment's SetUp()", std::move(result.failures));
+    }
   }
-  return process.environments_failed;
+  return process.environments_outcome;
+}
+
+void fail_outside_cases_later(std::string what, std::string printed) {
+  ProcessState& process = state();
+  process.failed_outside_cases = true;
+  std::scoped_lock lock(process.unsaid_lock);
+  process.unsaid.emplace_back(std::move(what), std::move(printed));
 }
 
 void run_adopted_case(unsigned long row) {
@@ -157,20 +178,22 @@ void run_adopted_case(unsigned long row) {
   }
   // GoogleTest's runner keeps one current test for the whole process.
   std::unique_lock one_at_a_time(process.turn);
-  const bool environments_failed = environments_failed_once([] {
+  const SetUpOutcome environments = environments_set_up_once([] {
     clear_program_result();
     set_up_environments();
-    return program_result_failed();
+    const testing::TestResult& result = testing::UnitTest::GetInstance()->ad_hoc_test_result();
+    if (!result.Failed() && !result.Skipped()) return SetUpResult{};
+    return SetUpResult{result.HasFatalFailure() || result.Skipped() ? SetUpOutcome::stops_tests
+                                                                    : SetUpOutcome::failed,
+                       failures_from(result, 0)};
   });
-  if (environments_failed) {
-    std::cout << "A test environment's SetUp() failed in this process: its tests do not run.\n";
-    throw ReportedFailure{"a test environment's SetUp() failed"};
+  if (environments == SetUpOutcome::stops_tests) {
+    throw CaseSkipped{"a test environment's SetUp() stopped the tests in this process"};
   }
   enter_suite(process, *adopted.suite);
   if (process.active_suite_failed) {
-    std::cout << "SetUpTestSuite() of " << adopted.suite->name()
-              << " failed in this process: its tests do not run.\n";
-    throw ReportedFailure{"SetUpTestSuite() failed"};
+    throw CaseSkipped{"SetUpTestSuite() of " + std::string(adopted.suite->name()) +
+                      " failed in this process"};
   }
   clear_test_result(*adopted.test);
   {
@@ -226,8 +249,11 @@ void settle_googletest_books() {
 
 bool finish_adopted_cases() {
   ProcessState& process = state();
-  for (const auto& [what, printed] : std::exchange(process.unsaid, {})) {
-    say_failed_outside_cases(what, printed);
+  {
+    std::scoped_lock lock(process.unsaid_lock);
+    for (const auto& [what, printed] : std::exchange(process.unsaid, {})) {
+      say_failed_outside_cases(what, printed);
+    }
   }
   if (tear_down_shared_suites()) process.failed_outside_cases = true;
   leave_active_suite(process, true);
@@ -236,7 +262,12 @@ bool finish_adopted_cases() {
     say_failed_outside_cases("a test environment's TearDown()");
     process.failed_outside_cases = true;
   }
-  return !process.failed_outside_cases;
+  return !process.failed_outside_cases && !stray_failures_came();
+}
+
+bool finish_adopted_worker() {
+  const bool finished = finish_adopted_cases();
+  return !mocks_leaked_here() && finished;
 }
 
 void print_part_results_in_case_output() {

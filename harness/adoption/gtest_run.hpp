@@ -41,16 +41,38 @@ void tell_googletest(const CompletedCase& completed);
 /// verdicts after RUN_ALL_TESTS() then say what the run found.
 void settle_googletest_books();
 
+/// How a set-up outside every test went: as GoogleTest's runner decides,
+/// a failure fails the run, and a fatal failure or a skip in an
+/// environment's set-up (any failure in a suite's) skips the tests that
+/// needed it.
+enum class SetUpOutcome { passed, failed, stops_tests };
+
+/// What a set-up that failed printed, one failure after another.
+struct SetUpResult {
+  SetUpOutcome outcome = SetUpOutcome::passed;
+  std::string failures;
+};
+
 /// Sets the program's test environments up once in this process, with
-/// `set_up`, which says whether that failed; says whether it did, then and
-/// at every later call.
-bool environments_failed_once(const std::function<bool()>& set_up);
+/// `set_up`; gives how that went, then and at every later call. A failure
+/// there (not a skip) fails the run, said as the process's cases end.
+SetUpOutcome environments_set_up_once(const std::function<SetUpResult()>& set_up);
+
+/// Says, as the process's cases end, that `what` failed outside every case,
+/// after what it printed, and fails the run: for a failure inside a case's
+/// capture, which holds what it printed. Called from any thread.
+void fail_outside_cases_later(std::string what, std::string printed);
 
 /// Tears down the suites and the environments, in a process whose cases
 /// are done; a second call finds nothing left to tear down. Says whether
 /// nothing failed outside the cases here: no suite's tear-down, neither
 /// between suites nor now, and no environment's.
 bool finish_adopted_cases();
+
+/// What a worker process does as it ends: finishes its cases' suites and
+/// environments, and makes gMock's check for leaked mocks, which its exit
+/// would have made; says whether nothing failed there.
+bool finish_adopted_worker();
 
 /// Prints each part result as GoogleTest's console printer does, into the
 /// case's output, instead of that printer: the start and end lines of each

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_stray.hpp"
 
 namespace bridle::adoption {
 namespace {
@@ -44,19 +45,26 @@ void say_failed_outside_cases(const std::string& what, const std::string& printe
 }
 
 void set_up_environments() {
+  const OutsideStep outside;
   for (testing::Environment* environment : test_environments()) {
     guarded([&] { environment->SetUp(); }, "the test environment's SetUp()");
   }
 }
 
 bool tear_down_environments() {
-  clear_program_result();
+  const OutsideStep outside;
+  // What the program's own result held before stays there, for its books.
+  const testing::TestResult& result = testing::UnitTest::GetInstance()->ad_hoc_test_result();
+  const int first = result.total_part_count();
   const auto& environments = test_environments();
   for (auto environment = environments.rbegin(); environment != environments.rend();
        ++environment) {
     guarded([&] { (*environment)->TearDown(); }, "the test environment's TearDown()");
   }
-  return testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
+  for (int part = first; part < result.total_part_count(); ++part) {
+    if (result.GetTestPartResult(part).failed()) return true;
+  }
+  return false;
 }
 
 }  // namespace bridle::adoption

@@ -16,6 +16,7 @@
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
 #include "bridle/harness/outcome.hpp"
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/exception_type.hpp"
 #include "bridle/platform/process.hpp"
 
@@ -178,8 +179,12 @@ CompletedCase run_case_body(const Settings& settings, const CaseDescriptor& desc
   result.details = take_case_details();
   // A child the case forked has come back out of the case: it is not the
   // harness, and ends here, telling its parent by its status alone. Its
-  // buffers are copies of the parent's and are not flushed.
-  if (platform::current_process_id() != process) std::_Exit(result.is_failure() ? 1 : 0);
+  // buffers are copies of the parent's and are not flushed; its coverage
+  // counters are its own, and written as its exit would have.
+  if (platform::current_process_id() != process) {
+    platform::write_coverage_counters();
+    std::_Exit(result.is_failure() ? 1 : 0);
+  }
   // A benchmark takes as long as measuring takes: its time is no limit's.
   if (result.kind == ResultKind::ok && measurement) {
     result.kind = ResultKind::measured;

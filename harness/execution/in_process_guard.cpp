@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridle/harness/execution/case_on_thread.hpp"
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
@@ -31,7 +32,10 @@ void on_exit(std::optional<int> status) {
   (void)platform::write_all(platform::StdStream::error,
                             "\nerror: the case " + std::string(running->name) +
                                 " ended the process " + how + " before the run was over\n");
-  // The rest of an exit would destroy what other cases still use.
+  // The rest of an exit would destroy what other cases still use; the
+  // coverage counters it would write are written here. A quick_exit writes
+  // none, nor does this.
+  if (status) platform::write_coverage_counters();
   std::_Exit(kFailure);
 }
 

@@ -65,6 +65,10 @@ class CaseExecutor {
   /// The run ends with cases still running: they are never reported, and
   /// what they hold (children, temporary directories) is ended now.
   virtual void abandon() = 0;
+  /// What `abandon` starts and need not wait for (a worker process told to
+  /// end), started now: executors abandoned together then end side by side
+  /// rather than each after the one before it.
+  virtual void begin_abandoning() {}
   /// Whether cases write to this process's standard output as they run (a
   /// worker's cases do not: their output comes back as results).
   virtual bool cases_write_standard_output() const { return true; }

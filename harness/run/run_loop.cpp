@@ -347,7 +347,7 @@ std::expected<bool, platform::PlatformError> run_cases_console(
   const auto started = Clock::now();
   PreparedRun prepared = prepare_run(settings, table);
   RunState state;
-  state.filtered_out = prepared.filtered_out;
+  state.filtered_out = options.filtered_out_before + prepared.filtered_out;
   state.total = prepared.case_count() * settings.repetition.repeat;
   state.most_tries = settings.repetition.most_tries();
   if (auto done = formats.format->on_run_start(state.total, prepared.shuffle_seed); !done) {

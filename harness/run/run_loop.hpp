@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run/case_executor.hpp"
@@ -51,9 +52,10 @@ struct RunOptions {
   /// How long a case runs in a parallel run before it is reported as
   /// long-running.
   std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
-  /// Arguments a front end reads itself (its own flags), which the
-  /// harness's command line leaves out; a worker gets them as they stand.
-  std::function<bool(std::string_view)> own_argument;
+  /// The command line a worker started afresh is given (the program
+  /// first), where the one the harness reads is not the whole of it: a
+  /// front end's program, whose own arguments its `main` needs again.
+  std::optional<std::vector<std::string>> worker_arguments;
   /// A front end's own command line and variables, completing the settings
   /// the harness read, with the environment it read them from; an error
   /// text ends the program as a bad option does.
@@ -66,6 +68,10 @@ struct RunOptions {
   /// A report file a front end asks for, written beside the console report
   /// in this format (JUnit or JSON); it takes the place of XML_OUTPUT_FILE.
   std::optional<ReportFileRequest> report_file;
+  /// Cases a front end's own filter left out of the table (GoogleTest's
+  /// --gtest_filter), counted as filtered out beside those the harness's
+  /// filters leave out.
+  std::size_t filtered_out_before = 0;
   /// Told of each case's result as the report gives it (a retried case's
   /// last try), in the process that reports: for a front end whose own
   /// framework answers questions about the run once it is over.

@@ -133,11 +133,6 @@ struct Parser {
   /// A bad environment value met on the way; parsing stops at it.
   std::optional<HarnessAbort> abort;
 
-  /// The flag variable's value, or the error of a value that is not text.
-  std::expected<bool, std::string> flag(Variable variable) const {
-    return environment.flag(variable);
-  }
-
   std::optional<std::string> read_unstable_part(bool unstable) {
     if (auto error = check_unstable_flags(read, unstable)) return error;
     settings.force_run_in_process = read.given("force-run-in-process");
@@ -148,8 +143,7 @@ struct Parser {
     if (report_time || ensure_time) {
       auto thresholds = read_time_thresholds(ensure_time, environment);
       if (!thresholds) {
-        if (thresholds.error().not_text) return thresholds.error().message;
-        abort = HarnessAbort{thresholds.error().message};
+        abort = HarnessAbort{thresholds.error()};
         return std::nullopt;
       }
       settings.time_thresholds = *thresholds;
@@ -159,9 +153,7 @@ struct Parser {
     if (read.given("shuffle")) {
       settings.shuffle = true;
     } else if (unstable) {
-      auto shuffle = flag(Variable::shuffle);
-      if (!shuffle) return shuffle.error();
-      settings.shuffle = *shuffle;
+      settings.shuffle = environment.present_flag(Variable::shuffle);
     }
     if (auto seed = read.value("shuffle-seed")) {
       if (!unstable) return gated("option", "shuffle-seed");
@@ -172,12 +164,10 @@ struct Parser {
       }
       settings.shuffle_seed = *number;
     } else if (unstable) {
-      auto value = environment.text(Variable::shuffle_seed);
-      if (!value) return value.error();
-      if (*value) {
-        auto seed = parse_number(**value);
+      if (auto value = environment.present_text(Variable::shuffle_seed)) {
+        auto seed = parse_number(*value);
         if (!seed) {
-          abort = bad_value_abort(Variable::shuffle_seed, **value);
+          abort = bad_value_abort(Variable::shuffle_seed, *value);
           return std::nullopt;
         }
         settings.shuffle_seed = *seed;
@@ -206,9 +196,7 @@ struct Parser {
     if (read.given("no-capture") || read.given("nocapture")) {
       settings.no_capture = true;
     } else {
-      auto no_capture = flag(Variable::no_capture);
-      if (!no_capture) return no_capture.error();
-      settings.no_capture = *no_capture;
+      settings.no_capture = environment.present_flag(Variable::no_capture);
     }
 
     if (auto threads = read.value("test-threads")) {
@@ -283,9 +271,7 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments,
 
   bool unstable = false;
   if (auto z = read->value("Z")) {
-    auto dev_build = environment.text(Variable::dev_build);
-    if (!dev_build) return CommandLineError{dev_build.error()};
-    if (!*dev_build) {
+    if (!environment.present_text(Variable::dev_build)) {
       return CommandLineError{
           "the option `Z` is only accepted on a development build (set HARNESS_DEV_BUILD)"};
     }
@@ -306,12 +292,10 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments,
 std::expected<std::size_t, WorkerCountError> resolve_worker_count(
     const Settings& settings, const HarnessEnvironment& environment) {
   if (settings.test_threads) return static_cast<std::size_t>(*settings.test_threads);
-  auto value = environment.text(Variable::test_threads);
-  if (!value) return std::unexpected(CommandLineError{value.error()});
-  if (*value) {
-    auto count = parse_number(**value);
+  if (auto value = environment.present_text(Variable::test_threads)) {
+    auto count = parse_number(*value);
     if (!count || *count == 0) {
-      return std::unexpected(bad_value_abort(Variable::test_threads, **value));
+      return std::unexpected(bad_value_abort(Variable::test_threads, *value));
     }
     return static_cast<std::size_t>(*count);
   }

@@ -44,7 +44,7 @@ std::expected<ThresholdPair, std::string> parse_threshold_pair(std::string_view 
   return ThresholdPair{Duration::from_millis(millis[0]), Duration::from_millis(millis[1])};
 }
 
-std::expected<TimeThresholds, ThresholdError> read_time_thresholds(
+std::expected<TimeThresholds, std::string> read_time_thresholds(
     bool fail_on_critical, const HarnessEnvironment& environment) {
   TimeThresholds thresholds;
   thresholds.fail_on_critical = fail_on_critical;
@@ -56,11 +56,10 @@ std::expected<TimeThresholds, ThresholdError> read_time_thresholds(
        {Override{Variable::time_unit, &thresholds.unit_threshold},
         Override{Variable::time_integration, &thresholds.integration_threshold},
         Override{Variable::time_doc, &thresholds.doc_threshold}}) {
-    auto value = environment.text(variable);
-    if (!value) return std::unexpected(ThresholdError{value.error(), true});
-    if (!*value) continue;
-    auto parsed = parse_threshold_pair(variable_name(variable), **value);
-    if (!parsed) return std::unexpected(ThresholdError{parsed.error()});
+    auto value = environment.present_text(variable);
+    if (!value) continue;
+    auto parsed = parse_threshold_pair(variable_name(variable), *value);
+    if (!parsed) return std::unexpected(parsed.error());
     *pair = *parsed;
   }
   return thresholds;

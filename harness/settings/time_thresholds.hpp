@@ -28,16 +28,9 @@ struct TimeThresholds {
   bool is_critical(CaseKind kind, Duration time) const { return time >= pair_for(kind).critical; }
 };
 
-/// The first bad threshold variable: a value that is not text is said as an
-/// error, one that is not a pair of durations aborts the harness.
-struct ThresholdError {
-  std::string message;
-  bool not_text = false;
-};
-
 /// Builds the record from the three variables (unit, integration, doc), or
-/// gives the first bad one.
-std::expected<TimeThresholds, ThresholdError> read_time_thresholds(
+/// gives the message of the first bad one, which aborts the harness.
+std::expected<TimeThresholds, std::string> read_time_thresholds(
     bool fail_on_critical, const HarnessEnvironment& environment);
 
 /// Reads one "WARN,CRITICAL" millisecond pair as the variable `name` holds it.

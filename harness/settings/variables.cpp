@@ -40,6 +40,7 @@ std::optional<std::string> HarnessEnvironment::bytes(Variable variable) const {
 
 std::expected<std::optional<std::string>, std::string> HarnessEnvironment::text(
     Variable variable) const {
+  if (variable_form(variable).rule == ValueRule::present_is_set) return present_text(variable);
   const std::optional<std::string>& value = values_[static_cast<std::size_t>(variable)];
   if (!value || value->empty()) return std::nullopt;
   if (!is_valid_utf8(*value)) {
@@ -47,6 +48,17 @@ std::expected<std::optional<std::string>, std::string> HarnessEnvironment::text(
                            std::string(variable_form(variable).form));
   }
   return *value;
+}
+
+std::optional<std::string> HarnessEnvironment::present_text(Variable variable) const {
+  const std::optional<std::string>& value = values_[static_cast<std::size_t>(variable)];
+  if (!value || !is_valid_utf8(*value)) return std::nullopt;
+  return value;
+}
+
+bool HarnessEnvironment::present_flag(Variable variable) const {
+  auto value = present_text(variable);
+  return value && *value != "0";
 }
 
 std::expected<bool, std::string> HarnessEnvironment::flag(Variable variable) const {

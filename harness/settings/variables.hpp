@@ -48,52 +48,88 @@ enum class Variable : std::size_t {
   shared_suites,
 };
 
-/// A variable's name and the form of its value, as an error says it.
+/// How a variable's bytes become its text.
+enum class ValueRule {
+  /// Unset and empty are unset; bytes that are not UTF-8 are an error that
+  /// names the variable and its form.
+  strict,
+  /// The command line's own variables, as their callers have always set
+  /// them: present is set, the empty value included; bytes that are not
+  /// UTF-8 count as unset.
+  present_is_set,
+};
+
+/// A variable's name, the form of its value as an error says it, and the
+/// rule its value is read by.
 struct VariableForm {
   Variable variable;
   std::string_view name;
   std::string_view form;
+  ValueRule rule;
 };
 
-/// The one table of the harness's variables, in the order of the enum.
+/// The one table of the harness's variables, in the order of the enum. The
+/// command line's own variables come first and keep the rule they have
+/// always had; every later one is read strictly.
 inline constexpr std::array kVariables = {
-    VariableForm{Variable::dev_build, "HARNESS_DEV_BUILD", "any value"},
-    VariableForm{Variable::no_capture, "HARNESS_NOCAPTURE", "`0`, or any other value for on"},
-    VariableForm{Variable::shuffle, "HARNESS_SHUFFLE", "`0`, or any other value for on"},
-    VariableForm{Variable::shuffle_seed, "HARNESS_SHUFFLE_SEED", "a number"},
-    VariableForm{Variable::test_threads, "HARNESS_TEST_THREADS", "a positive integer"},
-    VariableForm{Variable::time_unit, "HARNESS_TIME_UNIT", "`WARN,CRITICAL` in milliseconds"},
+    VariableForm{Variable::dev_build, "HARNESS_DEV_BUILD", "any value", ValueRule::present_is_set},
+    VariableForm{Variable::no_capture, "HARNESS_NOCAPTURE", "`0`, or any other value for on",
+                 ValueRule::present_is_set},
+    VariableForm{Variable::shuffle, "HARNESS_SHUFFLE", "`0`, or any other value for on",
+                 ValueRule::present_is_set},
+    VariableForm{Variable::shuffle_seed, "HARNESS_SHUFFLE_SEED", "a number",
+                 ValueRule::present_is_set},
+    VariableForm{Variable::test_threads, "HARNESS_TEST_THREADS", "a positive integer",
+                 ValueRule::present_is_set},
+    VariableForm{Variable::time_unit, "HARNESS_TIME_UNIT", "`WARN,CRITICAL` in milliseconds",
+                 ValueRule::present_is_set},
     VariableForm{Variable::time_integration, "HARNESS_TIME_INTEGRATION",
-                 "`WARN,CRITICAL` in milliseconds"},
-    VariableForm{Variable::time_doc, "HARNESS_TIME_DOC", "`WARN,CRITICAL` in milliseconds"},
+                 "`WARN,CRITICAL` in milliseconds", ValueRule::present_is_set},
+    VariableForm{Variable::time_doc, "HARNESS_TIME_DOC", "`WARN,CRITICAL` in milliseconds",
+                 ValueRule::present_is_set},
     VariableForm{Variable::partition, "HARNESS_PARTITION",
-                 "`hash:K/N` or `slice:K/N` with 1 <= K <= N"},
-    VariableForm{Variable::bazel_total_shards, "TEST_TOTAL_SHARDS", "a number of shards above 0"},
-    VariableForm{Variable::bazel_shard_index, "TEST_SHARD_INDEX", "a shard index from 0"},
-    VariableForm{Variable::gtest_total_shards, "GTEST_TOTAL_SHARDS", "a number of shards above 0"},
-    VariableForm{Variable::gtest_shard_index, "GTEST_SHARD_INDEX", "a shard index from 0"},
-    VariableForm{Variable::bazel_test_only, "TESTBRIDGE_TEST_ONLY", "a name filter"},
+                 "`hash:K/N` or `slice:K/N` with 1 <= K <= N", ValueRule::strict},
+    VariableForm{Variable::bazel_total_shards, "TEST_TOTAL_SHARDS", "a number of shards above 0",
+                 ValueRule::strict},
+    VariableForm{Variable::bazel_shard_index, "TEST_SHARD_INDEX", "a shard index from 0",
+                 ValueRule::strict},
+    VariableForm{Variable::gtest_total_shards, "GTEST_TOTAL_SHARDS", "a number of shards above 0",
+                 ValueRule::strict},
+    VariableForm{Variable::gtest_shard_index, "GTEST_SHARD_INDEX", "a shard index from 0",
+                 ValueRule::strict},
+    VariableForm{Variable::bazel_test_only, "TESTBRIDGE_TEST_ONLY", "a name filter",
+                 ValueRule::strict},
     VariableForm{Variable::retries, "HARNESS_RETRIES",
-                 "a number of tries after the first, up to 1000000"},
-    VariableForm{Variable::flaky_result, "HARNESS_FLAKY_RESULT", "`pass` or `fail`"},
-    VariableForm{Variable::repeat, "HARNESS_REPEAT", "a number of runs from 1 to 1000000"},
+                 "a number of tries after the first, up to 1000000", ValueRule::strict},
+    VariableForm{Variable::flaky_result, "HARNESS_FLAKY_RESULT", "`pass` or `fail`",
+                 ValueRule::strict},
+    VariableForm{Variable::repeat, "HARNESS_REPEAT", "a number of runs from 1 to 1000000",
+                 ValueRule::strict},
     VariableForm{Variable::case_timeout, "HARNESS_CASE_TIMEOUT",
-                 "a number of seconds such as 2 or 0.5 (0: no deadline)"},
-    VariableForm{Variable::stack_size, "HARNESS_STACK_SIZE", "a number of bytes"},
-    VariableForm{Variable::backtrace, "HARNESS_BACKTRACE", "`0`, or any other value for on"},
-    VariableForm{Variable::isolate, "HARNESS_ISOLATE", "`0`, or any other value for on"},
-    VariableForm{Variable::discovery, "HARNESS_DISCOVERY", "any value"},
-    VariableForm{Variable::worker, "HARNESS_WORKER", "what a supervising harness sets"},
-    VariableForm{Variable::bazel_shard_status_file, "TEST_SHARD_STATUS_FILE", "a file path"},
-    VariableForm{Variable::gtest_shard_status_file, "GTEST_SHARD_STATUS_FILE", "a file path"},
-    VariableForm{Variable::xml_output_file, "XML_OUTPUT_FILE", "a file path"},
-    VariableForm{Variable::premature_exit_file, "TEST_PREMATURE_EXIT_FILE", "a file path"},
+                 "a number of seconds such as 2 or 0.5 (0: no deadline)", ValueRule::strict},
+    VariableForm{Variable::stack_size, "HARNESS_STACK_SIZE", "a number of bytes",
+                 ValueRule::strict},
+    VariableForm{Variable::backtrace, "HARNESS_BACKTRACE", "`0`, or any other value for on",
+                 ValueRule::strict},
+    VariableForm{Variable::isolate, "HARNESS_ISOLATE", "`0`, or any other value for on",
+                 ValueRule::strict},
+    VariableForm{Variable::discovery, "HARNESS_DISCOVERY", "any value", ValueRule::strict},
+    VariableForm{Variable::worker, "HARNESS_WORKER", "what a supervising harness sets",
+                 ValueRule::strict},
+    VariableForm{Variable::bazel_shard_status_file, "TEST_SHARD_STATUS_FILE", "a file path",
+                 ValueRule::strict},
+    VariableForm{Variable::gtest_shard_status_file, "GTEST_SHARD_STATUS_FILE", "a file path",
+                 ValueRule::strict},
+    VariableForm{Variable::xml_output_file, "XML_OUTPUT_FILE", "a file path", ValueRule::strict},
+    VariableForm{Variable::premature_exit_file, "TEST_PREMATURE_EXIT_FILE", "a file path",
+                 ValueRule::strict},
     VariableForm{Variable::worker_processes, "HARNESS_WORKER_PROCESSES",
-                 "a number of processes above 0"},
+                 "a number of processes above 0", ValueRule::strict},
     VariableForm{Variable::shared_process, "HARNESS_SHARED_PROCESS",
-                 "`0`, or any other value for on"},
+                 "`0`, or any other value for on", ValueRule::strict},
     VariableForm{Variable::shared_suites, "HARNESS_SHARED_SUITES",
-                 "test suite names as --gtest_filter takes them, such as `Parser*:Math`"},
+                 "test suite names as --gtest_filter takes them, such as `Parser*:Math`",
+                 ValueRule::strict},
 };
 
 constexpr const VariableForm& variable_form(Variable variable) {
@@ -103,10 +139,9 @@ constexpr const VariableForm& variable_form(Variable variable) {
 constexpr std::string_view variable_name(Variable variable) { return variable_form(variable).name; }
 
 /// The harness's variables as the process found them, read once, through
-/// the platform's reader, before the settings are built. One rule holds for
-/// every variable: unset and empty mean unset (Windows cannot hold an empty
-/// value), and a value that is not UTF-8 text is an error that names the
-/// variable and its form; what a value means is each reader's.
+/// the platform's reader, before the settings are built. Each variable's
+/// text follows its row's rule (Windows cannot hold an empty value, so
+/// there both rules read alike); what a value means is each reader's.
 class HarnessEnvironment {
  public:
   /// Reads every variable of the table.
@@ -117,10 +152,16 @@ class HarnessEnvironment {
   /// The variable's bytes as they are, for a value the harness set itself
   /// (the worker's mark, which holds a path); nothing when unset or empty.
   std::optional<std::string> bytes(Variable variable) const;
-  /// The variable's text; nothing when it is unset or empty; the error's
-  /// message when it is not UTF-8.
+  /// The variable's text by its rule: strictly, nothing when it is unset
+  /// or empty and the error's message when it is not UTF-8; present is
+  /// set, the empty text included, and nothing when unset or not UTF-8.
   std::expected<std::optional<std::string>, std::string> text(Variable variable) const;
-  /// Whether the variable is set to anything but `0`.
+  /// The text of a variable read by `present_is_set`, which is never an
+  /// error: nothing when it is unset or not UTF-8.
+  std::optional<std::string> present_text(Variable variable) const;
+  /// Whether such a variable is present with any text but `0`.
+  bool present_flag(Variable variable) const;
+  /// Whether the variable's text is anything but `0`.
   std::expected<bool, std::string> flag(Variable variable) const;
   /// The variable as a number in the harness's number syntax, from `least`
   /// to `most`; outside that, the error's message names its form.

@@ -14,10 +14,10 @@ std::string shown(const std::expected<std::optional<std::uint64_t>, std::string>
   return *read ? std::to_string(**read) : "<unset>";
 }
 
-// One rule for every variable: unset and empty are unset, bytes that are not
-// UTF-8 are an error naming the variable and its form, and a number is read
-// as every number of the harness is.
-TEST(HarnessEnvironment, ReadsEveryVariableByOneRule) {
+// The strict rule of Bridle's own variables: unset and empty are unset,
+// bytes that are not UTF-8 are an error naming the variable and its form,
+// and a number is read as every number of the harness is.
+TEST(HarnessEnvironment, ReadsBridlesOwnVariablesStrictly) {
   struct Row {
     std::optional<std::string> value;
     std::string number;
@@ -45,6 +45,36 @@ TEST(HarnessEnvironment, ReadsEveryVariableByOneRule) {
     EXPECT_EQ(shown(environment.number(Variable::stack_size)), row.number);
     auto flag = environment.flag(Variable::stack_size);
     EXPECT_EQ(flag ? (*flag ? "on" : "off") : "error: " + flag.error(), row.flag);
+  }
+}
+
+// The command line's own variables: present is set, the empty value
+// included, and bytes that are not UTF-8 are as if unset, never an error.
+TEST(HarnessEnvironment, TheCommandLinesVariablesArePresentWhenSet) {
+  struct Row {
+    std::optional<std::string> value;
+    std::string text;
+    bool flag;
+  };
+  const Row rows[] = {
+      {std::nullopt, "<unset>", false},
+      {"", "``", true},
+      {"0", "`0`", false},
+      {"00", "`00`", true},
+      {"\xFF", "<unset>", false},
+      {"\xC3\xA9", "`\xC3\xA9`", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value.value_or("<unset>"));
+    HarnessEnvironment environment;
+    if (row.value) environment = HarnessEnvironment({{Variable::no_capture, *row.value}});
+    auto present = environment.present_text(Variable::no_capture);
+    EXPECT_EQ(present ? "`" + *present + "`" : "<unset>", row.text);
+    EXPECT_EQ(environment.present_flag(Variable::no_capture), row.flag);
+    // The general reader says the same of such a variable.
+    auto text = environment.text(Variable::no_capture);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, present);
   }
 }
 

@@ -26,6 +26,18 @@ void CommandInbox::read_here() {
   if (!ended_) read_once();
 }
 
+void CommandInbox::refuse_more() {
+  std::scoped_lock lock(lock_);
+  refusing_ = true;
+  dropped_ = dropped_ || !waiting_.empty();
+  waiting_.clear();
+}
+
+bool CommandInbox::dropped_any() {
+  std::scoped_lock lock(lock_);
+  return dropped_;
+}
+
 bool CommandInbox::nothing_waits() {
   std::scoped_lock lock(lock_);
   return waiting_.empty();
@@ -61,7 +73,11 @@ bool CommandInbox::read_once() {
   std::erase_if(commands, [](const auto& command) { return command.tell_output; });
   {
     std::scoped_lock lock(lock_);
-    waiting_.insert(waiting_.end(), commands.begin(), commands.end());
+    if (refusing_) {
+      dropped_ = dropped_ || !commands.empty();
+    } else {
+      waiting_.insert(waiting_.end(), commands.begin(), commands.end());
+    }
     if (!commands.empty()) asked_ = false;
   }
   if (wake_) wake_->push(CompletedCase{});

@@ -49,6 +49,13 @@ class CommandInbox {
     return ended_ && waiting_.empty();
   }
 
+  /// Drops every case waiting to start and every one sent from now on: the
+  /// worker starts no more (a --fail-fast run is ending). Once the
+  /// supervisor sends no more, `take_startable` says so.
+  void refuse_more();
+  /// Whether `refuse_more` dropped a case the supervisor had sent.
+  bool dropped_any();
+
   /// Whether no case waits to start.
   bool nothing_waits();
 
@@ -75,6 +82,8 @@ class CommandInbox {
   std::deque<worker_protocol::RunCommand> waiting_;
   bool ended_ = false;
   bool asked_ = false;
+  bool refusing_ = false;
+  bool dropped_ = false;
 };
 
 }  // namespace bridle

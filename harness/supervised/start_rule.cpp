@@ -18,4 +18,8 @@ std::size_t cases_to_start(std::span<const WaitingCase> waiting, std::size_t run
   return starting;
 }
 
+bool starts_nothing_after(bool failed, bool fail_fast, bool may_retry) {
+  return failed && fail_fast && !may_retry;
+}
+
 }  // namespace bridle

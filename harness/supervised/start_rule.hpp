@@ -32,4 +32,10 @@ StartStep next_start(WaitingCase next, std::size_t busy);
 /// runs, with nothing started after it until it is back.
 std::size_t cases_to_start(std::span<const WaitingCase> waiting, std::size_t running);
 
+/// Whether a worker starts nothing more once a case of its has ended as
+/// `failed` says: with --fail-fast the supervisor ends the run on a failure
+/// and this worker soon after, and no case is to start in between. A
+/// failure with tries left (`may_retry`) ends nothing.
+bool starts_nothing_after(bool failed, bool fail_fast, bool may_retry);
+
 }  // namespace bridle

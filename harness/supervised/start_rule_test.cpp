@@ -40,5 +40,19 @@ TEST(StartRule, CasesBesideOthersFillTheThreadsAndCasesAloneWaitForAnEmptyProces
   }
 }
 
+TEST(StartRule, OnlyAFailureThatEndsAFailFastRunStopsTheStarts) {
+  struct Row {
+    bool failed, fail_fast, may_retry, starts_nothing;
+  };
+  const Row rows[] = {
+      {true, true, false, true}, {true, false, false, false},  {false, true, false, false},
+      {true, true, true, false}, {false, false, false, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(starts_nothing_after(row.failed, row.fail_fast, row.may_retry), row.starts_nothing)
+        << row.failed << row.fail_fast << row.may_retry;
+  }
+}
+
 }  // namespace
 }  // namespace bridle

@@ -6,7 +6,6 @@
 #include "bridle/harness/supervised/worker_link.hpp"
 #include "bridle/harness/supervised/worker_pool.hpp"
 #include "bridle/platform/fatal_events.hpp"
-#include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"
 
 namespace bridle {
@@ -124,10 +123,13 @@ class SupervisedExecutor final : public CaseExecutor {
     on_worker_end(WorkerEndCause::by_itself, Clock::now());
   }
 
-  void abandon() override {
-    link_.abandon();
-    platform::end_work_in_flight();
-  }
+  // What this process holds for its workers (their directories, journals,
+  // spares) the link ends as it reaps them; the work in flight is theirs,
+  // which each ends as asked. Ending this process's own here would wait for
+  // the directories of the pool's other workers, not yet reaped.
+  void abandon() override { link_.abandon(); }
+
+  void begin_abandoning() override { link_.ask_to_abandon(); }
 
   // Relayed output goes through the report output, in its turn.
   bool cases_write_standard_output() const override { return false; }

@@ -16,9 +16,11 @@
 #include "bridle/harness/execution/case_runner.hpp"
 #include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/supervised/command_inbox.hpp"
+#include "bridle/harness/supervised/start_rule.hpp"
 #include "bridle/harness/supervised/worker_journal.hpp"
 #include "bridle/harness/supervised/worker_protocol.hpp"
 #include "bridle/platform/coarse_clock.hpp"
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/environment.hpp"
 #include "bridle/platform/mapped_words.hpp"
 #include "bridle/platform/terminal.hpp"
@@ -39,6 +41,9 @@ constexpr auto kBatchDelay = std::chrono::milliseconds(2);
 
 [[noreturn]] void end_worker(int status) {
   std::fflush(nullptr);
+  // What the exit handlers would do that outlives the process: a coverage
+  // run's counters.
+  platform::write_coverage_counters();
   // Cases abandoned by the supervisor may still run; the exit handlers
   // would pull their world away under them.
   std::_Exit(status);
@@ -262,6 +267,7 @@ class CaseLoop {
       bool ran_here = false;
       for (std::size_t sequence : to_start) ran_here = start(sequence) || ran_here;
       if (no_more && running_.empty()) break;
+      if (running_.empty() && inbox_.dropped_any()) wait_to_be_ended();
       // A case run on this thread is back already: the next may start.
       if (!ran_here) {
         if (reads_commands_itself(*settings_)) {
@@ -309,6 +315,7 @@ class CaseLoop {
       CompletedCase completed = run_case_here(*settings_, descriptor);
       board_.ended(sequence, now);
       reports_.completed(sequence, completed);
+      after(completed);
       return true;
     }
     RunningCase& entry = running_[descriptor.name];
@@ -343,6 +350,26 @@ class CaseLoop {
     finish_case(thread, completed);
     board_.ended(sequence, started_at);
     reports_.completed(sequence, completed);
+    after(completed);
+  }
+
+  /// Cases were dropped after a failure that ends the run, and the
+  /// supervisor, which still counts them as handed over, ends this worker
+  /// as it ends the run. Ending of itself first, the worker would look
+  /// like one that died with cases in hand.
+  [[noreturn]] void wait_to_be_ended() {
+    reports_.send();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+
+  /// A failure that ends a --fail-fast run is the last case to start here;
+  /// the supervisor hears of it at once and ends this worker.
+  void after(const CompletedCase& completed) {
+    if (starts_nothing_after(completed.result.is_failure(), settings_->fail_fast,
+                             settings_->repetition.retries > 0)) {
+      inbox_.refuse_more();
+      reports_.send();
+    }
   }
 
   const std::optional<PreparedRun> own_selection_;

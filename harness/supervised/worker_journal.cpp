@@ -13,6 +13,7 @@
 #include "bridle/harness/execution/case_on_thread.hpp"
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/platform/append_file.hpp"
+#include "bridle/platform/coverage.hpp"
 #include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/in_flight.hpp"
 #include "bridle/platform/process.hpp"
@@ -106,8 +107,11 @@ void on_fatal_signal(int signal) {
 void on_exit(std::optional<int> status) {
   tell("X", status.value_or(-1), output_so_far());
   if (status) {
-    // The rest of an exit would destroy what cases still running use.
+    // The rest of an exit would destroy what cases still running use; what
+    // it would write that outlives the process is written here. A
+    // quick_exit writes no coverage counters, nor does this.
     std::fflush(nullptr);
+    platform::write_coverage_counters();
     std::_Exit(*status);
   }
 }

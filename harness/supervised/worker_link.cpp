@@ -213,6 +213,10 @@ void WorkerLink::end_idle() {
 // Asked to end, the worker ends its work in flight itself, as a process
 // interrupted would: a child or a directory it is just making is then not
 // missed, as it could be by a kill.
+void WorkerLink::ask_to_abandon() {
+  if (worker_) worker_->process.ask_to_end();
+}
+
 void WorkerLink::abandon() {
   if (worker_) {
     worker_->process.end_gracefully(kGraceToEnd);

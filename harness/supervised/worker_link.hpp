@@ -110,6 +110,9 @@ class WorkerLink {
   /// Tells the worker (as `finish_sending` does) and the spare, which have
   /// nothing in flight, that no more comes, without waiting for them to end.
   void let_end();
+  /// Asks the worker to end its work in flight, as an interrupt would,
+  /// without waiting for it: `abandon` follows.
+  void ask_to_abandon();
   /// Ends the worker with its work in flight, as an interrupt would, and
   /// the spare.
   void abandon();

@@ -110,8 +110,15 @@ class WorkerPool final : public CaseExecutor {
     for (Slot& slot : slots_) slot.executor->use_fresh_process();
   }
 
+  // Every worker is told first, so that the run ends once the slowest has
+  // ended rather than after them all, one by one.
   void abandon() override {
+    begin_abandoning();
     for (Slot& slot : slots_) slot.executor->abandon();
+  }
+
+  void begin_abandoning() override {
+    for (Slot& slot : slots_) slot.executor->begin_abandoning();
   }
 
   bool cases_write_standard_output() const override { return false; }

@@ -1,10 +1,13 @@
 // What a GoogleTest suite adopted by Bridle calls in place of GoogleTest's
 // runner: the adoption's gtest/gtest.h and gmock/gmock.h turn
-// InitGoogleTest, InitGoogleMock and RUN_ALL_TESTS into these.
+// InitGoogleTest, InitGoogleMock and RUN_ALL_TESTS into these. A suite
+// compiles this under its own standard, C++11 and later, as GoogleTest's own
+// headers: nothing here asks for more.
 #ifndef BRIDLE_ADOPTION_H
 #define BRIDLE_ADOPTION_H
 
-namespace bridle::adoption {
+namespace bridle {
+namespace adoption {
 
 /// Reads GoogleTest's flags (and gMock's, `with_mock`) as InitGoogleTest
 /// does, takes them out of `argv`, and keeps the whole command line for
@@ -26,7 +29,8 @@ bool allow_shared_process();
 /// such a pattern, in quotes, calls.
 bool allow_shared_suites(const char* pattern);
 
-}  // namespace bridle::adoption
+}  // namespace adoption
+}  // namespace bridle
 
 // What `testing::InitGoogleTest` and `testing::InitGoogleMock` name in an
 // adopted suite; inline, so that the library itself defines nothing in
@@ -44,17 +48,26 @@ inline void BridleInitGoogleMock() { ::bridle::adoption::initialise(nullptr, nul
 
 }  // namespace testing
 
+// Each source that includes this tells the run the build's choice as the
+// program starts; the calls only record it, so that many say what one does.
 #ifdef BRIDLE_GTEST_SHARED_PROCESS
-namespace bridle::adoption {
-// Once in the program, whichever source includes this first.
-inline const bool shared_process_allowed = allow_shared_process();
-}  // namespace bridle::adoption
+namespace bridle {
+namespace adoption {
+namespace {
+const bool shared_process_allowed = allow_shared_process();
+}  // namespace
+}  // namespace adoption
+}  // namespace bridle
 #endif
 
 #ifdef BRIDLE_GTEST_SHARED_SUITES
-namespace bridle::adoption {
-inline const bool shared_suites_allowed = allow_shared_suites(BRIDLE_GTEST_SHARED_SUITES);
-}  // namespace bridle::adoption
+namespace bridle {
+namespace adoption {
+namespace {
+const bool shared_suites_allowed = allow_shared_suites(BRIDLE_GTEST_SHARED_SUITES);
+}  // namespace
+}  // namespace adoption
+}  // namespace bridle
 #endif
 
 #endif
