@@ -73,22 +73,27 @@ struct ProcessRole {
 /// Sets the process up before any case or thread can run: a harness program
 /// that a case starts is not a worker, and every thread leaves the signals
 /// to the ones set here. An error text names a bad variable.
-std::expected<ProcessRole, std::string> set_up_process(const HarnessEnvironment& environment) {
+/// A front end that runs its cases itself (`runs_own_cases`) has neither
+/// workers nor a supervisor; like a supervisor, it takes every signal that
+/// would end it, to end the processes its cases run in.
+std::expected<ProcessRole, std::string> set_up_process(const HarnessEnvironment& environment,
+                                                       bool runs_own_cases) {
   auto backtraces = environment.flag(Variable::backtrace);
   if (!backtraces) return std::unexpected(backtraces.error());
   enable_backtraces(*backtraces);
   auto isolate = environment.text(Variable::isolate);
   if (!isolate) return std::unexpected(isolate.error());
   ProcessRole role;
-  role.worker = take_worker_role(environment);
-  role.supervising = !role.worker && supervision_wanted(*isolate && **isolate == "0");
+  if (!runs_own_cases) role.worker = take_worker_role(environment);
+  role.supervising =
+      !role.worker && !runs_own_cases && supervision_wanted(*isolate && **isolate == "0");
   // Asked before the harness starts a thread of its own.
   role.fork_workers = role.supervising && platform::WorkerProcess::can_fork_workers();
   // A worker leaves the signals its cases may use to them; a supervisor runs
   // no case code and takes every signal that would end it.
   platform::end_process_on_interrupt(role.supervising ? end_all_work : platform::end_work_in_flight,
                                      role.worker ? platform::InterruptSignals::basic
-                                     : role.supervising
+                                     : role.supervising || runs_own_cases
                                          ? platform::InterruptSignals::every_ending_signal
                                          : platform::InterruptSignals::hangup_and_quit);
   set_thread_name("main");
@@ -147,23 +152,25 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
     const auto& abort = std::get<HarnessAbort>(workers.error());
     harness_abort(abort.message, abort.where);
   }
-  ExecutorMaker supervised;
+  ExecutorMaker make_executor;
   const std::span<const std::string> worker_line =
       options.worker_arguments ? std::span<const std::string>(*options.worker_arguments)
                                : arguments;
-  // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
-  if (supervising && !settings.force_run_in_process) {
+  if (options.executor) {
+    make_executor = options.executor;
+    // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
+  } else if (supervising && !settings.force_run_in_process) {
     auto journal = first_worker_journal();
     if (!journal) return report_error(journal.error());
-    supervised = [&, first = std::make_shared<platform::TempFile>(std::move(*journal))](
-                     ReportOutput& output, const PreparedRun& selected) {
+    make_executor = [&, first = std::make_shared<platform::TempFile>(std::move(*journal))](
+                        ReportOutput& output, const PreparedRun& selected) {
       return make_supervised_executor(settings, *workers, worker_line, output, first, selected);
     };
   } else {
     guard_in_process_run();
   }
   auto ran =
-      run_cases_console(settings, table, *workers, options, supervised, std::move(*report_file));
+      run_cases_console(settings, table, *workers, options, make_executor, std::move(*report_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }
@@ -176,7 +183,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   // because that was closed when the process started.
   platform::reserve_standard_streams();
   const HarnessEnvironment environment = HarnessEnvironment::read();
-  auto role = set_up_process(environment);
+  auto role = set_up_process(environment, static_cast<bool>(options.executor));
   if (!role) return report_error(role.error());
 
   ParseOutcome outcome = parse_command_line(arguments, environment);

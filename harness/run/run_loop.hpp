@@ -47,6 +47,11 @@ struct ReportFile {
   std::optional<FileDocument> document;
 };
 
+/// Makes the executor the run's cases go to, given the report output that
+/// relayed case output goes to and the run's selection.
+using ExecutorMaker =
+    std::function<std::unique_ptr<CaseExecutor>(ReportOutput& output, const PreparedRun& selected)>;
+
 /// Knobs of the run loop that the command line does not set.
 struct RunOptions {
   /// How long a case runs in a parallel run before it is reported as
@@ -76,12 +81,12 @@ struct RunOptions {
   /// last try), in the process that reports: for a front end whose own
   /// framework answers questions about the run once it is over.
   std::function<void(const CompletedCase&)> on_reported;
+  /// Where a front end runs its cases itself (in processes of another
+  /// program, whose verdicts it reads): the harness then starts no worker of
+  /// its own, forks none, and ends what the platform has in flight (children,
+  /// temporary directories) on every signal that would end the run.
+  ExecutorMaker executor;
 };
-
-/// Makes the executor the run's cases go to, given the report output that
-/// relayed case output goes to and the run's selection.
-using ExecutorMaker =
-    std::function<std::unique_ptr<CaseExecutor>(ReportOutput& output, const PreparedRun& selected)>;
 
 /// Runs the selected cases of the table on `case_threads` threads and
 /// reports them in the chosen format: on threads of this process, or where
