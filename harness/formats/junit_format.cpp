@@ -18,15 +18,27 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string testcase_start(const CompletedCase& completed, bool closed) {
-  auto names = junit_names(*completed.descriptor);
+/// How the document writes a case: as its kind names it, or as the front
+/// end does.
+struct Writing {
+  bool show_output = false;
+  bool detailed = false;
+  const JunitNaming* naming = nullptr;
+};
+
+std::string testcase_start(const CompletedCase& completed, bool closed, const Writing& writing) {
+  auto names = writing.naming ? (*writing.naming)(*completed.descriptor)
+                              : junit_names(*completed.descriptor);
+  std::string position;
+  if (!names.file.empty()) position += " file=\"" + xml_attribute(names.file) + "\"";
+  if (names.line > 0) position += " line=\"" + std::to_string(names.line) + "\"";
   // A benchmark's time is that of one iteration, the median of its samples.
   std::string time = completed.measurement
                          ? seconds_number_text(Duration::from_chrono(std::chrono::nanoseconds(
                                std::llround(completed.measurement->median_ns))))
                          : seconds_number_text(completed.exec_time.value_or(Duration{}));
   return "<testcase classname=\"" + xml_attribute(names.class_name) + "\" name=\"" +
-         xml_attribute(names.test_name) + "\" time=\"" + xml_attribute(time) + "\"" +
+         xml_attribute(names.test_name) + "\" time=\"" + xml_attribute(time) + "\"" + position +
          (closed ? ">" : "");
 }
 
@@ -58,45 +70,59 @@ std::string failed_tries_elements(const CompletedCase& completed) {
 
 /// The failure element of a failed case; with `detailed`, a failure that
 /// has no message of its own gets its first line as one.
-std::string failure_element(const CompletedCase& completed, bool detailed) {
+std::string failure_element(const CompletedCase& completed, const Writing& writing) {
   const CaseResult& result = completed.result;
   std::string_view type = result.kind == ResultKind::time_limit_exceeded ? "timeout" : "assert";
   std::string message;
-  if (result.kind == ResultKind::failed_with_message) {
+  if (writing.naming) {
+    message = result.message.substr(0, result.message.find('\n'));
+  } else if (result.kind == ResultKind::failed_with_message) {
     message = result.message;
-  } else if (detailed) {
+  } else if (writing.detailed) {
     message = failure_first_line(completed.captured, result.message);
   }
   if (message.empty()) return "<failure type=\"" + std::string(type) + "\"/>";
   return "<failure message=\"" + xml_attribute(message) + "\" type=\"" + std::string(type) + "\"/>";
 }
 
-std::string testcase_entry(const CompletedCase& completed, bool show_output, bool detailed) {
+std::string testcase_entry(const CompletedCase& completed, const Writing& writing) {
+  const bool show_output = writing.show_output;
   const CaseResult& result = completed.result;
   switch (result.kind) {
     case ResultKind::ok:
     case ResultKind::measured:
       if (!completed.failed_tries.empty()) {
-        std::string entry = testcase_start(completed, true) + failed_tries_elements(completed);
+        std::string entry =
+            testcase_start(completed, true, writing) + failed_tries_elements(completed);
         if (show_output && !completed.captured.empty()) entry += system_out(completed.captured);
         return entry + "</testcase>";
       }
       if (show_output && !completed.captured.empty()) {
-        return testcase_start(completed, false) + ">" + system_out(completed.captured) +
+        return testcase_start(completed, false, writing) + ">" + system_out(completed.captured) +
                "</testcase>";
       }
-      return testcase_start(completed, false) + "/>";
+      return testcase_start(completed, false, writing) + "/>";
     case ResultKind::failed:
     case ResultKind::failed_with_message: {
-      std::string entry = testcase_start(completed, true) + failure_element(completed, detailed);
+      std::string entry =
+          testcase_start(completed, true, writing) + failure_element(completed, writing);
       entry += failed_tries_elements(completed);
       if (!completed.captured.empty()) entry += system_out(completed.captured);
       return entry + "</testcase>";
     }
     case ResultKind::time_limit_exceeded:
-      return testcase_start(completed, true) + failure_element(completed, detailed) +
+      return testcase_start(completed, true, writing) + failure_element(completed, writing) +
              failed_tries_elements(completed) + "</testcase>";
     case ResultKind::ignored:
+      // A front end's document has every case its framework lists, a
+      // skipped one as skipped; Bridle's own leaves ignored cases out.
+      if (writing.naming) {
+        const std::string reason = result.message.substr(0, result.message.find('\n'));
+        return testcase_start(completed, true, writing) +
+               (reason.empty() ? "<skipped/>"
+                               : "<skipped message=\"" + xml_attribute(reason) + "\"/>") +
+               "</testcase>";
+      }
       break;
   }
   return {};
@@ -146,8 +172,8 @@ std::string failure_first_line(std::string_view captured, std::string_view messa
   return std::string(message.substr(0, message.find('\n')));
 }
 
-JunitFormat::JunitFormat(ReportOutput& output, bool show_output, bool detailed)
-    : output_(output), show_output_(show_output), detailed_(detailed) {}
+JunitFormat::JunitFormat(ReportOutput& output, bool show_output, bool detailed, JunitNaming naming)
+    : output_(output), show_output_(show_output), detailed_(detailed), naming_(std::move(naming)) {}
 
 Status JunitFormat::on_run_start(std::size_t, std::optional<std::uint64_t>) {
   return output_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -164,7 +190,7 @@ std::expected<bool, platform::PlatformError> JunitFormat::on_run_finish(const Ru
       std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) + "\" skipped=\"" +
       std::to_string(state.ignored) + "\" >";
   for (const auto& completed : results_) {
-    document += testcase_entry(completed, show_output_, detailed_);
+    document += testcase_entry(completed, {show_output_, detailed_, naming_ ? &naming_ : nullptr});
   }
   document += "<system-out/><system-err/></testsuite></testsuites>\n";
   results_.clear();

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "bridle/harness/formats/report_format.hpp"
 
 namespace bridle {
+
+struct JunitNames;
+/// How a front end names its cases in the document, in place of the names
+/// their kinds give: the framework's own class and test names and where the
+/// case is defined.
+using JunitNaming = std::function<JunitNames(const CaseDescriptor&)>;
 
 /// A JUnit XML document: the declaration when the run starts, everything else
 /// at its end, since the suite's attributes need the final counts.
@@ -14,7 +21,10 @@ class JunitFormat final : public ReportFormat {
   /// `detailed`: a failure also carries its first line as its message, as
   /// CI dashboards show it (a document written beside the console report;
   /// the JUnit console report keeps its own bytes).
-  JunitFormat(ReportOutput& output, bool show_output, bool detailed = false);
+  /// `naming`: each case as the front end names it; a failure's message is
+  /// then the first line of what the case's framework said of it.
+  JunitFormat(ReportOutput& output, bool show_output, bool detailed = false,
+              JunitNaming naming = nullptr);
 
   // A listing never uses this format.
   Status on_run_start(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
@@ -25,6 +35,7 @@ class JunitFormat final : public ReportFormat {
   ReportOutput& output_;
   bool show_output_;
   bool detailed_;
+  JunitNaming naming_;
   std::vector<CompletedCase> results_;
 };
 
@@ -32,6 +43,9 @@ class JunitFormat final : public ReportFormat {
 struct JunitNames {
   std::string class_name;
   std::string test_name;
+  /// Where the case is defined, written when given (a front end's cases).
+  std::string file = {};
+  unsigned line = 0;
 };
 JunitNames junit_names(const CaseDescriptor& descriptor);
 
