@@ -26,16 +26,50 @@ struct BatchReading {
   /// The rest of the batch that must run again in a new process; empty
   /// (count 0) when the batch is done.
   BatchRange rest;
+  /// The rest runs one case per process: the process stopped where the
+  /// reporter cannot say in which case, and running each alone tells.
+  bool one_at_a_time = false;
+  /// The position of the case that stopped the process, when one did.
+  std::optional<std::size_t> stopped;
   bool operator==(const BatchReading&) const = default;
 };
 
-/// Matches the events a batch's process gave to the batch's cases, in
-/// listing order. When the process stopped before its batch was done, the
-/// case it stopped in (the reporter's running case, or else the first case
-/// it never reported, when it reported none) fails with `ending`, what
-/// happened to the process, and the cases after it are the rest; a case
-/// the reporter skipped over while reporting later ones fails as not
-/// reported. Each reading settles at least one case, so a batch ends.
+/// Matches a batch's events to its cases as they arrive, in listing order.
+class BatchTracker {
+ public:
+  BatchTracker(std::span<const ListedCase> listing, BatchRange range);
+
+  /// What one event settled: the case it started, or the results it gave
+  /// (a case the reporter skipped over while reporting a later one fails as
+  /// not reported). An event of no case of the batch (a name the filter
+  /// also matched) is nothing.
+  struct Step {
+    std::optional<std::size_t> started;
+    std::vector<CaseResult> results;
+  };
+  Step on_event(const CaseEvent& event);
+
+  /// The case that has started and not ended, if any.
+  std::optional<std::size_t> running() const { return running_; }
+
+  /// The process has ended; `ending` says how when it stopped early. When
+  /// cases are left, the case it stopped in (the reporter's running case, or
+  /// the batch's only case) fails with `ending` and the cases after it are
+  /// the rest; where the stream cannot tell which case that was, every case
+  /// left is the rest, one per process.
+  BatchReading finish(const std::optional<std::string>& running, std::string_view ending);
+
+ private:
+  std::size_t next_runnable(std::size_t from) const;
+
+  std::span<const ListedCase> listing_;
+  BatchRange range_;
+  std::size_t next_ = 0;
+  std::optional<std::size_t> running_;
+};
+
+/// The whole of a batch's events read at once, as `BatchTracker` reads them,
+/// the results of its steps and its finish together.
 BatchReading read_batch(std::span<const ListedCase> listing, BatchRange range,
                         std::span<const CaseEvent> events,
                         const std::optional<std::string>& running, std::string_view ending);

@@ -35,7 +35,7 @@ std::string reading_text(const bridle::runner::BatchReading& reading) {
     text += std::to_string(result.position) + ":" + kVerdicts[static_cast<int>(result.verdict)] +
             (result.text.empty() ? "" : "(" + result.text + ")") + " ";
   return text + "rest [" + std::to_string(reading.rest.first) + "+" +
-         std::to_string(reading.rest.count) + "]";
+         std::to_string(reading.rest.count) + "]" + (reading.one_at_a_time ? " alone" : "");
 }
 
 const auto kListing = listing({"a", "b", "DISABLED_c", "d", "e"});
@@ -54,20 +54,27 @@ TEST(BatchReading, SettlesEveryCaseOfAFinishedBatch) {
 TEST(BatchReading, FailsTheCaseThatStoppedItsProcess) {
   const std::vector<CaseEvent> events = {started("a"), ended("a"), started("b")};
   EXPECT_EQ(reading_text(read_batch(kListing, {0, 5}, events, "b", "it was ended by a signal")),
-            "0:passed 1:failed(the case stopped its process: it was ended by a signal) rest [2+3]");
+            "0:passed 1:failed(the case stopped its process: it was ended by a signal) rest [3+2]");
   EXPECT_EQ(reading_text(read_batch(kListing, {3, 2}, std::vector{started("d")}, "d",
                                     "it exited with status 0")),
             "3:failed(the case stopped its process: it exited with status 0) rest [4+1]");
 }
 
-// A process that reported nothing still settles one case, so that the batch
-// cannot run again forever; one that stopped between cases runs the rest.
-TEST(BatchReading, AlwaysSettlesACase) {
+// A process that stopped where its reporter cannot say in which case
+// leaves every case it did not report to run one per process; a batch of
+// one case settles it, so that no batch runs again forever.
+TEST(BatchReading, LeavesAnUntoldStopToCasesRunAlone) {
   EXPECT_EQ(reading_text(read_batch(kListing, {0, 2}, {}, std::nullopt, "it exited with status 3")),
-            "0:failed(the process ended before this case: it exited with status 3) rest [1+1]");
+            "rest [0+2] alone");
   EXPECT_EQ(reading_text(read_batch(kListing, {0, 4}, std::vector{started("a"), ended("a")},
                                     std::nullopt, "it exited with status 0")),
-            "0:passed rest [1+3]");
+            "0:passed rest [1+3] alone");
+  EXPECT_EQ(reading_text(read_batch(kListing, {1, 2}, {}, std::nullopt, "it exited with status 3")),
+            "1:failed(the case stopped its process: it exited with status 3) rest [0+0]");
+  // A case the reporter names as running is told, whatever else the stream lacks.
+  EXPECT_EQ(reading_text(read_batch(kListing, {0, 5}, std::vector{started("a")}, "a",
+                                    "it ran past its time limit")),
+            "0:failed(the case stopped its process: it ran past its time limit) rest [1+4]");
 }
 
 // A case the reporter passed over fails as not reported; an end of a case
