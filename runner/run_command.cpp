@@ -1,67 +1,33 @@
 #include "runner/run_command.hpp"
 
-#include <algorithm>
-#include <atomic>
-#include <charconv>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <set>
 #include <vector>
 
 #include "bridle/harness/drivers/known_drivers.hpp"
-#include "bridle/harness/text/duration.hpp"
-#include "bridle/platform/environment.hpp"
+#include "bridle/harness/entry/entry_options.hpp"
+#include "bridle/harness/formats/junit_format.hpp"
+#include "bridle/harness/settings/command_line.hpp"
+#include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
-#include "runner/batch_plan.hpp"
-#include "runner/batch_reading.hpp"
+#include "runner/batch_executor.hpp"
+#include "runner/foreign_cases.hpp"
+#include "runner/program_arguments.hpp"
 
 namespace bridle::runner {
 
 namespace {
 
 constexpr int kFailedStatus = 101;
-
-/// A program to run: its driver and its listing.
-struct Program {
-  std::string path;
-  std::string shown_name;
-  const FrameworkDriver* driver = nullptr;
-  std::vector<ListedCase> cases;
-};
-
-struct Job {
-  std::size_t program = 0;
-  BatchRange range;
-};
-
-struct Failure {
-  std::size_t program = 0;
-  std::size_t position = 0;
-  std::string text;
-};
-
-void print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+/// How the harness's messages and help name the command.
+constexpr std::string_view kCommandName = "bridle run";
 
 int error(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "error: %s\n", message.c_str());
   return kFailedStatus;
-}
-
-std::optional<std::size_t> count_of(std::string_view text) {
-  std::size_t count = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (failure != std::errc{} || end != text.data() + text.size() || count == 0) return std::nullopt;
-  return count;
 }
 
 std::string read_whole(const std::filesystem::path& path) {
@@ -75,160 +41,18 @@ std::string read_whole(const std::filesystem::path& path) {
   return text;
 }
 
-/// What happened to a process, for the case it stopped in.
-std::string ending_of(const platform::ProcessOutput& output) {
-  std::string ending = output.timed_out ? "it ran past its time limit"
-                       : output.exit_code == -1
-                           ? "it was ended by a signal"
-                           : "it exited with status " + std::to_string(output.exit_code);
-  if (!output.standard_error.empty()) ending += "\n" + output.standard_error;
-  return ending;
+bool names_file(std::string_view argument) {
+  std::error_code failure;
+  return std::filesystem::is_regular_file(std::filesystem::path(argument), failure);
 }
 
-class Run {
- public:
-  Run(std::vector<Program> programs, platform::TempDir directory)
-      : programs_(std::move(programs)), directory_(std::move(directory)) {}
-
-  int go(std::size_t threads) {
-    std::size_t total = 0;
-    for (const auto& program : programs_) total += program.cases.size();
-    print("\nrunning " + std::to_string(total) + (total == 1 ? " test\n" : " tests\n"));
-    const auto started = std::chrono::steady_clock::now();
-    for (std::size_t p = 0; p < programs_.size(); ++p) {
-      for (std::size_t i = 0; i < programs_[p].cases.size(); ++i) {
-        if (!programs_[p].cases[i].runs) print(settle(p, {i, CaseVerdict::skipped, {}}));
-      }
-      for (const auto range : plan_batches(programs_[p].cases, *programs_[p].driver, threads))
-        queue_.push_back({p, range});
-    }
-    // The longest batches start first, so that none is left alone at the end.
-    std::ranges::stable_sort(queue_, std::greater{},
-                             [](const Job& job) { return job.range.count; });
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < std::min(threads, std::max<std::size_t>(1, queue_.size())); ++i)
-      workers.emplace_back([this] { work(); });
-    for (auto& worker : workers) worker.join();
-    summarise(std::chrono::steady_clock::now() - started);
-    return failed_ == 0 ? 0 : kFailedStatus;
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      // A batch still running may hand back its rest: wait for it.
-      changed_.wait(lock, [this] { return !queue_.empty() || busy_ == 0; });
-      if (queue_.empty()) return;
-      const Job job = queue_.front();
-      queue_.pop_front();
-      ++busy_;
-      lock.unlock();
-      const auto reading = run_batch(job);
-      lock.lock();
-      // One write per batch: a line each, as one piece on the terminal.
-      std::string lines;
-      for (const auto& result : reading.results) lines += settle(job.program, result);
-      print(lines);
-      if (reading.rest.count > 0) queue_.push_front({job.program, reading.rest});
-      --busy_;
-      changed_.notify_all();
-    }
-  }
-
-  BatchReading run_batch(const Job& job) {
-    const auto& program = programs_[job.program];
-    const auto report = directory_.path() / ("batch" + std::to_string(next_report_++) + ".xml");
-    const auto command = program.driver->batch_command(
-        {program.cases, job.range.first, job.range.count}, platform::path_argument(report));
-    auto output = platform::run_process({.program = program.path,
-                                         .arguments = command.arguments,
-                                         .environment = command.environment,
-                                         .time_limit = std::nullopt});
-    if (!output) {
-      return read_batch(program.cases, job.range, {}, std::nullopt,
-                        "it could not be started: " + output.error().message());
-    }
-    const std::string stream =
-        command.reports_to_file ? read_whole(report) : output->standard_output;
-    std::filesystem::remove(report);
-    auto reader = program.driver->reporter();
-    auto events = reader->feed(stream);
-    auto last = reader->finish();
-    events.insert(events.end(), last.begin(), last.end());
-    return read_batch(program.cases, job.range, events, reader->running_case(), ending_of(*output));
-  }
-
-  /// Called with the mutex held (or before the workers start).
-  /// Counts the result and gives its line.
-  std::string settle(std::size_t program, const CaseResult& result) {
-    const auto& listed = programs_[program].cases[result.position];
-    std::string line = "test " + shown(program, listed) + " ... ";
-    switch (result.verdict) {
-      case CaseVerdict::passed:
-        ++passed_;
-        line += "ok";
-        break;
-      case CaseVerdict::skipped:
-        ++ignored_;
-        line += "ignored";
-        break;
-      case CaseVerdict::failed:
-        ++failed_;
-        line += "FAILED";
-        failures_.push_back({program, result.position, result.text});
-        break;
-    }
-    return line + "\n";
-  }
-
-  std::string shown(std::size_t program, const ListedCase& listed) const {
-    return programs_.size() == 1 ? listed.name : programs_[program].shown_name + "::" + listed.name;
-  }
-
-  void summarise(std::chrono::steady_clock::duration elapsed) {
-    std::ranges::sort(failures_, {}, [](const Failure& failure) {
-      return std::pair{failure.program, failure.position};
-    });
-    std::string text;
-    if (!failures_.empty()) {
-      text += "\nfailures:\n";
-      for (const auto& failure : failures_) {
-        const auto name =
-            shown(failure.program, programs_[failure.program].cases[failure.position]);
-        text += "\n---- " + name + " ----\n" + failure.text + "\n";
-      }
-      text += "\nfailures:\n";
-      for (const auto& failure : failures_)
-        text += "    " +
-                shown(failure.program, programs_[failure.program].cases[failure.position]) + "\n";
-    }
-    const auto run_time =
-        Duration::from_chrono(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
-    text += "\ntest result: " + std::string{failed_ == 0 ? "ok" : "FAILED"} + ". " +
-            std::to_string(passed_) + " passed; " + std::to_string(failed_) + " failed; " +
-            std::to_string(ignored_) + " ignored; 0 measured; 0 filtered out; finished in " +
-            run_time_text(run_time) + "\n\n";
-    print(text);
-  }
-
-  std::vector<Program> programs_;
-  platform::TempDir directory_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job> queue_;
-  std::size_t busy_ = 0;
-  std::atomic<std::size_t> next_report_ = 0;
-  std::size_t passed_ = 0;
-  std::size_t failed_ = 0;
-  std::size_t ignored_ = 0;
-  std::vector<Failure> failures_;
-};
-
 /// The program recognised and listed, or what went wrong, naming it.
-std::expected<Program, std::string> prepare(const std::string& path,
-                                            const std::filesystem::path& directory) {
-  const auto probe = platform::run_process({.program = path,
+std::expected<ForeignProgram, std::string> prepare(const std::string& path,
+                                                   const std::filesystem::path& directory) {
+  std::error_code failure;
+  const auto absolute = std::filesystem::absolute(path, failure);
+  const std::string program = failure ? path : platform::path_argument(absolute);
+  const auto probe = platform::run_process({.program = program,
                                             .arguments = {"--help"},
                                             .environment = {},
                                             .time_limit = std::chrono::seconds(60)});
@@ -239,57 +63,103 @@ std::expected<Program, std::string> prepare(const std::string& path,
   const auto report =
       directory / ("listing" + std::to_string(std::hash<std::string>{}(path)) + ".xml");
   const auto command = driver->listing_command(platform::path_argument(report));
-  const auto listing = platform::run_process({.program = path,
+  const auto listing = platform::run_process({.program = program,
                                               .arguments = command.arguments,
                                               .environment = command.environment,
                                               .time_limit = std::chrono::seconds(60)});
   if (!listing) return std::unexpected(path + ": cannot be listed: " + listing.error().message());
   auto cases = driver->parse_listing({listing->standard_output, read_whole(report)});
-  std::filesystem::remove(report);
+  std::filesystem::remove(report, failure);
   if (!cases) return std::unexpected(path + ": " + cases.error());
-  return Program{path, std::filesystem::path(path).stem().string(), driver, std::move(*cases)};
+  return ForeignProgram{program, std::filesystem::path(path).stem().string(), driver,
+                        std::move(*cases)};
 }
+
+/// A case in the run's JUnit document, as its framework names it: a
+/// GoogleTest case by its test name under its suite, others by their
+/// name under their test suite or else their program; with several
+/// programs, the class starts with the program's name.
+JunitNames junit_names_of(const ForeignCases& cases, const CaseDescriptor& descriptor) {
+  const auto ref = cases.locate(descriptor);
+  if (!ref) return junit_names(descriptor);
+  const ListedCase& listed = cases.listed(*ref);
+  const ForeignProgram& program = cases.programs()[ref->program];
+  JunitNames names{program.shown_name, listed.name, listed.file, listed.line};
+  if (!listed.suite.empty()) {
+    names.class_name = listed.suite;
+    if (listed.name.starts_with(listed.suite + "."))
+      names.test_name = listed.name.substr(listed.suite.size() + 1);
+    if (cases.programs().size() > 1) names.class_name = program.shown_name + "." + listed.suite;
+  }
+  return names;
+}
+
+/// What the run takes from the settings once the harness has read them.
+struct ReadSettings {
+  BatchLimits limits;
+  bool timed = false;
+  bool show_output = false;
+};
 
 }  // namespace
 
 int run_command(std::span<const std::string> arguments) {
-  std::vector<std::string> paths;
-  std::optional<std::size_t> threads;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (argument == "--test-threads" || argument.starts_with("--test-threads=")) {
-      std::string_view value;
-      if (argument.starts_with("--test-threads=")) {
-        value = argument.substr(argument.find('=') + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      }
-      threads = count_of(value);
-      if (!threads) return error("--test-threads takes a number of threads above 0");
-    } else if (argument.starts_with("-")) {
-      return error("unknown option " + std::string{argument});
-    } else {
-      paths.emplace_back(argument);
-    }
-  }
-  if (paths.empty()) return error("usage: bridle run PROGRAM... [--test-threads N]");
-  if (!threads) {
-    if (const auto variable = platform::environment_variable("HARNESS_TEST_THREADS")) {
-      threads = count_of(*variable);
-      if (!threads) return error("HARNESS_TEST_THREADS must be a number of threads above 0");
-    }
-  }
+  std::vector<std::string> line{std::string{kCommandName}};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  // A first reading tells the programs among the free arguments; help and
+  // a bad line are the harness's to answer, as for any Bridle program.
+  auto outcome = parse_command_line(line);
+  if (!std::holds_alternative<Settings>(outcome)) return harness_main(line, CaseTable{});
+  auto split = split_free_arguments(std::get<Settings>(outcome).filters, names_file);
+  if (!split) return error(split.error());
+
   auto directory = platform::TempDir::create();
   if (!directory) return error("cannot make a temporary directory: " + directory.error().message());
-  std::vector<Program> programs;
-  for (const auto& path : paths) {
+  std::vector<ForeignProgram> programs;
+  for (const auto& path : split->programs) {
     auto program = prepare(path, directory->path());
     if (!program) return error(program.error());
     programs.push_back(std::move(*program));
   }
-  const std::size_t workers = threads.value_or(std::max(1u, std::thread::hardware_concurrency()));
-  Run run(std::move(programs), std::move(*directory));
-  return run.go(workers);
+  const ForeignCases cases(std::move(programs));
+
+  const HarnessEnvironment environment = HarnessEnvironment::read();
+  auto junit_path = environment.text(Variable::xml_output_file);
+  if (!junit_path) return error(junit_path.error());
+  const bool junit_file = junit_path->has_value() && !(*junit_path)->empty();
+
+  ReadSettings read;
+  const std::set<std::string, std::less<>> program_arguments(split->programs.begin(),
+                                                             split->programs.end());
+  RunOptions options;
+  options.complete_settings = [&](Settings& settings,
+                                  const HarnessEnvironment&) -> std::expected<void, std::string> {
+    std::erase_if(settings.filters,
+                  [&](const std::string& free) { return program_arguments.contains(free); });
+    read.limits.case_timeout = settings.case_timeout;
+    read.timed = settings.time_thresholds.has_value() || junit_file;
+    read.show_output = settings.show_output;
+    return {};
+  };
+  options.executor = [&](ReportOutput&, const PreparedRun&) {
+    return make_batch_executor(cases, read.limits, read.timed);
+  };
+  if (junit_file) {
+    // One document for the whole run, each case as its framework names it.
+    options.report_file = ReportFileRequest{
+        .format = FormatKind::junit,
+        .path = path_from_text(**junit_path),
+        .named_by = "XML_OUTPUT_FILE",
+        .document =
+            FileDocument{.name = "JUnit report",
+                         .make_format = [&](ReportOutput& file) -> std::unique_ptr<ReportFormat> {
+                           return std::make_unique<JunitFormat>(
+                               file, read.show_output, true, [&](const CaseDescriptor& descriptor) {
+                                 return junit_names_of(cases, descriptor);
+                               });
+                         }}};
+  }
+  return harness_main(line, cases.table(), options);
 }
 
 }  // namespace bridle::runner

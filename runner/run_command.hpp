@@ -5,14 +5,17 @@
 
 namespace bridle::runner {
 
-/// `bridle run PROGRAM...`: runs every case of already-built programs of the
-/// known frameworks, in batches of each program's own processes, in parallel
-/// (`--test-threads N`, `HARNESS_TEST_THREADS`, else one per logical
-/// processor). Each program is recognised and listed before anything runs; a
-/// program of no known framework, or one that cannot be listed, is an
-/// `error: ` naming it. Prints a `test NAME ... ok|FAILED|ignored` line per
-/// case as its batch settles, then the failures and a summary. Returns 0 when
-/// every case passed, 101 otherwise. `arguments` are those after `run`.
+/// `bridle run [OPTIONS] PROGRAM... [FILTER...]`: runs every case of
+/// already-built programs of the known frameworks through Bridle's run loop,
+/// with everything a Bridle program's command line and variables give
+/// (filters, --list, formats, shuffle, partitions, retries, repeats,
+/// --fail-fast, XML_OUTPUT_FILE), in batches of each program's own
+/// processes, in parallel (`--test-threads N`, `HARNESS_TEST_THREADS`, else
+/// one per logical processor). A free argument that names a file is a
+/// program, any other a filter. Each program is recognised and listed before
+/// anything runs; a program of no known framework, or one that cannot be
+/// listed, is an `error: ` naming it. Returns 0 when every case passed, 101
+/// otherwise. `arguments` are those after `run`.
 int run_command(std::span<const std::string> arguments);
 
 }  // namespace bridle::runner

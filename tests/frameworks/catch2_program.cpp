@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 TEST_CASE("passes", "[plain]") { CHECK(1 + 1 == 2); }
 
@@ -25,6 +26,8 @@ TEST_CASE("prints on both streams") {
   std::printf("to standard output, no newline");
   std::fflush(stdout);
   std::cerr << "to standard error\n";
+  // Still running as its output arrives, where the reporter writes a file.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 TEST_CASE("sections, one failing") {

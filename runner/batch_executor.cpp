@@ -1,0 +1,250 @@
+#include "runner/batch_executor.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "runner/batch_plan.hpp"
+
+namespace bridle::runner {
+
+namespace {
+
+/// A program's listing for one round: only the cases handed over run, each
+/// with the entry it was handed over as.
+struct RoundListing {
+  std::size_t program = 0;
+  std::vector<ListedCase> listing;
+  std::vector<const RunEntry*> entries;
+};
+
+struct Job {
+  const RoundListing* round = nullptr;
+  BatchRange range;
+};
+
+/// Splits a batch where it holds cases that do not run: a driver may select
+/// a batch by its range, which would run them.
+std::vector<BatchRange> runnable_stretches(std::span<const ListedCase> listing, BatchRange range) {
+  std::vector<BatchRange> stretches;
+  BatchRange current;
+  for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+    if (listing[i].runs) {
+      if (current.count == 0) current.first = i;
+      ++current.count;
+    } else if (current.count > 0) {
+      stretches.push_back(current);
+      current = {};
+    }
+  }
+  if (current.count > 0) stretches.push_back(current);
+  return stretches;
+}
+
+/// The engine's result of a case: a failure carries what its framework said
+/// of it, which the report adds to the case's output unless the output
+/// already holds it (a framework that reports on standard output).
+bridle::CaseResult engine_result(const runner::CaseResult& result, std::string_view captured,
+                                 bool past_deadline) {
+  switch (result.verdict) {
+    case CaseVerdict::passed:
+      return {ResultKind::ok, {}};
+    case CaseVerdict::skipped:
+      return {ResultKind::ignored, result.text};
+    case CaseVerdict::failed:
+      break;
+  }
+  if (past_deadline) return {ResultKind::time_limit_exceeded, result.text};
+  const bool told = !result.text.empty() && captured.find(result.text) != std::string_view::npos;
+  return {told ? ResultKind::failed : ResultKind::failed_with_message, result.text};
+}
+
+class BatchExecutor final : public CaseExecutor {
+ public:
+  BatchExecutor(const ForeignCases& cases, const BatchLimits& limits, bool timed)
+      : cases_(cases), limits_(limits), timed_(timed) {}
+
+  ~BatchExecutor() override {
+    live_.close_and_kill();
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    work_changed_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+
+  void use_case_threads(std::size_t case_threads) override {
+    case_threads_ = std::max<std::size_t>(1, case_threads);
+  }
+
+  std::size_t lookahead() const override { return std::numeric_limits<std::size_t>::max() / 4; }
+
+  void start(const RunEntry& entry) override { handed_.push_back(&entry); }
+
+  std::expected<std::optional<Event>, platform::PlatformError> next(
+      std::optional<Clock::time_point> deadline) override {
+    if (!handed_.empty()) plan();
+    std::unique_lock lock(mutex_);
+    auto ready = [this] { return !events_.empty(); };
+    if (deadline) {
+      if (!events_changed_.wait_until(lock, *deadline, ready)) return std::nullopt;
+    } else {
+      events_changed_.wait(lock, ready);
+    }
+    Event event = std::move(events_.front());
+    events_.pop_front();
+    return event;
+  }
+
+  void abandon() override {
+    live_.close_and_kill();
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+  }
+
+  bool cases_write_standard_output() const override { return false; }
+
+ private:
+  class Sink;
+
+  /// Deals the cases handed over since the last plan into batches.
+  void plan() {
+    std::unordered_map<std::size_t, RoundListing*> by_program;
+    for (const RunEntry* entry : handed_) {
+      auto ref = cases_.locate(*entry->descriptor);
+      if (!ref) continue;
+      RoundListing*& round = by_program[ref->program];
+      if (round == nullptr) {
+        round = &rounds_.emplace_back();
+        round->program = ref->program;
+        round->listing = cases_.programs()[ref->program].cases;
+        for (auto& listed : round->listing) listed.runs = false;
+        round->entries.assign(round->listing.size(), nullptr);
+      }
+      round->listing[ref->position].runs = true;
+      round->entries[ref->position] = entry;
+    }
+    handed_.clear();
+    std::vector<Job> planned;
+    for (const auto& [program, round] : by_program) {
+      const FrameworkDriver& driver = *cases_.programs()[program].driver;
+      for (const BatchRange range : plan_batches(round->listing, driver, case_threads_))
+        for (const BatchRange stretch : runnable_stretches(round->listing, range))
+          planned.push_back({round, stretch});
+    }
+    // The longest batches start first, so that none is left alone at the end.
+    std::ranges::stable_sort(planned, std::greater{},
+                             [](const Job& job) { return job.range.count; });
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.insert(jobs_.end(), planned.begin(), planned.end());
+      while (threads_.size() < std::min(case_threads_, threads_.size() + jobs_.size()))
+        threads_.emplace_back([this] { work(); });
+    }
+    work_changed_.notify_all();
+  }
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      work_changed_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+      if (closing_) return;
+      const Job job = jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      BatchReading rest = run_job(job);
+      lock.lock();
+      if (rest.rest.count == 0 || live_.closed()) continue;
+      if (rest.one_at_a_time) {
+        // In listing order, at the front: they are what is running late.
+        std::vector<Job> alone;
+        for (std::size_t i = rest.rest.first; i < rest.rest.first + rest.rest.count; ++i)
+          if (job.round->listing[i].runs) alone.push_back({job.round, {i, 1}});
+        jobs_.insert(jobs_.begin(), alone.begin(), alone.end());
+      } else {
+        jobs_.push_front({job.round, rest.rest});
+      }
+      work_changed_.notify_all();
+    }
+  }
+
+  BatchReading run_job(const Job& job);
+
+  void push(Event event) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    events_changed_.notify_one();
+  }
+
+  const ForeignCases& cases_;
+  const BatchLimits limits_;
+  const bool timed_;
+  std::size_t case_threads_ = 1;
+  /// Handed over and not yet planned (the run loop's thread only).
+  std::vector<const RunEntry*> handed_;
+  /// Every round's listings, in place for the jobs that view them.
+  std::deque<RoundListing> rounds_;
+  LiveChildren live_;
+
+  std::mutex mutex_;
+  std::condition_variable work_changed_;
+  std::condition_variable events_changed_;
+  std::deque<Job> jobs_;
+  std::deque<Event> events_;
+  std::vector<std::thread> threads_;
+  bool closing_ = false;
+};
+
+/// Turns what a batch process tells into the engine's events: a case that
+/// settles without having been told to start starts just before.
+class BatchExecutor::Sink final : public BatchSink {
+ public:
+  Sink(BatchExecutor& executor, const RoundListing& round) : executor_(executor), round_(round) {}
+
+  void started(std::size_t position) override {
+    if (started_.insert(position).second) executor_.push(Started{round_.entries[position]});
+  }
+
+  void settled(const runner::CaseResult& result, std::string captured, std::optional<Duration> time,
+               bool past_deadline) override {
+    // Cases a process settles as it is abandoned are not reported.
+    if (executor_.live_.closed()) return;
+    const RunEntry* entry = round_.entries[result.position];
+    started(result.position);
+    CompletedCase completed;
+    completed.descriptor = entry->descriptor;
+    completed.sequence = entry->sequence;
+    completed.result = engine_result(result, captured, past_deadline);
+    completed.captured = std::move(captured);
+    if (executor_.timed_) completed.exec_time = time.value_or(Duration{});
+    executor_.push(std::move(completed));
+  }
+
+ private:
+  BatchExecutor& executor_;
+  const RoundListing& round_;
+  std::unordered_set<std::size_t> started_;
+};
+
+BatchReading BatchExecutor::run_job(const Job& job) {
+  Sink sink(*this, *job.round);
+  return run_batch_process(cases_.programs()[job.round->program], job.round->listing, job.range,
+                           limits_, sink, live_);
+}
+
+}  // namespace
+
+std::unique_ptr<CaseExecutor> make_batch_executor(const ForeignCases& cases,
+                                                  const BatchLimits& limits, bool timed) {
+  return std::make_unique<BatchExecutor>(cases, limits, timed);
+}
+
+}  // namespace bridle::runner

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "bridle/harness/run/case_executor.hpp"
+#include "runner/batch_process.hpp"
+#include "runner/foreign_cases.hpp"
+
+namespace bridle::runner {
+
+/// The engine's executor for cases of other programs: the cases handed over
+/// are dealt into batches (`plan_batches`, each a stretch of one program's
+/// listing that holds only cases handed over), the longest first, and up to
+/// the run's case threads of batch processes run at once. A case starts and
+/// ends as its batch's reporter says; a batch process that stops early costs
+/// the case it stopped in, and the rest of its batch runs in a new one.
+/// Every case is handed over at once (its lookahead is unbounded), so that
+/// a round's batches are planned from all of its cases.
+std::unique_ptr<CaseExecutor> make_batch_executor(const ForeignCases& cases,
+                                                  const BatchLimits& limits, bool timed);
+
+}  // namespace bridle::runner

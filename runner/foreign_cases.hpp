@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bridle/harness/case_table.hpp"
+#include "bridle/harness/drivers/framework_driver.hpp"
+
+namespace bridle::runner {
+
+/// A program of another framework, recognised and listed.
+struct ForeignProgram {
+  /// Absolute: each batch process runs in a directory of its own.
+  std::string path;
+  /// How names and reports call the program: its file name without suffix.
+  std::string shown_name;
+  const FrameworkDriver* driver = nullptr;
+  std::vector<ListedCase> cases;
+};
+
+/// Where a case of the run stands: its program and its place in the listing.
+struct CaseRef {
+  std::size_t program = 0;
+  std::size_t position = 0;
+};
+
+/// The listed cases of the programs as Bridle's engine takes them: a
+/// descriptor per listed case, named as its framework names it (after the
+/// program's name and `::` when the run has several programs, so that a
+/// filter can pick a program), ignored where the framework does not run it
+/// unless asked (GoogleTest's `DISABLED_`), at the position the listing gives.
+class ForeignCases {
+ public:
+  explicit ForeignCases(std::vector<ForeignProgram> programs);
+  ForeignCases(const ForeignCases&) = delete;
+  ForeignCases& operator=(const ForeignCases&) = delete;
+
+  CaseTable table() const { return CaseTable(descriptors_); }
+  const std::vector<ForeignProgram>& programs() const { return programs_; }
+
+  /// The case a descriptor of the table stands for, or a copy selection
+  /// made of one (found by its name).
+  std::optional<CaseRef> locate(const CaseDescriptor& descriptor) const;
+  const ListedCase& listed(CaseRef ref) const { return programs_[ref.program].cases[ref.position]; }
+
+ private:
+  std::vector<ForeignProgram> programs_;
+  /// The texts descriptors view; a deque keeps them in place.
+  std::deque<std::string> texts_;
+  std::vector<CaseDescriptor> descriptors_;
+  std::vector<CaseRef> refs_;
+  std::unordered_map<std::string_view, std::size_t> first_by_name_;
+};
+
+}  // namespace bridle::runner
