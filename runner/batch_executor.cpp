@@ -21,12 +21,25 @@ struct RoundListing {
   std::size_t program = 0;
   std::vector<ListedCase> listing;
   std::vector<const RunEntry*> entries;
+  /// Where each case came in the order the run loop handed them over.
+  std::vector<std::size_t> handed_at;
 };
 
 struct Job {
   const RoundListing* round = nullptr;
   BatchRange range;
 };
+
+/// About how many cases a batch of a shuffled run holds.
+constexpr std::size_t kShuffledBatch = 8;
+
+/// The first place in start order among a job's cases.
+std::size_t first_handed(const Job& job) {
+  std::size_t first = std::numeric_limits<std::size_t>::max();
+  for (std::size_t i = job.range.first; i < job.range.first + job.range.count; ++i)
+    if (job.round->entries[i] != nullptr) first = std::min(first, job.round->handed_at[i]);
+  return first;
+}
 
 /// Splits a batch where it holds cases that do not run: a driver may select
 /// a batch by its range, which would run them.
@@ -66,8 +79,11 @@ bridle::CaseResult engine_result(const runner::CaseResult& result, std::string_v
 
 class BatchExecutor final : public CaseExecutor {
  public:
-  BatchExecutor(const ForeignCases& cases, const BatchLimits& limits, bool timed)
-      : cases_(cases), limits_(limits), timed_(timed) {}
+  BatchExecutor(const ForeignCases& cases, const BatchRunChoices& choices)
+      : cases_(cases),
+        limits_(choices.limits),
+        timed_(choices.timed),
+        in_handed_order_(choices.in_handed_order) {}
 
   ~BatchExecutor() override {
     live_.close_and_kill();
@@ -116,7 +132,8 @@ class BatchExecutor final : public CaseExecutor {
   /// Deals the cases handed over since the last plan into batches.
   void plan() {
     std::unordered_map<std::size_t, RoundListing*> by_program;
-    for (const RunEntry* entry : handed_) {
+    for (std::size_t k = 0; k < handed_.size(); ++k) {
+      const RunEntry* entry = handed_[k];
       auto ref = cases_.locate(*entry->descriptor);
       if (!ref) continue;
       RoundListing*& round = by_program[ref->program];
@@ -126,7 +143,9 @@ class BatchExecutor final : public CaseExecutor {
         round->listing = cases_.programs()[ref->program].cases;
         for (auto& listed : round->listing) listed.runs = false;
         round->entries.assign(round->listing.size(), nullptr);
+        round->handed_at.assign(round->listing.size(), 0);
       }
+      round->handed_at[ref->position] = k;
       round->listing[ref->position].runs = true;
       round->entries[ref->position] = entry;
     }
@@ -134,13 +153,23 @@ class BatchExecutor final : public CaseExecutor {
     std::vector<Job> planned;
     for (const auto& [program, round] : by_program) {
       const FrameworkDriver& driver = *cases_.programs()[program].driver;
-      for (const BatchRange range : plan_batches(round->listing, driver, case_threads_))
+      // A shuffled run's batches are short, so that the order they start in
+      // changes the order of the cases, each batch in its listing's order.
+      const auto handed = static_cast<std::size_t>(
+          std::ranges::count_if(round->entries, [](const RunEntry* entry) { return entry; }));
+      const std::size_t planned_for =
+          in_handed_order_ ? std::max(case_threads_, handed / (2 * kShuffledBatch)) : case_threads_;
+      for (const BatchRange range : plan_batches(round->listing, driver, planned_for))
         for (const BatchRange stretch : runnable_stretches(round->listing, range))
           planned.push_back({round, stretch});
     }
-    // The longest batches start first, so that none is left alone at the end.
-    std::ranges::stable_sort(planned, std::greater{},
-                             [](const Job& job) { return job.range.count; });
+    if (in_handed_order_) {
+      std::ranges::stable_sort(planned, {}, [](const Job& job) { return first_handed(job); });
+    } else {
+      // The longest batches start first, so that none is left alone at the end.
+      std::ranges::stable_sort(planned, std::greater{},
+                               [](const Job& job) { return job.range.count; });
+    }
     {
       std::lock_guard lock(mutex_);
       jobs_.insert(jobs_.end(), planned.begin(), planned.end());
@@ -187,6 +216,7 @@ class BatchExecutor final : public CaseExecutor {
   const ForeignCases& cases_;
   const BatchLimits limits_;
   const bool timed_;
+  const bool in_handed_order_;
   std::size_t case_threads_ = 1;
   /// Handed over and not yet planned (the run loop's thread only).
   std::vector<const RunEntry*> handed_;
@@ -243,8 +273,8 @@ BatchReading BatchExecutor::run_job(const Job& job) {
 }  // namespace
 
 std::unique_ptr<CaseExecutor> make_batch_executor(const ForeignCases& cases,
-                                                  const BatchLimits& limits, bool timed) {
-  return std::make_unique<BatchExecutor>(cases, limits, timed);
+                                                  const BatchRunChoices& choices) {
+  return std::make_unique<BatchExecutor>(cases, choices);
 }
 
 }  // namespace bridle::runner

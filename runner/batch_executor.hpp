@@ -16,7 +16,15 @@ namespace bridle::runner {
 /// the case it stopped in, and the rest of its batch runs in a new one.
 /// Every case is handed over at once (its lookahead is unbounded), so that
 /// a round's batches are planned from all of its cases.
+struct BatchRunChoices {
+  BatchLimits limits;
+  /// Each case's time is measured (for the time thresholds or a report file).
+  bool timed = false;
+  /// The batches start in the order their cases were handed over (a
+  /// shuffled run's), rather than the longest first.
+  bool in_handed_order = false;
+};
 std::unique_ptr<CaseExecutor> make_batch_executor(const ForeignCases& cases,
-                                                  const BatchLimits& limits, bool timed);
+                                                  const BatchRunChoices& choices);
 
 }  // namespace bridle::runner

@@ -94,13 +94,6 @@ JunitNames junit_names_of(const ForeignCases& cases, const CaseDescriptor& descr
   return names;
 }
 
-/// What the run takes from the settings once the harness has read them.
-struct ReadSettings {
-  BatchLimits limits;
-  bool timed = false;
-  bool show_output = false;
-};
-
 }  // namespace
 
 int run_command(std::span<const std::string> arguments) {
@@ -128,7 +121,9 @@ int run_command(std::span<const std::string> arguments) {
   if (!junit_path) return error(junit_path.error());
   const bool junit_file = junit_path->has_value() && !(*junit_path)->empty();
 
-  ReadSettings read;
+  // What the run takes from the settings once the harness has read them.
+  BatchRunChoices choices;
+  bool show_output = false;
   const std::set<std::string, std::less<>> program_arguments(split->programs.begin(),
                                                              split->programs.end());
   RunOptions options;
@@ -136,13 +131,14 @@ int run_command(std::span<const std::string> arguments) {
                                   const HarnessEnvironment&) -> std::expected<void, std::string> {
     std::erase_if(settings.filters,
                   [&](const std::string& free) { return program_arguments.contains(free); });
-    read.limits.case_timeout = settings.case_timeout;
-    read.timed = settings.time_thresholds.has_value() || junit_file;
-    read.show_output = settings.show_output;
+    choices.limits.case_timeout = settings.case_timeout;
+    choices.timed = settings.time_thresholds.has_value() || junit_file;
+    choices.in_handed_order = settings.shuffle || settings.shuffle_seed.has_value();
+    show_output = settings.show_output;
     return {};
   };
   options.executor = [&](ReportOutput&, const PreparedRun&) {
-    return make_batch_executor(cases, read.limits, read.timed);
+    return make_batch_executor(cases, choices);
   };
   if (junit_file) {
     // One document for the whole run, each case as its framework names it.
@@ -154,7 +150,7 @@ int run_command(std::span<const std::string> arguments) {
             FileDocument{.name = "JUnit report",
                          .make_format = [&](ReportOutput& file) -> std::unique_ptr<ReportFormat> {
                            return std::make_unique<JunitFormat>(
-                               file, read.show_output, true, [&](const CaseDescriptor& descriptor) {
+                               file, show_output, true, [&](const CaseDescriptor& descriptor) {
                                  return junit_names_of(cases, descriptor);
                                });
                          }}};

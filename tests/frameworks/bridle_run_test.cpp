@@ -274,6 +274,39 @@ TEST(BridleRun, ShardsAsTheTestRunnerAsks) {
   EXPECT_EQ(sorted_case_lines(run.out).size(), listed.size());
 }
 
+/// The names of the case lines, in the order the report gives them.
+std::vector<std::string> case_order(const std::string& out) {
+  std::vector<std::string> names;
+  for (const auto& line : lines_of(out))
+    if (line.starts_with("test ") && line.find(" ... ") != std::string::npos)
+      names.push_back(line.substr(5, line.find(" ... ") - 5));
+  return names;
+}
+
+// A shuffled run starts its batches in an order the seed decides, the same
+// for the same seed, and still runs every case once.
+TEST(BridleRun, ShufflesTheOrderOfBatches) {
+  auto shuffled = [](const std::string& seed) {
+    return case_order(bridle_run({GTEST_PROGRAM_PATH, "-Z", "unstable-options", "--shuffle-seed",
+                                  seed, "--test-threads", "1"},
+                                 {{"HARNESS_DEV_BUILD", "1"}})
+                          .out);
+  };
+  auto in_order = case_order(bridle_run({GTEST_PROGRAM_PATH, "--test-threads", "1"}).out);
+  ASSERT_EQ(in_order.size(), 12u);
+  std::set<std::vector<std::string>> orders;
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    auto order = shuffled(seed);
+    EXPECT_EQ(shuffled(seed), order) << seed;
+    orders.insert(order);
+    std::ranges::sort(order);
+    auto sorted = in_order;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(order, sorted) << seed;
+  }
+  EXPECT_GT(orders.size(), 1u);
+}
+
 // A case that fails and then passes when it runs again is flaky; one that
 // fails every try fails.
 TEST(BridleRun, RetriesFailedCases) {
