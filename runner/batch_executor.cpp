@@ -1,6 +1,7 @@
 #include "runner/batch_executor.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "bridle/platform/terminal.hpp"
 #include "runner/batch_plan.hpp"
 
 namespace bridle::runner {
@@ -118,6 +120,13 @@ class BatchExecutor final : public CaseExecutor {
     return event;
   }
 
+  // A process may still be ending after its last case was reported; what
+  // it ends with counts in the verdict.
+  void finish_run() override {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+  }
+
   void abandon() override {
     live_.close_and_kill();
     std::lock_guard lock(mutex_);
@@ -125,6 +134,8 @@ class BatchExecutor final : public CaseExecutor {
   }
 
   bool cases_write_standard_output() const override { return false; }
+
+  bool failed_outside_cases() const override { return failed_outside_cases_; }
 
  private:
   class Sink;
@@ -186,24 +197,44 @@ class BatchExecutor final : public CaseExecutor {
       if (closing_) return;
       const Job job = jobs_.front();
       jobs_.pop_front();
+      ++busy_;
       lock.unlock();
       BatchReading rest = run_job(job);
+      if (rest.failed_after_cases) tell_failure_after_cases(job, *rest.failed_after_cases);
       lock.lock();
-      if (rest.rest.count == 0 || live_.closed()) continue;
-      if (rest.one_at_a_time) {
-        // In listing order, at the front: they are what is running late.
-        std::vector<Job> alone;
-        for (std::size_t i = rest.rest.first; i < rest.rest.first + rest.rest.count; ++i)
-          if (job.round->listing[i].runs) alone.push_back({job.round, {i, 1}});
-        jobs_.insert(jobs_.begin(), alone.begin(), alone.end());
-      } else {
-        jobs_.push_front({job.round, rest.rest});
-      }
-      work_changed_.notify_all();
+      --busy_;
+      if (rest.rest.count > 0 && !live_.closed()) requeue(job, rest);
+      if (jobs_.empty() && busy_ == 0) idle_.notify_all();
     }
   }
 
+  /// The rest of a batch whose process stopped early, at the front: it is
+  /// what is running late. Called with the mutex held.
+  void requeue(const Job& job, const BatchReading& rest) {
+    if (rest.one_at_a_time) {
+      // In listing order.
+      std::vector<Job> alone;
+      for (std::size_t i = rest.rest.first; i < rest.rest.first + rest.rest.count; ++i)
+        if (job.round->listing[i].runs) alone.push_back({job.round, {i, 1}});
+      jobs_.insert(jobs_.begin(), alone.begin(), alone.end());
+    } else {
+      jobs_.push_front({job.round, rest.rest});
+    }
+    work_changed_.notify_all();
+  }
+
   BatchReading run_job(const Job& job);
+
+  /// A batch process that ended badly after its cases fails the run, as
+  /// standard error says: no case's result shows it.
+  void tell_failure_after_cases(const Job& job, const std::string& what) {
+    failed_outside_cases_ = true;
+    const ForeignProgram& program = cases_.programs()[job.round->program];
+    std::string message =
+        "error: a process of " + program.shown_name + " ended badly after its cases: " + what;
+    if (!message.ends_with('\n')) message += '\n';
+    (void)platform::write_all(platform::StdStream::error, message);
+  }
 
   void push(Event event) {
     {
@@ -227,10 +258,14 @@ class BatchExecutor final : public CaseExecutor {
   std::mutex mutex_;
   std::condition_variable work_changed_;
   std::condition_variable events_changed_;
+  std::condition_variable idle_;
+  /// Jobs taken and not yet done.
+  std::size_t busy_ = 0;
   std::deque<Job> jobs_;
   std::deque<Event> events_;
   std::vector<std::thread> threads_;
   bool closing_ = false;
+  std::atomic<bool> failed_outside_cases_ = false;
 };
 
 /// Turns what a batch process tells into the engine's events: a case that

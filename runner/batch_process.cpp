@@ -105,6 +105,12 @@ class BatchFollower {
     return progress_ + std::chrono::duration_cast<Clock::duration>(*limits_.case_timeout);
   }
 
+  bool any_failed() const { return any_failed_; }
+  bool last_failed() const { return last_failed_; }
+
+  /// What the process printed after its last case.
+  std::string take_after_cases() { return std::exchange(between_, {}); }
+
   /// The process has been reaped: the case it stopped in and the rest.
   BatchReading finish(const std::string& ending, bool past_deadline) {
     BatchReading reading = tracker_.finish(reader_->running_case(), ending);
@@ -148,6 +154,8 @@ class BatchFollower {
           std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start->second));
     }
     captures_.erase(result.position);
+    last_failed_ = result.verdict == CaseVerdict::failed;
+    any_failed_ = any_failed_ || last_failed_;
     sink_.settled(result, std::move(captured), time, past_deadline);
   }
 
@@ -162,6 +170,8 @@ class BatchFollower {
   std::string between_;
   std::unordered_map<std::size_t, std::string> captures_;
   std::unordered_map<std::size_t, Clock::time_point> starts_;
+  bool any_failed_ = false;
+  bool last_failed_ = false;
 };
 
 std::string signal_or_status(const platform::ProcessEnd& end) {
@@ -196,6 +206,11 @@ void LiveChildren::close_and_kill() {
 bool LiveChildren::closed() const {
   std::lock_guard lock(mutex_);
   return closed_;
+}
+
+bool ended_badly(const platform::ProcessEnd& end, bool any_case_failed, bool last_case_failed) {
+  if (end.signal != 0 || !end.exit_status) return !last_case_failed;
+  return *end.exit_status != 0 && !any_case_failed;
 }
 
 std::string ending_text(const platform::ProcessEnd& end, bool past_deadline,
@@ -265,7 +280,15 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
   const platform::ProcessEnd end = child->finish();
   if (command.reports_to_file) follower.reporter_bytes(report_file.take_new());
   follower.end_of_stream();
-  return follower.finish(ending_text(end, past_deadline, limits.case_timeout), past_deadline);
+  const std::string ending = ending_text(end, past_deadline, limits.case_timeout);
+  BatchReading reading = follower.finish(ending, past_deadline);
+  if (reading.results.empty() && reading.rest.count == 0 && !live.closed() &&
+      ended_badly(end, follower.any_failed(), follower.last_failed())) {
+    reading.failed_after_cases = ending;
+    if (std::string after = follower.take_after_cases(); !after.empty())
+      *reading.failed_after_cases += ", having printed after its last case:\n" + after;
+  }
+  return reading;
 }
 
 }  // namespace bridle::runner

@@ -59,6 +59,13 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
                                BatchRange range, const BatchLimits& limits, BatchSink& sink,
                                LiveChildren& live);
 
+/// Whether a process whose every case has settled still ended badly: a
+/// signal its last case's failure does not explain (a framework that reports
+/// a crash as the case's failure, then dies of it), or an exit status other
+/// than 0 while none of its cases failed (a framework's status counts its
+/// failures).
+bool ended_badly(const platform::ProcessEnd& end, bool any_case_failed, bool last_case_failed);
+
 /// How a batch process that stopped early ended, for the case it stopped in.
 std::string ending_text(const platform::ProcessEnd& end, bool past_deadline,
                         std::optional<std::chrono::nanoseconds> case_timeout);

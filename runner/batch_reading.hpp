@@ -31,6 +31,10 @@ struct BatchReading {
   bool one_at_a_time = false;
   /// The position of the case that stopped the process, when one did.
   std::optional<std::size_t> stopped;
+  /// The process ended badly once every case had settled (a crash in a
+  /// clean-up after the last case, a status no failed case explains): how,
+  /// and what it printed after its last case, for the run to fail on.
+  std::optional<std::string> failed_after_cases;
   bool operator==(const BatchReading&) const = default;
 };
 

@@ -519,6 +519,19 @@ TEST(BridleRun, FilesHowAProcessEndedInTheJUnitDocument) {
       << written;
 }
 
+// A process that crashes after its last case has passed fails the run,
+// and says so, though every case passed.
+TEST(BridleRun, FailsARunWhoseProcessCrashedAfterItsCases) {
+  const auto run = bridle_run({CRASH_AT_END_GTEST_PATH, "--test-threads", "1"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(sorted_case_lines(run.out),
+            (std::vector<std::string>{"test CrashesAtTheEnd.First ... ok",
+                                      "test CrashesAtTheEnd.Second ... ok"}));
+  EXPECT_EQ(run.err,
+            "error: a process of crash_at_end_gtest ended badly after its cases: it was killed by "
+            "signal 11 (SIGSEGV), having printed after its last case:\ncleaning up\n");
+}
+
 // SIGTERM or Ctrl+C ends the run and leaves nothing behind: the batch
 // process and its directory are gone once `bridle` has ended.
 TEST(BridleRun, LeavesNothingBehindWhenEndedBySignal) {
