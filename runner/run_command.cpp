@@ -12,6 +12,7 @@
 #include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
+#include "bridle/platform/terminal.hpp"
 #include "runner/batch_executor.hpp"
 #include "runner/foreign_cases.hpp"
 #include "runner/program_arguments.hpp"
@@ -102,6 +103,16 @@ int run_command(std::span<const std::string> arguments) {
   // A first reading tells the programs among the free arguments; help and
   // a bad line are the harness's to answer, as for any Bridle program.
   auto outcome = parse_command_line(line);
+  if (auto* help = std::get_if<HelpRequested>(&outcome)) {
+    // The harness's help, but for its first line: this command takes programs.
+    const auto first_line_end = help->text.find('\n');
+    const std::string rest =
+        first_line_end == std::string::npos ? std::string{} : help->text.substr(first_line_end);
+    auto written = platform::write_all(
+        platform::StdStream::output,
+        "Usage: " + std::string{kCommandName} + " [OPTIONS] PROGRAM... [FILTERS...]" + rest);
+    return written ? 0 : kFailedStatus;
+  }
   if (!std::holds_alternative<Settings>(outcome)) return harness_main(line, CaseTable{});
   auto split = split_free_arguments(std::get<Settings>(outcome).filters, names_file);
   if (!split) return error(split.error());

@@ -191,6 +191,15 @@ TEST(BridleRun, RefusesAProgramOfNoKnownFramework) {
   EXPECT_EQ(missing.err, "error: /nonexistent/program names no program: no such file\n");
 }
 
+TEST(BridleRun, GivesTheHarnessHelpForPrograms) {
+  const auto run = bridle_run({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(
+      run.out.starts_with("Usage: bridle run [OPTIONS] PROGRAM... [FILTERS...]\n\n"
+                          "Options:\n        --include-ignored \n"))
+      << run.out;
+}
+
 TEST(BridleRun, RejectsBadThreadCounts) {
   const std::pair<std::string, std::string> rows[] = {
       {"--test-threads=0", "error: argument for --test-threads must not be 0\n"},
