@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,16 @@
 namespace {
 
 using Variables = std::vector<std::pair<std::string, std::string>>;
+
+// How a program built with the address checker (as the sanitizer stage
+// builds these) ends on a SIGSEGV: the checker reports it and exits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kChecked = true;
+constexpr std::string_view kSegvEnding = "it exited with status 1";
+#else
+constexpr bool kChecked = false;
+constexpr std::string_view kSegvEnding = "it was killed by signal 11 (SIGSEGV)";
+#endif
 
 struct BridleRun {
   int status = -1;
@@ -517,8 +528,8 @@ TEST(BridleRun, FilesHowAProcessEndedInTheJUnitDocument) {
   EXPECT_EQ(run.status, 101);
   const std::string written = read_file(document);
   EXPECT_NE(written.find("name=\"Crashes\""), std::string::npos) << written;
-  EXPECT_NE(written.find("<failure message=\"the case stopped its process: it was killed by "
-                         "signal 11 (SIGSEGV)\" type=\"assert\"/>"),
+  EXPECT_NE(written.find("<failure message=\"the case stopped its process: " +
+                         std::string{kSegvEnding} + "\" type=\"assert\"/>"),
             std::string::npos)
       << written;
   EXPECT_NE(written.find("<failure message=\"the case stopped its process: it ran past its "
@@ -536,9 +547,15 @@ TEST(BridleRun, FailsARunWhoseProcessCrashedAfterItsCases) {
   EXPECT_EQ(sorted_case_lines(run.out),
             (std::vector<std::string>{"test CrashesAtTheEnd.First ... ok",
                                       "test CrashesAtTheEnd.Second ... ok"}));
-  EXPECT_EQ(run.err,
-            "error: a process of crash_at_end_gtest ended badly after its cases: it was killed by "
-            "signal 11 (SIGSEGV), having printed after its last case:\ncleaning up\n");
+  const std::string said = "error: a process of crash_at_end_gtest ended badly after its cases: " +
+                           std::string{kSegvEnding} +
+                           ", having printed after its last case:\ncleaning up\n";
+  // The address checker adds its own report.
+  if (kChecked) {
+    EXPECT_TRUE(run.err.starts_with(said)) << run.err;
+  } else {
+    EXPECT_EQ(run.err, said);
+  }
 }
 
 // SIGTERM or Ctrl+C ends the run and leaves nothing behind: the batch
