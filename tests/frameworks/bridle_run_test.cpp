@@ -448,6 +448,66 @@ TEST(BridleRun, WritesTheJUnitDocumentAsGoogleTestDoes) {
             std::string::npos);
 }
 
+/// The unescaped text of an XML attribute.
+std::string unescaped(std::string text) {
+  const std::pair<std::string, std::string> entities[] = {
+      {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+  for (const auto& [entity, character] : entities) {
+    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, entity.size(), character);
+  }
+  return text;
+}
+
+/// Each test case of a JUnit document with its verdict: a framework's own
+/// document gives each doctest subcase and Catch2 section as `case/part`,
+/// and the case failed when any of its parts did.
+std::map<std::string, std::string> case_verdicts(const std::string& document) {
+  std::map<std::string, std::string> verdicts;
+  for (const auto& line : testcases(document)) {
+    // `classname name file:line verdict`; the name may hold spaces, never
+    // a colon here.
+    const auto verdict = line.substr(line.rfind(' ') + 1);
+    std::string rest = line.substr(line.find(' ') + 1);
+    rest = rest.substr(0, rest.rfind(' '));
+    rest = rest.substr(0, rest.rfind(' '));
+    const std::string name = unescaped(rest.substr(0, rest.find('/')));
+    auto& known = verdicts[name];
+    if (known.empty() || verdict == "failed") known = verdict;
+  }
+  return verdicts;
+}
+
+// Each case's verdict in the run's JUnit document is the one the
+// framework's own JUnit reporter gives it (the cases that end their process
+// left out: the framework's own run would end there).
+TEST(BridleRun, GivesEachCaseTheVerdictOfTheFrameworksOwnReport) {
+  auto directory = bridle::platform::TempDir::create();
+  ASSERT_TRUE(directory.has_value());
+  struct Row {
+    const char* program;
+    std::vector<std::string> own_arguments;
+  };
+  const Row rows[] = {
+      {DOCTEST_PROGRAM_PATH, {"--dt-reporters=junit", "--dt-test-suite-exclude=hostile"}},
+      {CATCH2_PROGRAM_PATH, {"-r", "junit", "~[hostile]~[.]"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.program);
+    const auto ours = directory->path() / "bridle.xml";
+    bridle_run({row.program, "--skip", "aborts", "--skip", "exits with zero"},
+               {{"XML_OUTPUT_FILE", ours.string()}});
+    auto own = bridle::platform::run_process({.program = row.program,
+                                              .arguments = row.own_arguments,
+                                              .environment = {},
+                                              .time_limit = std::chrono::seconds(60)});
+    ASSERT_TRUE(own.has_value());
+    const auto expected = case_verdicts(own->standard_output);
+    ASSERT_GE(expected.size(), 6u) << own->standard_output;
+    EXPECT_EQ(case_verdicts(read_file(ours)), expected);
+  }
+}
+
 struct HostileProgram {
   const char* path;
   std::string passes_first, prints, crashes, hangs, leaves_a_child, passes_last;
