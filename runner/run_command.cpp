@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "bridle/harness/drivers/known_drivers.hpp"
@@ -48,8 +49,9 @@ bool names_file(std::string_view argument) {
 }
 
 /// The program recognised and listed, or what went wrong, naming it.
+/// `report` is the file its listing may be written to.
 std::expected<ForeignProgram, std::string> prepare(const std::string& path,
-                                                   const std::filesystem::path& directory) {
+                                                   const std::filesystem::path& report) {
   std::error_code failure;
   const auto absolute = std::filesystem::absolute(path, failure);
   const std::string program = failure ? path : platform::path_argument(absolute);
@@ -61,8 +63,6 @@ std::expected<ForeignProgram, std::string> prepare(const std::string& path,
   const auto* driver = recognise_framework(probe->standard_output + "\n" + probe->standard_error);
   if (driver == nullptr)
     return std::unexpected(path + " is not a program of a known test framework");
-  const auto report =
-      directory / ("listing" + std::to_string(std::hash<std::string>{}(path)) + ".xml");
   const auto command = driver->listing_command(platform::path_argument(report));
   const auto listing = platform::run_process({.program = program,
                                               .arguments = command.arguments,
@@ -119,9 +119,21 @@ int run_command(std::span<const std::string> arguments) {
 
   auto directory = platform::TempDir::create();
   if (!directory) return error("cannot make a temporary directory: " + directory.error().message());
+  // Each program is recognised and listed on a thread of its own: a run of
+  // many programs waits for the slowest listing, not for their sum.
+  std::vector<std::expected<ForeignProgram, std::string>> prepared(split->programs.size(),
+                                                                   std::unexpected(std::string{}));
+  {
+    std::vector<std::jthread> listing;
+    for (std::size_t i = 0; i < split->programs.size(); ++i) {
+      listing.emplace_back([&, i] {
+        prepared[i] = prepare(split->programs[i],
+                              directory->path() / ("listing" + std::to_string(i) + ".xml"));
+      });
+    }
+  }
   std::vector<ForeignProgram> programs;
-  for (const auto& path : split->programs) {
-    auto program = prepare(path, directory->path());
+  for (auto& program : prepared) {
     if (!program) return error(program.error());
     programs.push_back(std::move(*program));
   }
