@@ -27,6 +27,7 @@ BatchTracker::Step BatchTracker::on_event(const CaseEvent& event) {
       step.results.push_back({next_, CaseVerdict::failed, "the program did not report this case"});
   }
   step.results.push_back({at, event.verdict, event.failure_text});
+  last_failed_ = event.verdict == CaseVerdict::failed;
   next_ = at + 1;
   running_.reset();
   return step;
@@ -42,8 +43,10 @@ BatchReading BatchTracker::finish(const std::optional<std::string>& running,
   const bool stopped_in_next = running && *running == listing_[next].name;
   const bool only_case = next_runnable(next + 1) == end && next == next_runnable(range_.first);
   if (!stopped_in_next && !only_case) {
+    // A stop right after a failure is that failure's (a framework that
+    // reports a crash, then dies of it): the rest runs on as a batch.
     reading.rest = {next, end - next};
-    reading.one_at_a_time = true;
+    reading.one_at_a_time = !last_failed_;
     return reading;
   }
   reading.results.push_back(

@@ -59,8 +59,9 @@ class BatchTracker {
   /// The process has ended; `ending` says how when it stopped early. When
   /// cases are left, the case it stopped in (the reporter's running case, or
   /// the batch's only case) fails with `ending` and the cases after it are
-  /// the rest; where the stream cannot tell which case that was, every case
-  /// left is the rest, one per process.
+  /// the rest. A stop between cases right after a failed one is that
+  /// failure's, and the cases left are the rest; any other stream that
+  /// cannot tell which case stopped leaves every case to run one per process.
   BatchReading finish(const std::optional<std::string>& running, std::string_view ending);
 
  private:
@@ -70,6 +71,8 @@ class BatchTracker {
   BatchRange range_;
   std::size_t next_ = 0;
   std::optional<std::size_t> running_;
+  /// The last case the stream ended failed.
+  bool last_failed_ = false;
 };
 
 /// The whole of a batch's events read at once, as `BatchTracker` reads them,

@@ -71,6 +71,13 @@ TEST(BatchReading, LeavesAnUntoldStopToCasesRunAlone) {
             "0:passed rest [1+3] alone");
   EXPECT_EQ(reading_text(read_batch(kListing, {1, 2}, {}, std::nullopt, "it exited with status 3")),
             "1:failed(the case stopped its process: it exited with status 3) rest [0+0]");
+  // A stop right after a failure is that failure's: a framework that
+  // reports a crash as its case's failure, then dies of it.
+  EXPECT_EQ(
+      reading_text(read_batch(kListing, {0, 5},
+                              std::vector{started("a"), ended("a", CaseVerdict::failed, "SEGV")},
+                              std::nullopt, "it was killed by signal 11 (SIGSEGV)")),
+      "0:failed(SEGV) rest [1+4]");
   // A case the reporter names as running is told, whatever else the stream lacks.
   EXPECT_EQ(reading_text(read_batch(kListing, {0, 5}, std::vector{started("a")}, "a",
                                     "it ran past its time limit")),
