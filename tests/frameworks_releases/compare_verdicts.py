@@ -4,15 +4,17 @@
     compare_verdicts.py BRIDLE RELEASE=PROGRAM...
 
 RELEASE is the name of the framework's release archive (googletest-1.17.0,
-Catch2-3.7.1, doctest-2.5.2), PROGRAM that release's build of the program of
-tests/frameworks. Each program runs once under `bridle run` and once under its
-framework's JUnit reporter, without the cases that end their process; those
-run on their own, and a case the reporter could not report before its process
-ended counts as failed, as `bridle run` reports it. A case with sections or
-subcases has one verdict: failed when any of its paths failed.
+Catch2-3.7.1, doctest-2.5.2), PROGRAM a program built against that release.
+Each program runs once under `bridle run` and once under its framework's
+JUnit reporter. The programs of tests/frameworks (named NAME_program_VERSION)
+hold cases that end their process: the reporter's run leaves those out and
+runs each on its own, and one the reporter could not report before its
+process ended counts as failed, as `bridle run` reports it. A case with
+sections or subcases has one verdict: failed when any of its paths failed,
+else skipped when any skipped, as the frameworks count them.
 
-Prints a row per release (its cases and whether every verdict is the same)
-and, for a release where they differ, each difference. Exits 1 when any
+Prints a row per program (its cases and whether every verdict is the same)
+and, for a program where they differ, each difference. Exits 1 when any
 differs.
 """
 import collections
@@ -82,8 +84,10 @@ def junit_cases(report):
     cases = []
     for element in root.iter("testcase"):
         kinds = {child.tag for child in element}
+        # GoogleTest's disabled tests are `notrun`, with nothing inside.
         verdict = ("failed" if kinds & {"failure", "error"} else
-                   "skipped" if "skipped" in kinds else "passed")
+                   "skipped" if "skipped" in kinds or element.get("status") == "notrun" else
+                   "passed")
         cases.append((element.get("name", ""), element.get("classname", ""), verdict))
     return cases
 
@@ -102,7 +106,8 @@ def case_of(framework, name, classname, names):
 
 def merged_verdicts(framework, cases, names):
     """One (name, verdict) per case: a section's element joins the case
-    before it when that is its case; the case fails with any path."""
+    before it when that is its case; the case fails with any path, else is
+    skipped with any."""
     pairs = []
     previous = None
     for name, classname, verdict in cases:
@@ -110,7 +115,7 @@ def merged_verdicts(framework, cases, names):
         if owner != name and framework != "googletest" and previous == owner:
             kept = pairs[-1][1]
             pairs[-1] = (owner, "failed" if "failed" in (kept, verdict) else
-                         "passed" if "passed" in (kept, verdict) else "skipped")
+                         "skipped" if "skipped" in (kept, verdict) else "passed")
         else:
             pairs.append((owner, verdict))
         previous = owner
@@ -118,7 +123,8 @@ def merged_verdicts(framework, cases, names):
 
 
 def own_verdicts(program, framework, names, work):
-    """The framework's own (name, verdict) pairs for every case."""
+    """The framework's own (name, verdict) pairs for every case, and a
+    complaint when its run left no report."""
     commands = FRAMEWORKS[framework]
     report = os.path.join(work, "report.xml")
 
@@ -133,6 +139,8 @@ def own_verdicts(program, framework, names, work):
     if cases is None:
         return [], [f"the program's own run left no JUnit report"]
     pairs = merged_verdicts(framework, cases, names)
+    if "_program_" not in os.path.basename(program):
+        return pairs, []
     for case in commands["hostile"]:
         alone = merged_verdicts(framework, run(commands["alone"], case) or [], names)
         reported = [verdict for name, verdict in alone if name == case]
@@ -163,7 +171,7 @@ def main(arguments):
     if len(arguments) < 2 or any("=" not in pair for pair in arguments[1:]):
         sys.exit("usage: compare_verdicts.py BRIDLE RELEASE=PROGRAM...")
     bridle = os.path.abspath(arguments[0])
-    print(f"{'release':<20} {'cases':>5}  verdicts equal")
+    print(f"{'release':<20} {'program':<24} {'cases':>5}  verdicts equal")
     any_different = False
     for pair in arguments[1:]:
         release, program = pair.split("=", 1)
@@ -175,7 +183,8 @@ def main(arguments):
             own_pairs, own_complaints = own_verdicts(program, framework, names, work)
         problems = complaints + own_complaints + differences(bridle_pairs, own_pairs)
         any_different = any_different or bool(problems)
-        print(f"{release:<20} {len(bridle_pairs):>5}  {'no' if problems else 'yes'}")
+        print(f"{release:<20} {os.path.basename(program):<24} {len(bridle_pairs):>5}  "
+              f"{'no' if problems else 'yes'}")
         for problem in problems:
             print(problem)
     return 1 if any_different else 0

@@ -28,10 +28,11 @@ class JunitCases(unittest.TestCase):
             '<testcase classname="c" name="throws"><error message="e"/></testcase>'
             '<testcase classname="c" name="skips"><skipped message="s"/></testcase>'
             '<testcase classname="c" name="both"><skipped/><failure/></testcase>'
+            '<testcase classname="c" name="DISABLED_x" status="notrun"/>'
             '</testsuite></testsuites>')
         self.assertEqual(cases, [("passes", "c", "passed"), ("fails", "c", "failed"),
                                  ("throws", "c", "failed"), ("skips", "c", "skipped"),
-                                 ("both", "c", "failed")])
+                                 ("both", "c", "failed"), ("DISABLED_x", "c", "skipped")])
 
     def test_a_report_cut_short_is_no_report(self):
         self.assertIsNone(report_cases('<testsuites><testsuite name="p"><testcase name="a"'))
@@ -51,9 +52,10 @@ class MergedVerdicts(unittest.TestCase):
         # A listed name with a slash of its own is its own case.
         ("Catch2", [("a", "", "passed"), ("a/b", "", "failed"), ("a/b/c", "", "passed")],
          {"a", "a/b"}, [("a", "passed"), ("a/b", "failed")]),
-        # A skipped section does not hide a passed one; all skipped is skipped.
-        ("Catch2", [("s/one", "", "skipped"), ("s/two", "", "passed"), ("u/one", "", "skipped")],
-         {"s", "u"}, [("s", "passed"), ("u", "skipped")]),
+        # A skipped section skips its case, unless another fails.
+        ("Catch2", [("s", "", "passed"), ("s/one", "", "skipped"), ("s/two", "", "passed"),
+                    ("u/one", "", "skipped"), ("u/two", "", "failed")],
+         {"s", "u"}, [("s", "skipped"), ("u", "failed")]),
         # GoogleTest: suite and name, slashes and all, each element a case.
         ("googletest", [("IsSmall/2", "Some/Numbers", "failed"), ("HasSize", "Typed/0", "passed"),
                         ("HasSize", "Typed/1", "passed")], set(),

@@ -1,0 +1,33 @@
+// Verdicts Catch2 v3 gives beyond the plain ones: an exception, in a case and
+// in a section, a REQUIRE that ends its case, a skip in one section of two
+// (the case is skipped), sections under GENERATE.
+#include <catch2/catch_all.hpp>
+#include <stdexcept>
+
+TEST_CASE("throws") { throw std::runtime_error("thrown"); }
+
+TEST_CASE("throws in a section") {
+  SECTION("passes") { CHECK(true); }
+  SECTION("throws") { throw std::runtime_error("in a section"); }
+}
+
+TEST_CASE("requires") {
+  REQUIRE(1 == 2);
+  CHECK(true);
+}
+
+TEST_CASE("a section skips, another passes") {
+  SECTION("skips") { SKIP("later"); }
+  SECTION("passes") { CHECK(true); }
+}
+
+TEST_CASE("generated sections, one failing") {
+  const int value = GENERATE(1, 2);
+  SECTION("small") { CHECK(value < 3); }
+  SECTION("one") { CHECK(value == 1); }
+}
+
+TEST_CASE("generated sections, all passing") {
+  const int value = GENERATE(1, 2);
+  SECTION("small") { CHECK(value < 3); }
+}

@@ -1,0 +1,28 @@
+// Verdicts doctest gives beyond the plain ones: an exception, a REQUIRE that
+// ends its case, nested subcases of which one fails.
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include <doctest/doctest.h>
+
+#include <stdexcept>
+
+TEST_CASE("throws") { throw std::runtime_error("thrown"); }
+
+TEST_CASE("requires") {
+  REQUIRE(1 == 2);
+  CHECK(true);
+}
+
+TEST_CASE("nested subcases, one failing") {
+  SUBCASE("outer") {
+    SUBCASE("first") { CHECK(true); }
+    SUBCASE("second") { CHECK(true); }
+  }
+  SUBCASE("last") { CHECK(1 == 2); }
+}
+
+TEST_CASE("nested subcases, all passing") {
+  SUBCASE("outer") {
+    SUBCASE("first") { CHECK(true); }
+  }
+  SUBCASE("last") { CHECK(true); }
+}
