@@ -57,8 +57,11 @@ def framework_of(release):
 def bridle_verdicts(bridle, program, work):
     """`bridle run`'s (name, verdict) pairs, in the order it printed them,
     and a complaint when its exit status does not follow from them."""
-    run = subprocess.run([bridle, "run", program, "--test-threads", "2"], cwd=work,
-                         capture_output=True, text=True, timeout=TIME_LIMIT)
+    try:
+        run = subprocess.run([bridle, "run", program, "--test-threads", "2"], cwd=work,
+                             capture_output=True, text=True, timeout=TIME_LIMIT)
+    except subprocess.TimeoutExpired:
+        return [], [f"bridle run did not end within {TIME_LIMIT} s"]
     pairs = []
     for line in run.stdout.split("\n"):
         if line == "failures:":
@@ -131,8 +134,12 @@ def own_verdicts(program, framework, names, work):
     def run(arguments, case=""):
         if os.path.exists(report):
             os.remove(report)
-        subprocess.run([program] + [a.format(report=report, case=case) for a in arguments],
-                       cwd=work, capture_output=True, timeout=TIME_LIMIT)
+        try:
+            subprocess.run([program] + [a.format(report=report, case=case) for a in arguments],
+                           cwd=work, capture_output=True, timeout=TIME_LIMIT)
+        except subprocess.TimeoutExpired:
+            # A report that never came: the comparison shows what is missing.
+            return None
         return junit_cases(report)
 
     cases = run(commands["all"])
