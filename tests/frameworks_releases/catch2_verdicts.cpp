@@ -1,8 +1,21 @@
 // Verdicts Catch2 v3 gives beyond the plain ones: an exception, in a case and
 // in a section, a REQUIRE that ends its case, a skip in one section of two
-// (the case is skipped), sections under GENERATE.
+// (the case is skipped), sections under GENERATE; and a program that prints
+// on both streams before main.
 #include <catch2/catch_all.hpp>
+#include <cstdio>
 #include <stdexcept>
+
+// A line on each stream before main, so while the program lists its cases
+// too: the listing is read past it.
+namespace {
+struct PrintsBeforeMain {
+  PrintsBeforeMain() {
+    std::fputs("a line on standard output before main\n", stdout);
+    std::fputs("a line on standard error before main\n", stderr);
+  }
+} prints_before_main;
+}  // namespace
 
 TEST_CASE("throws") { throw std::runtime_error("thrown"); }
 

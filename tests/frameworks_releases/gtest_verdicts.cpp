@@ -1,10 +1,23 @@
 // Verdicts GoogleTest gives from outside a test's body: a disabled test, a
 // fixture's SetUp that skips and TearDown that fails, a suite skipped in its
 // SetUpTestSuite (its tests are skipped from 1.14 on; 1.13 runs their bodies),
-// an exception and a fatal assertion.
+// an exception and a fatal assertion; and a program that prints on both
+// streams before main.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
+
+// A line on each stream before main, so while the program lists its cases
+// too: the listing is read past it.
+namespace {
+struct PrintsBeforeMain {
+  PrintsBeforeMain() {
+    std::fputs("a line on standard output before main\n", stdout);
+    std::fputs("a line on standard error before main\n", stderr);
+  }
+} prints_before_main;
+}  // namespace
 
 TEST(Disabled, DISABLED_NeverRuns) { FAIL() << "a disabled test ran"; }
 
