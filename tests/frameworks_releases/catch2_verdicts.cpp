@@ -1,7 +1,7 @@
 // Verdicts Catch2 v3 gives beyond the plain ones: an exception, in a case and
 // in a section, a REQUIRE that ends its case, a skip in one section of two
-// (the case is skipped), sections under GENERATE; and a program that prints
-// on both streams before main.
+// (the case is skipped), sections under GENERATE, a name with spaces around
+// it; and a program that prints on both streams before main.
 #include <catch2/catch_all.hpp>
 #include <cstdio>
 #include <stdexcept>
@@ -39,6 +39,9 @@ TEST_CASE("generated sections, one failing") {
   SECTION("small") { CHECK(value < 3); }
   SECTION("one") { CHECK(value == 1); }
 }
+
+// Catch2's reports name this case without the spaces around its name.
+TEST_CASE("  spaces around its name  ") { CHECK(true); }
 
 TEST_CASE("generated sections, all passing") {
   const int value = GENERATE(1, 2);
