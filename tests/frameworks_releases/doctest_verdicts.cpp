@@ -1,6 +1,7 @@
 // Verdicts doctest gives beyond the plain ones: an exception, a REQUIRE that
-// ends its case, nested subcases of which one fails; and a program that
-// prints on both streams before main.
+// ends its case, nested subcases of which one fails, templated cases, one
+// name in two suites, a fixture, output that looks like XML; and a program
+// that prints on both streams before main.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest/doctest.h>
 
@@ -38,4 +39,29 @@ TEST_CASE("nested subcases, all passing") {
     SUBCASE("first") { CHECK(true); }
   }
   SUBCASE("last") { CHECK(true); }
+}
+
+TEST_CASE_TEMPLATE("templated, one failing", T, int, char) { CHECK(sizeof(T) == 1); }
+
+TEST_SUITE("one") {
+  TEST_CASE("one name in two suites") { CHECK(true); }
+}
+TEST_SUITE("two") {
+  TEST_CASE("one name in two suites") { CHECK(false); }
+}
+
+struct Fixture {
+  int value = 1;
+};
+TEST_CASE_FIXTURE(Fixture, "with a fixture") { CHECK(value == 1); }
+
+// What a case prints may look like the reporter's own elements.
+TEST_CASE("prints what looks like XML") {
+  std::printf("<TestCase name=\"fake\">\n</TestCase>\n");
+  CHECK(true);
+}
+
+TEST_CASE("fails after an INFO") {
+  INFO("what was going on");
+  CHECK(false);
 }
