@@ -20,12 +20,18 @@
 #include "bridle/platform/temp_dir.hpp"
 #include "runner/batch_plan.hpp"
 #include "runner/batch_reading.hpp"
+#include "runner/ctest_plan.hpp"
+#include "runner/ctest_source.hpp"
+#include "runner/whole_test.hpp"
 
 namespace bridle::runner {
 
 namespace {
 
 constexpr int kFailedStatus = 101;
+constexpr std::string_view kUsage =
+    "usage: bridle run [PROGRAM...] [--ctest BUILD_DIR [--ctest-command CTEST]] "
+    "[--test-threads N]";
 
 /// A program to run: its driver and its listing.
 struct Program {
@@ -33,6 +39,26 @@ struct Program {
   std::string shown_name;
   const FrameworkDriver* driver = nullptr;
   std::vector<ListedCase> cases;
+  /// What CTest's tests of the program give it: arguments before the
+  /// driver's, variables beneath the driver's, where it starts.
+  std::vector<std::string> arguments = {};
+  Variables environment = {};
+  std::string working_directory = {};
+  /// Beside each case, the CTest test that registered it (its name as the
+  /// run shows it; empty: the case neither runs nor is reported). Empty
+  /// outside `--ctest`.
+  std::vector<std::string> ctest_names = {};
+  /// A CTest test run whole, the program's one case.
+  std::optional<WholeTest> whole = std::nullopt;
+
+  bool reported(std::size_t position) const {
+    return ctest_names.empty() || !ctest_names[position].empty();
+  }
+  std::vector<BatchRange> batches(std::size_t threads) const {
+    if (whole) return {{0, 1}};
+    if (!ctest_names.empty()) return plan_registered_batches(cases, ctest_names, *driver, threads);
+    return plan_batches(cases, *driver, threads);
+  }
 };
 
 struct Job {
@@ -92,15 +118,16 @@ class Run {
 
   int go(std::size_t threads) {
     std::size_t total = 0;
-    for (const auto& program : programs_) total += program.cases.size();
+    for (const auto& program : programs_)
+      for (std::size_t i = 0; i < program.cases.size(); ++i) total += program.reported(i);
     print("\nrunning " + std::to_string(total) + (total == 1 ? " test\n" : " tests\n"));
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t p = 0; p < programs_.size(); ++p) {
       for (std::size_t i = 0; i < programs_[p].cases.size(); ++i) {
-        if (!programs_[p].cases[i].runs) print(settle(p, {i, CaseVerdict::skipped, {}}));
+        if (!programs_[p].cases[i].runs && programs_[p].reported(i))
+          print(settle(p, {i, CaseVerdict::skipped, {}}));
       }
-      for (const auto range : plan_batches(programs_[p].cases, *programs_[p].driver, threads))
-        queue_.push_back({p, range});
+      for (const auto range : programs_[p].batches(threads)) queue_.push_back({p, range});
     }
     // The longest batches start first, so that none is left alone at the end.
     std::ranges::stable_sort(queue_, std::greater{},
@@ -138,13 +165,19 @@ class Run {
 
   BatchReading run_batch(const Job& job) {
     const auto& program = programs_[job.program];
+    if (program.whole) return {{run_whole_test(*program.whole)}, {}};
     const auto report = directory_.path() / ("batch" + std::to_string(next_report_++) + ".xml");
     const auto command = program.driver->batch_command(
         {program.cases, job.range.first, job.range.count}, platform::path_argument(report));
+    auto arguments = program.arguments;
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    auto environment = program.environment;
+    environment.insert(environment.end(), command.environment.begin(), command.environment.end());
     auto output = platform::run_process({.program = program.path,
-                                         .arguments = command.arguments,
-                                         .environment = command.environment,
-                                         .time_limit = std::nullopt});
+                                         .arguments = std::move(arguments),
+                                         .environment = std::move(environment),
+                                         .time_limit = std::nullopt,
+                                         .working_directory = program.working_directory});
     if (!output) {
       return read_batch(program.cases, job.range, {}, std::nullopt,
                         "it could not be started: " + output.error().message());
@@ -162,8 +195,7 @@ class Run {
   /// Called with the mutex held (or before the workers start).
   /// Counts the result and gives its line.
   std::string settle(std::size_t program, const CaseResult& result) {
-    const auto& listed = programs_[program].cases[result.position];
-    std::string line = "test " + shown(program, listed) + " ... ";
+    std::string line = "test " + shown(program, result.position) + " ... ";
     switch (result.verdict) {
       case CaseVerdict::passed:
         ++passed_;
@@ -182,8 +214,11 @@ class Run {
     return line + "\n";
   }
 
-  std::string shown(std::size_t program, const ListedCase& listed) const {
-    return programs_.size() == 1 ? listed.name : programs_[program].shown_name + "::" + listed.name;
+  std::string shown(std::size_t program, std::size_t position) const {
+    const auto& of = programs_[program];
+    if (!of.ctest_names.empty()) return of.ctest_names[position];
+    const auto& listed = of.cases[position];
+    return programs_.size() == 1 ? listed.name : of.shown_name + "::" + listed.name;
   }
 
   void summarise(std::chrono::steady_clock::duration elapsed) {
@@ -194,14 +229,12 @@ class Run {
     if (!failures_.empty()) {
       text += "\nfailures:\n";
       for (const auto& failure : failures_) {
-        const auto name =
-            shown(failure.program, programs_[failure.program].cases[failure.position]);
+        const auto name = shown(failure.program, failure.position);
         text += "\n---- " + name + " ----\n" + failure.text + "\n";
       }
       text += "\nfailures:\n";
       for (const auto& failure : failures_)
-        text += "    " +
-                shown(failure.program, programs_[failure.program].cases[failure.position]) + "\n";
+        text += "    " + shown(failure.program, failure.position) + "\n";
     }
     const auto run_time =
         Duration::from_chrono(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
@@ -250,10 +283,43 @@ std::expected<Program, std::string> prepare(const std::string& path,
   return Program{path, std::filesystem::path(path).stem().string(), driver, std::move(*cases)};
 }
 
+/// The programs and cases CTest has registered in the build tree, each case
+/// shown as its CTest test is named.
+std::expected<std::vector<Program>, std::string> ctest_programs(
+    const std::filesystem::path& build_directory, const std::optional<std::string>& ctest,
+    const std::filesystem::path& scratch) {
+  auto plan = plan_build_tree(build_directory, ctest, scratch);
+  if (!plan) return std::unexpected(plan.error());
+  std::vector<Program> programs;
+  for (auto& each : plan->programs) {
+    programs.push_back({.path = each.command.front(),
+                        .shown_name = each.command.front(),
+                        .driver = each.driver,
+                        .cases = std::move(each.cases),
+                        .arguments = {each.command.begin() + 1, each.command.end()},
+                        .environment = std::move(each.environment),
+                        .working_directory = each.working_directory.value_or(""),
+                        .ctest_names = std::move(each.ctest_names)});
+  }
+  for (auto& whole : plan->whole) {
+    ListedCase test;
+    test.name = whole.ctest_name;
+    programs.push_back({.path = whole.command.front(),
+                        .shown_name = whole.ctest_name,
+                        .driver = nullptr,
+                        .cases = {test},
+                        .ctest_names = {whole.ctest_name},
+                        .whole = std::move(whole)});
+  }
+  return programs;
+}
+
 }  // namespace
 
 int run_command(std::span<const std::string> arguments) {
   std::vector<std::string> paths;
+  std::optional<std::string> build_tree;
+  std::optional<std::string> ctest;
   std::optional<std::size_t> threads;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
@@ -266,13 +332,16 @@ int run_command(std::span<const std::string> arguments) {
       }
       threads = count_of(value);
       if (!threads) return error("--test-threads takes a number of threads above 0");
+    } else if ((argument == "--ctest" || argument == "--ctest-command") &&
+               i + 1 < arguments.size()) {
+      (argument == "--ctest" ? build_tree : ctest) = arguments[++i];
     } else if (argument.starts_with("-")) {
       return error("unknown option " + std::string{argument});
     } else {
       paths.emplace_back(argument);
     }
   }
-  if (paths.empty()) return error("usage: bridle run PROGRAM... [--test-threads N]");
+  if (paths.empty() && !build_tree) return error(std::string(kUsage));
   if (!threads) {
     if (const auto variable = platform::environment_variable("HARNESS_TEST_THREADS")) {
       threads = count_of(*variable);
@@ -286,6 +355,11 @@ int run_command(std::span<const std::string> arguments) {
     auto program = prepare(path, directory->path());
     if (!program) return error(program.error());
     programs.push_back(std::move(*program));
+  }
+  if (build_tree) {
+    auto registered = ctest_programs(*build_tree, ctest, directory->path());
+    if (!registered) return error(registered.error());
+    std::ranges::move(*registered, std::back_inserter(programs));
   }
   const std::size_t workers = threads.value_or(std::max(1u, std::thread::hardware_concurrency()));
   Run run(std::move(programs), std::move(*directory));
