@@ -116,6 +116,8 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
       {"Math.Adds", "ok"},
       {"Math.Fails", "FAILED"},
       {"Math.Skips", "ignored"},
+      {"Math.Aborts", "FAILED"},
+      {"Math.RunsAfterTheAbort", "ok"},
       {"Env.ReadsTheTestsVariable", "ok"},
       {"adds", "ok"},
       {"adds, then carries", "ok"},
@@ -128,13 +130,14 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
       {"script_fails", "FAILED"},
       {"script_expected_to_fail", "ok"},
       {"script_skips", "ignored"},
+      {"script_crashes", "FAILED"},
       {"script_in_data", "ok"},
       {"script_hangs", "FAILED"},
   };
   EXPECT_EQ(bridle_verdicts(bridle.standard_output), expected);
   // One line per case and nothing twice: the cases left out at discovery
   // and the disabled tests do not run.
-  EXPECT_TRUE(bridle.standard_output.starts_with("\nrunning 17 tests\n")) << bridle.standard_output;
+  EXPECT_TRUE(bridle.standard_output.starts_with("\nrunning 20 tests\n")) << bridle.standard_output;
   const auto report = bridle.standard_output.find("\nfailures:\n");
   ASSERT_NE(report, std::string::npos) << bridle.standard_output;
   EXPECT_EQ(bridle.standard_output.substr(report),
@@ -145,6 +148,8 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
             "  1 + 1\n"
             "    Which is: 2\n"
             "  3\n"
+            "\n---- Math.Aborts ----\n"
+            "the case stopped its process: it was ended by a signal\n"
             "\n---- subtracts wrongly ----\n"
             "doctest_cases.cpp:9: CHECK\n"
             "  3 - 1 == 1\n"
@@ -157,15 +162,19 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
             "it exited with status 3\n"
             "script says 3\n"
             "script errs 3\n"
+            "\n---- script_crashes ----\n"
+            "it was ended by a signal\n"
             "\n---- script_hangs ----\n"
             "it ran past its TIMEOUT of 1000 ms\n"
             "\nfailures:\n"
             "    Math.Fails\n"
+            "    Math.Aborts\n"
             "    subtracts wrongly\n"
             "    a section fails\n"
             "    script_fails\n"
+            "    script_crashes\n"
             "    script_hangs\n"
-            "\ntest result: FAILED. 10 passed; 5 failed; 2 ignored; 0 measured; 0 filtered out; "
+            "\ntest result: FAILED. 11 passed; 7 failed; 2 ignored; 0 measured; 0 filtered out; "
             "finished in T\n\n");
 
   EXPECT_EQ(ctest_verdicts(build), expected);
