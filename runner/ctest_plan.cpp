@@ -33,39 +33,45 @@ bool may_be_discovered(const CtestTest& test) {
   return false;
 }
 
+/// TIMEOUT as a deadline; CTest reads a TIMEOUT of 0 as none.
+std::optional<std::chrono::milliseconds> deadline_of(const CtestTest& test) {
+  if (!test.timeout || *test.timeout <= 0) return std::nullopt;
+  return std::chrono::milliseconds(std::llround(*test.timeout * 1000));
+}
+
 WholeTest whole_test(const CtestTest& test) {
   WholeTest whole{.ctest_name = test.name,
                   .command = test.command,
                   .working_directory = test.working_directory,
                   .environment = variables_of(test.environment),
-                  .deadline = std::nullopt,
+                  .deadline = deadline_of(test),
                   .will_fail = test.will_fail,
                   .skip_return_code = test.skip_return_code};
-  // CTest reads a TIMEOUT of 0 as none.
-  if (test.timeout && *test.timeout > 0) {
-    whole.deadline = std::chrono::milliseconds(std::llround(*test.timeout * 1000));
-  }
   return whole;
 }
 
 /// The program of the run with its listing, each listed case beside the
 /// test that names it; the tests whose case the listing lacks go to
 /// `unlisted`.
-ProgramOfCases program_of_cases(const ProgramRun& run, const FrameworkDriver& driver,
-                                std::vector<ListedCase> listing,
+ProgramOfCases program_of_cases(std::span<const CtestTest> all, const ProgramRun& run,
+                                const FrameworkDriver& driver, std::vector<ListedCase> listing,
                                 std::span<const ProgramRun::Test> tests,
                                 std::vector<std::size_t>& unlisted) {
   std::multimap<std::string_view, std::size_t> positions;
   for (std::size_t i = 0; i < listing.size(); ++i) positions.emplace(listing[i].name, i);
   std::vector<std::string> ctest_names(listing.size());
+  std::vector<std::optional<std::chrono::milliseconds>> deadlines(listing.size());
   for (const auto& test : tests) {
     auto [first, last] = positions.equal_range(*test.case_name);
     if (first == last) unlisted.push_back(test.index);
     // A framework that lets two cases share a name selects both by it.
-    for (auto at = first; at != last; ++at) ctest_names[at->second] = test.ctest_name;
+    for (auto at = first; at != last; ++at) {
+      ctest_names[at->second] = test.ctest_name;
+      deadlines[at->second] = deadline_of(all[test.index]);
+    }
   }
-  return {run.command, run.working_directory, variables_of(run.environment),
-          &driver,     std::move(listing),    std::move(ctest_names)};
+  return {run.command,        run.working_directory,  variables_of(run.environment), &driver,
+          std::move(listing), std::move(ctest_names), std::move(deadlines)};
 }
 
 }  // namespace
@@ -112,7 +118,8 @@ CtestPlan plan_ctest(std::span<const CtestTest> tests, const ProgramFacts& facts
       for (const auto& test : cases) whole.push_back(test.index);
       continue;
     }
-    plan.programs.push_back(program_of_cases(run, driver, std::move(*listing), cases, whole));
+    plan.programs.push_back(
+        program_of_cases(tests, run, driver, std::move(*listing), cases, whole));
   }
   std::ranges::sort(whole);
   for (const std::size_t index : whole) plan.whole.push_back(whole_test(tests[index]));
@@ -139,6 +146,18 @@ std::vector<BatchRange> plan_registered_batches(std::span<const ListedCase> case
   }
   deal(cases.size());
   return batches;
+}
+
+std::optional<std::chrono::milliseconds> batch_deadline(
+    std::span<const ListedCase> cases,
+    std::span<const std::optional<std::chrono::milliseconds>> deadlines, BatchRange range) {
+  std::chrono::milliseconds sum{0};
+  for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+    if (!cases[i].runs) continue;
+    if (!deadlines[i]) return std::nullopt;
+    sum += *deadlines[i];
+  }
+  return sum;
 }
 
 }  // namespace bridle::runner

@@ -51,6 +51,8 @@ struct ProgramOfCases {
   /// a case no test registered (filtered at discovery, or added since),
   /// which neither runs nor is reported.
   std::vector<std::string> ctest_names;
+  /// Beside each case, the TIMEOUT of the test that registered it.
+  std::vector<std::optional<std::chrono::milliseconds>> deadlines;
 };
 
 /// What `bridle run --ctest` runs of a build tree.
@@ -89,5 +91,12 @@ CtestPlan plan_ctest(std::span<const drivers::CtestTest> tests, const ProgramFac
 std::vector<BatchRange> plan_registered_batches(std::span<const ListedCase> cases,
                                                 std::span<const std::string> ctest_names,
                                                 const FrameworkDriver& driver, std::size_t workers);
+
+/// How long a batch's process may run: the sum of its cases' TIMEOUTs, so
+/// that a case that hangs is ended once all of them are spent; none when a
+/// case of the batch that runs has none.
+std::optional<std::chrono::milliseconds> batch_deadline(
+    std::span<const ListedCase> cases,
+    std::span<const std::optional<std::chrono::milliseconds>> deadlines, BatchRange range);
 
 }  // namespace bridle::runner

@@ -58,6 +58,7 @@ std::vector<std::string> shown(const CtestPlan& plan) {
     for (std::size_t i = 0; i < program.cases.size(); ++i) {
       line += " " + program.cases[i].name + "<-" +
               (program.ctest_names[i].empty() ? "-" : program.ctest_names[i]);
+      if (program.deadlines[i]) line += "@" + std::to_string(program.deadlines[i]->count()) + "ms";
     }
     lines.push_back(line);
   }
@@ -89,7 +90,9 @@ TEST(CtestPlan, CollapsesDiscoveredCasesAndRunsTheRestWhole) {
       test("l.one", {"/b/unlistable", "--test-case=one"}),
       test("off", {"/b/c", "off"}),
   };
+  tests[2].timeout = 1.5;
   tests[3].environment = {"MODE=fast", "PATHS=a=b"};
+  tests[3].timeout = 0;  // none, as CTest reads it
   tests[5].will_fail = true;
   tests[7].timeout = 2.5;
   tests[7].skip_return_code = 77;
@@ -123,7 +126,7 @@ TEST(CtestPlan, CollapsesDiscoveredCasesAndRunsTheRestWhole) {
   EXPECT_EQ(shown(plan),
             (std::vector<std::string>{
                 "GoogleTest /b/g: Math.Adds<-math.Adds Math.Filtered<-- Math.DISABLED_Off<-- "
-                "Math.Carries<-math.Carries Math.Inverted<--",
+                "Math.Carries<-math.Carries@1500ms Math.Inverted<--",
                 "doctest /b/d MODE=fast PATHS=a=b: parses<-parses",
                 "Catch2 v2 /b/c: off<-- sized, resized<-sized\\, resized other<--",
                 "whole script passes: /usr/bin/sh /s/pass.sh",
@@ -164,6 +167,27 @@ TEST(CtestPlan, BatchesHoldOnlyRegisteredCases) {
              cases, row.ctest_names, bridle::gtest_driver(), row.workers))
       batches += "[" + std::to_string(range.first) + "+" + std::to_string(range.count) + "]";
     EXPECT_EQ(batches, row.batches) << "row " << (&row - rows);
+  }
+}
+
+// A batch's process may run as long as its cases' TIMEOUTs together.
+TEST(CtestPlan, BatchDeadlineSumsTheCasesTimeouts) {
+  using std::chrono::milliseconds;
+  auto cases = listing({"S.a", "S.b", "S.DISABLED_c", "S.d"});
+  const std::vector<std::optional<milliseconds>> deadlines = {milliseconds(1000), milliseconds(500),
+                                                              std::nullopt, std::nullopt};
+  struct Row {
+    bridle::runner::BatchRange range;
+    std::optional<milliseconds> deadline;
+  };
+  const Row rows[] = {
+      {{0, 2}, milliseconds(1500)},
+      {{1, 2}, milliseconds(500)},  // a case that does not run needs no time
+      {{1, 3}, std::nullopt},       // a case without one leaves the batch unlimited
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(bridle::runner::batch_deadline(cases, deadlines, row.range), row.deadline)
+        << row.range.first << "+" << row.range.count;
   }
 }
 

@@ -48,6 +48,8 @@ struct Program {
   /// run shows it; empty: the case neither runs nor is reported). Empty
   /// outside `--ctest`.
   std::vector<std::string> ctest_names = {};
+  /// Beside each case, its test's TIMEOUT, when the run has CTest's.
+  std::vector<std::optional<std::chrono::milliseconds>> deadlines = {};
   /// A CTest test run whole, the program's one case.
   std::optional<WholeTest> whole = std::nullopt;
 
@@ -173,11 +175,14 @@ class Run {
     arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
     auto environment = program.environment;
     environment.insert(environment.end(), command.environment.begin(), command.environment.end());
-    auto output = platform::run_process({.program = program.path,
-                                         .arguments = std::move(arguments),
-                                         .environment = std::move(environment),
-                                         .time_limit = std::nullopt,
-                                         .working_directory = program.working_directory});
+    auto output = platform::run_process(
+        {.program = program.path,
+         .arguments = std::move(arguments),
+         .environment = std::move(environment),
+         .time_limit = program.deadlines.empty()
+                           ? std::nullopt
+                           : batch_deadline(program.cases, program.deadlines, job.range),
+         .working_directory = program.working_directory});
     if (!output) {
       return read_batch(program.cases, job.range, {}, std::nullopt,
                         "it could not be started: " + output.error().message());
@@ -299,7 +304,8 @@ std::expected<std::vector<Program>, std::string> ctest_programs(
                         .arguments = {each.command.begin() + 1, each.command.end()},
                         .environment = std::move(each.environment),
                         .working_directory = each.working_directory.value_or(""),
-                        .ctest_names = std::move(each.ctest_names)});
+                        .ctest_names = std::move(each.ctest_names),
+                        .deadlines = std::move(each.deadlines)});
   }
   for (auto& whole : plan->whole) {
     ListedCase test;

@@ -125,6 +125,7 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
       {"starts in the data directory", "ok"},
       {"vectors can be sized", "ok"},
       {"a section fails", "FAILED"},
+      {"hangs", "FAILED"},
       {"gtest_whole", "ok"},
       {"script_passes", "ok"},
       {"script_fails", "FAILED"},
@@ -137,7 +138,7 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
   EXPECT_EQ(bridle_verdicts(bridle.standard_output), expected);
   // One line per case and nothing twice: the cases left out at discovery
   // and the disabled tests do not run.
-  EXPECT_TRUE(bridle.standard_output.starts_with("\nrunning 20 tests\n")) << bridle.standard_output;
+  EXPECT_TRUE(bridle.standard_output.starts_with("\nrunning 21 tests\n")) << bridle.standard_output;
   const auto report = bridle.standard_output.find("\nfailures:\n");
   ASSERT_NE(report, std::string::npos) << bridle.standard_output;
   EXPECT_EQ(bridle.standard_output.substr(report),
@@ -155,9 +156,11 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
             "  3 - 1 == 1\n"
             "  with expansion: 2 == 1\n"
             "\n---- a section fails ----\n"
-            "catch2_cases.cpp:14: CHECK\n"
+            "catch2_cases.cpp:17: CHECK\n"
             "  2 * 2 == 5\n"
             "  with expansion: 4 == 5\n"
+            "\n---- hangs ----\n"
+            "the case stopped its process: it ran past its time limit\n"
             "\n---- script_fails ----\n"
             "it exited with status 3\n"
             "script says 3\n"
@@ -171,10 +174,11 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
             "    Math.Aborts\n"
             "    subtracts wrongly\n"
             "    a section fails\n"
+            "    hangs\n"
             "    script_fails\n"
             "    script_crashes\n"
             "    script_hangs\n"
-            "\ntest result: FAILED. 11 passed; 7 failed; 2 ignored; 0 measured; 0 filtered out; "
+            "\ntest result: FAILED. 11 passed; 8 failed; 2 ignored; 0 measured; 0 filtered out; "
             "finished in T\n\n");
 
   EXPECT_EQ(ctest_verdicts(build), expected);

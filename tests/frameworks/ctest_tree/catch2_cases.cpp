@@ -1,4 +1,6 @@
 #include <catch2/catch.hpp>
+#include <chrono>
+#include <thread>
 
 TEST_CASE("vectors can be sized", "[vector]") {
   std::vector<int> values(5);
@@ -15,3 +17,6 @@ TEST_CASE("a section fails", "[vector]") {
 }
 
 TEST_CASE("left out at discovery", "[filtered]") { FAIL("never runs"); }
+
+// Past its TIMEOUT, its process is ended.
+TEST_CASE("hangs", "[slow]") { std::this_thread::sleep_for(std::chrono::seconds(30)); }
