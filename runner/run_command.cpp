@@ -338,8 +338,11 @@ int run_command(std::span<const std::string> arguments) {
       }
       threads = count_of(value);
       if (!threads) return error("--test-threads takes a number of threads above 0");
-    } else if ((argument == "--ctest" || argument == "--ctest-command") &&
-               i + 1 < arguments.size()) {
+    } else if (argument == "--ctest" || argument == "--ctest-command") {
+      if (i + 1 == arguments.size()) {
+        return error(std::string{argument} +
+                     (argument == "--ctest" ? " takes a build directory" : " takes a program"));
+      }
       (argument == "--ctest" ? build_tree : ctest) = arguments[++i];
     } else if (argument.starts_with("-")) {
       return error("unknown option " + std::string{argument});

@@ -201,6 +201,11 @@ TEST(BridleRunCtest, SaysWhatItCannotRun) {
     std::string err;
   };
   const Row rows[] = {
+      {{"--ctest"}, 101, "", "error: --ctest takes a build directory\n"},
+      {{"--ctest", empty.string(), "--ctest-command"},
+       101,
+       "",
+       "error: --ctest-command takes a program\n"},
       {{"--ctest", none.string()},
        101,
        "",
@@ -219,7 +224,7 @@ TEST(BridleRunCtest, SaysWhatItCannotRun) {
   };
   for (const Row& row : rows) {
     const auto bridle = bridle_run(row.arguments);
-    EXPECT_EQ(bridle.exit_code, row.status) << row.arguments[1];
+    EXPECT_EQ(bridle.exit_code, row.status) << row.arguments.back();
     EXPECT_EQ(bridle.standard_output, row.out);
     EXPECT_EQ(bridle.standard_error, row.err);
   }
