@@ -156,7 +156,7 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
             "  3 - 1 == 1\n"
             "  with expansion: 2 == 1\n"
             "\n---- a section fails ----\n"
-            "catch2_cases.cpp:17: CHECK\n"
+            "catch2_cases.cpp:16: CHECK\n"
             "  2 * 2 == 5\n"
             "  with expansion: 4 == 5\n"
             "\n---- hangs ----\n"
