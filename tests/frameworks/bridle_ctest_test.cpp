@@ -17,18 +17,21 @@ namespace {
 
 using bridle::platform::ProcessOutput;
 
-ProcessOutput run(const std::string& program, std::vector<std::string> arguments) {
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+ProcessOutput run(const std::string& program, std::vector<std::string> arguments,
+                  Variables environment = {}) {
   auto output = bridle::platform::run_process({.program = program,
                                                .arguments = std::move(arguments),
-                                               .environment = {},
+                                               .environment = std::move(environment),
                                                .time_limit = std::chrono::seconds(300)});
   EXPECT_TRUE(output.has_value()) << program;
   return output.value_or(ProcessOutput{});
 }
 
-ProcessOutput bridle_run(std::vector<std::string> arguments) {
+ProcessOutput bridle_run(std::vector<std::string> arguments, Variables environment = {}) {
   arguments.insert(arguments.begin(), "run");
-  auto output = run(BRIDLE_PATH, std::move(arguments));
+  auto output = run(BRIDLE_PATH, std::move(arguments), std::move(environment));
   // What changes between runs: the time, and where the sources are.
   static const std::regex kTime("finished in [0-9.]+s");
   output.standard_output = std::regex_replace(output.standard_output, kTime, "finished in T");
@@ -196,34 +199,52 @@ TEST(BridleRunCtest, SaysWhatItCannotRun) {
   std::ofstream(empty / "CTestTestfile.cmake") << "# no tests\n";
   struct Row {
     std::vector<std::string> arguments;
+    Variables environment;
     int status;
     std::string out;
     std::string err;
   };
   const Row rows[] = {
-      {{"--ctest"}, 101, "", "error: --ctest takes a build directory\n"},
+      {{"--ctest"}, {}, 101, "", "error: --ctest takes a build directory\n"},
       {{"--ctest", empty.string(), "--ctest-command"},
+       {},
        101,
        "",
        "error: --ctest-command takes a program\n"},
       {{"--ctest", none.string()},
+       {},
        101,
        "",
        "error: " + none.string() +
            " is not a build tree of CTest's: it has no CTestTestfile.cmake\n"},
       {{"--ctest", empty.string(), "--ctest-command", (none / "ctest").string()},
+       {},
+       101,
+       "",
+       "error: " + (none / "ctest").string() +
+           " cannot be run: posix_spawn: No such file or directory\n"},
+      {{"--ctest", empty.string()},
+       {{"HARNESS_CTEST_COMMAND", (none / "ctest").string()}},
        101,
        "",
        "error: " + (none / "ctest").string() +
            " cannot be run: posix_spawn: No such file or directory\n"},
       {{"--ctest", empty.string(), "--ctest-command", CTEST_PATH},
+       {},
+       0,
+       "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 0 "
+       "filtered out; finished in T\n\n",
+       ""},
+      // Found on PATH: the tree has no cache naming its cmake.
+      {{"--ctest", empty.string()},
+       {{"PATH", "/nowhere:" + std::filesystem::path(CTEST_PATH).parent_path().string()}},
        0,
        "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 0 "
        "filtered out; finished in T\n\n",
        ""},
   };
   for (const Row& row : rows) {
-    const auto bridle = bridle_run(row.arguments);
+    const auto bridle = bridle_run(row.arguments, row.environment);
     EXPECT_EQ(bridle.exit_code, row.status) << row.arguments.back();
     EXPECT_EQ(bridle.standard_output, row.out);
     EXPECT_EQ(bridle.standard_error, row.err);
