@@ -13,6 +13,9 @@ namespace bridle::runner {
 /// `error: ` naming it. Prints a `test NAME ... ok|FAILED|ignored` line per
 /// case as its batch settles, then the failures and a summary. Returns 0 when
 /// every case passed, 101 otherwise. `arguments` are those after `run`.
+/// `--ctest BUILD_DIR` adds the tests CTest registered in that tree, each
+/// shown by its CTest name (`--ctest-command`, `HARNESS_CTEST_COMMAND`: the
+/// ctest that lists them).
 int run_command(std::span<const std::string> arguments);
 
 }  // namespace bridle::runner
