@@ -19,7 +19,7 @@ void set_environment_variable(const std::string& name, const std::optional<std::
 /// runtime, where that removes it.
 bool environment_holds_empty_values();
 
-/// What parts the directories of `PATH`: ':' on POSIX, ';' on Windows.
+/// What separates the directories of `PATH`: ':' on POSIX, ';' on Windows.
 char path_list_separator();
 
 /// What ends the file name of a program: nothing on POSIX, ".exe" on Windows.

@@ -85,7 +85,7 @@ CtestPlan plan_ctest(std::span<const drivers::CtestTest> tests, const ProgramFac
 
 /// The batches of a program of which only the registered cases run (each
 /// case's registering test beside it, empty for none): a case that would
-/// run but is not registered parts the listing, and each stretch between is
+/// run but is not registered splits the listing, and each stretch between is
 /// dealt as `plan_batches` deals a listing. Positions are in the whole
 /// listing, so that a driver selecting by position selects the right cases.
 std::vector<BatchRange> plan_registered_batches(std::span<const ListedCase> cases,

@@ -38,7 +38,7 @@ std::vector<ListedCase> listing(std::initializer_list<std::string> names) {
   for (const std::string& name : names) {
     ListedCase listed;
     listed.name = name;
-    listed.suite = name;  // each its own suite, free to part from the next
+    listed.suite = name;  // each its own suite, free to be split from the next
     // GoogleTest lists a DISABLED_ case, and never runs it unless asked.
     listed.runs = !name.contains("DISABLED_");
     cases.push_back(listed);
@@ -144,7 +144,7 @@ TEST(CtestPlan, CollapsesDiscoveredCasesAndRunsTheRestWhole) {
 }
 
 // Cases run only where they are registered: a case that would run and is
-// not parts the batches, a case that would not run anyway does not.
+// not splits the batches, a case that would not run anyway does not.
 TEST(CtestPlan, BatchesHoldOnlyRegisteredCases) {
   struct Row {
     std::vector<std::string> ctest_names;
@@ -152,7 +152,7 @@ TEST(CtestPlan, BatchesHoldOnlyRegisteredCases) {
     std::string batches;
   };
   // The third case is GoogleTest's DISABLED_: it runs in no batch, and
-  // parts none, registered or not.
+  // splits none, registered or not.
   const Row rows[] = {
       {{"a", "b", "c", "d", "e", "f"}, 1, "[0+4][4+2]"},
       {{"a", "", "c", "d", "", "f"}, 4, "[0+1][3+1][5+1]"},
