@@ -147,7 +147,7 @@ TEST(BridleRunCtest, RunsEveryRegisteredTestAsCtestJudgesIt) {
   EXPECT_EQ(bridle.standard_output.substr(report),
             "\nfailures:\n"
             "\n---- Math.Fails ----\n"
-            "gtest_cases.cpp:8: Failure\n"
+            "tree_gtest_cases.cpp:8: Failure\n"
             "Expected equality of these values:\n"
             "  1 + 1\n"
             "    Which is: 2\n"
