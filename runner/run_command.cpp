@@ -135,8 +135,9 @@ class Run {
     std::ranges::stable_sort(queue_, std::greater{},
                              [](const Job& job) { return job.range.count; });
     std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < std::min(threads, std::max<std::size_t>(1, queue_.size())); ++i)
-      workers.emplace_back([this] { work(); });
+    // Counted before the first worker starts taking batches off the queue.
+    const std::size_t workers_wanted = std::min(threads, std::max<std::size_t>(1, queue_.size()));
+    for (std::size_t i = 0; i < workers_wanted; ++i) workers.emplace_back([this] { work(); });
     for (auto& worker : workers) worker.join();
     summarise(std::chrono::steady_clock::now() - started);
     return failed_ == 0 ? 0 : kFailedStatus;
