@@ -1,9 +1,9 @@
 # Every dependency comes from the system's packages (see scripts/install-deps).
 find_package(Threads REQUIRED)
 
-if(BRIDLE_ONLY)
-  # The library needs none of the rest.
-elseif(WIN32 AND CMAKE_CROSSCOMPILING)
+# The header-only JSON library: the tests read JSON with it, and the drivers
+# read CTest's listing of a build tree.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
   # The header-only JSON library through a directory that holds only it: its
   # package configuration would add the host's whole /usr/include.
   set(staged ${CMAKE_BINARY_DIR}/_stage/nlohmann_json/include)

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bridle::platform {
 
@@ -17,5 +18,11 @@ void set_environment_variable(const std::string& name, const std::optional<std::
 /// Whether a variable can be set to the empty text: not with the Windows C
 /// runtime, where that removes it.
 bool environment_holds_empty_values();
+
+/// What separates the directories of `PATH`: ':' on POSIX, ';' on Windows.
+char path_list_separator();
+
+/// What ends the file name of a program: nothing on POSIX, ".exe" on Windows.
+std::string_view executable_suffix();
 
 }  // namespace bridle::platform

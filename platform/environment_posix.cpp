@@ -18,6 +18,10 @@ void set_environment_variable(const std::string& name, const std::optional<std::
   }
 }
 
+char path_list_separator() { return ':'; }
+
+std::string_view executable_suffix() { return ""; }
+
 bool environment_holds_empty_values() { return true; }
 
 }  // namespace bridle::platform

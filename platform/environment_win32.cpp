@@ -16,6 +16,10 @@ void set_environment_variable(const std::string& name, const std::optional<std::
   _putenv_s(name.c_str(), value ? value->c_str() : "");
 }
 
+char path_list_separator() { return ';'; }
+
+std::string_view executable_suffix() { return ".exe"; }
+
 bool environment_holds_empty_values() { return false; }
 
 }  // namespace bridle::platform

@@ -22,6 +22,9 @@ struct Command {
   /// How long the child may run; past it, the child and everything it
   /// started are killed. None: no limit.
   std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
+  /// Where the child starts; empty: where this process is. `run_process`
+  /// honours it; `run_in_place_of_this_process` does not.
+  std::filesystem::path working_directory = {};
 };
 
 /// A finished child: its exit code (-1 when it ended without one, for example

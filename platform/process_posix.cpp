@@ -176,6 +176,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   // Descriptors this process inherited without close-on-exec (from a CI
   // runner or a shell) are not the child's business.
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  if (!command.working_directory.empty())
+    posix_spawn_file_actions_addchdir_np(&setup.actions, command.working_directory.c_str());
   // The harness ignores SIGPIPE for itself; the child starts with the default
   // disposition and an empty signal mask, as if started from a shell.
   sigset_t defaults;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -77,6 +78,22 @@ TEST(RunProcess, EnvironmentIsInheritedAndOverridden) {
             "1");
   EXPECT_EQ(run_child({"env", "PLATFORM_TEST_NEW"}, {{"PLATFORM_TEST_NEW", "x=y"}}).standard_output,
             "x=y");
+}
+
+// A child starts in the working directory it is given, else in this
+// process's own.
+TEST(RunProcess, StartsInItsWorkingDirectory) {
+  const auto here = std::filesystem::current_path();
+  const auto directory = std::filesystem::temp_directory_path() / "process_test_working_directory";
+  std::filesystem::create_directories(directory);
+  auto there = bridle::platform::run_process({.program = TEST_CHILD_PATH,
+                                              .arguments = {"cwd"},
+                                              .environment = {},
+                                              .working_directory = directory});
+  std::filesystem::remove(directory);
+  ASSERT_TRUE(there) << there.error().message();
+  EXPECT_EQ(there->standard_output, "process_test_working_directory");
+  EXPECT_EQ(run_child({"cwd"}).standard_output, here.filename().string());
 }
 
 #ifndef _WIN32

@@ -132,7 +132,8 @@ std::expected<Handle, PlatformError> start_in_job(const Command& command,
                               command.arguments,
                               command.environment,
                               {input.read_end.get(), output.write_end.get(), error.write_end.get()},
-                              {}});
+                              {},
+                              command.working_directory});
   if (!process) return std::unexpected(process.error());
   Handle process_handle(process->hProcess);
   Handle thread_handle(process->hThread);

@@ -20,16 +20,20 @@ TEST(ProgramSymbols, FindsTheProgramsOwnObjectsByTheirLinkNames) {
   const void* internal = &program_symbols_internal_marker;
   const void* external = &program_symbols_external_marker;
 #endif
-  EXPECT_EQ(bridle::platform::find_program_object("_ZL31program_symbols_internal_marker"),
-            internal);
-  EXPECT_EQ(bridle::platform::find_program_object("program_symbols_external_marker"), external);
+  EXPECT_EQ(
+      bridle::platform::find_program_object("_ZL31program_symbols_internal_marker", sizeof(int)),
+      internal);
+  EXPECT_EQ(bridle::platform::find_program_object("program_symbols_external_marker", sizeof(int)),
+            external);
   EXPECT_EQ(program_symbols_internal_marker + program_symbols_external_marker, 3);
 }
 
 TEST(ProgramSymbols, FindsNothingOfANameTheProgramLacks) {
-  EXPECT_EQ(bridle::platform::find_program_object("program_symbols_no_such_object"), nullptr);
-  // A function is no object.
-  EXPECT_EQ(bridle::platform::find_program_object("main"), nullptr);
+  EXPECT_EQ(bridle::platform::find_program_object("program_symbols_no_such_object", sizeof(int)),
+            nullptr);
+  // A function is no object, and an object of another size is another.
+  EXPECT_EQ(bridle::platform::find_program_object("main", 0), nullptr);
+  EXPECT_EQ(bridle::platform::find_program_object("program_symbols_external_marker", 8), nullptr);
 }
 
 }  // namespace

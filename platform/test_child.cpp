@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
   }
 #endif
   if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
+  if (mode == "cwd") {
+    std::printf("%s", std::filesystem::current_path().filename().string().c_str());
+    return 0;
+  }
   if (mode == "pid") {
 #ifdef _WIN32
     std::printf("%d", _getpid());

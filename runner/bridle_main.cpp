@@ -9,7 +9,10 @@
 int main(int argc, char** argv) {
   const auto arguments = bridle::platform::process_arguments(argc, argv);
   if (arguments.size() < 2 || arguments[1] != "run") {
-    std::fputs("error: usage: bridle run PROGRAM... [--test-threads N]\n", stderr);
+    std::fputs(
+        "error: usage: bridle run [PROGRAM...] [--ctest BUILD_DIR [--ctest-command CTEST]] "
+        "[--test-threads N]\n",
+        stderr);
     return 101;
   }
   return bridle::runner::run_command(std::span{arguments}.subspan(2));

@@ -15,6 +15,7 @@
 #include "bridle/platform/temp_dir.hpp"
 #include "bridle/platform/terminal.hpp"
 #include "runner/batch_executor.hpp"
+#include "runner/ctest_command.hpp"
 #include "runner/foreign_cases.hpp"
 #include "runner/program_arguments.hpp"
 
@@ -98,6 +99,7 @@ JunitNames junit_names_of(const ForeignCases& cases, const CaseDescriptor& descr
 }  // namespace
 
 int run_command(std::span<const std::string> arguments) {
+  if (asks_for_ctest(arguments)) return ctest_command(arguments);
   std::vector<std::string> line{std::string{kCommandName}};
   line.insert(line.end(), arguments.begin(), arguments.end());
   // A first reading tells the programs among the free arguments; help and

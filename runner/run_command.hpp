@@ -15,7 +15,8 @@ namespace bridle::runner {
 /// program, any other a filter. Each program is recognised and listed before
 /// anything runs; a program of no known framework, or one that cannot be
 /// listed, is an `error: ` naming it. Returns 0 when every case passed, 101
-/// otherwise. `arguments` are those after `run`.
+/// otherwise. `arguments` are those after `run`. With `--ctest BUILD_DIR`
+/// it runs a CTest tree's tests instead (`ctest_command`).
 int run_command(std::span<const std::string> arguments);
 
 }  // namespace bridle::runner

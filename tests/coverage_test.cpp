@@ -144,7 +144,8 @@ const Environment kTwoWorkers = {{"HARNESS_WORKER_PROCESSES", "2"}};
 const Environment kOneProcess = {{"HARNESS_ISOLATE", "0"}};
 
 constexpr bool kCounted = COVERAGE_COUNTED;
-constexpr const char* kNotCounted = "built without gcov's coverage: not by GCC";
+constexpr const char* kNotCounted =
+    "built without gcov's coverage: not by GCC, or beside the thread sanitizer";
 
 struct OwnCasesRow {
   std::string selects;

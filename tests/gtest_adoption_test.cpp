@@ -451,6 +451,16 @@ TEST(AdoptedSharedProcess, TheBuildsChoiceGivesWayToTheVariable) {
   EXPECT_EQ(told.exit_code, 0) << told.out;
 }
 
+// GetParam() reads the parameter GoogleTest set as the last fixture of its
+// type was made: where suites share a process, a test with a parameter runs
+// with nothing beside it, so each reads its own.
+TEST(AdoptedSharedProcess, ATestReadsItsOwnParameter) {
+  auto run = run_program(ADOPTED_SHARED_PARAMETERS_PATH, {"--bridle_test_threads=4"},
+                         {{"HARNESS_SHARED_PROCESS", "1"}});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find("test result: ok. 8 passed; 0 failed;"), std::string::npos) << run.out;
+}
+
 // A main that asks GoogleTest what the run found after RUN_ALL_TESTS() gets
 // the run's counts and verdict, wherever the cases ran.
 TEST(AdoptedReflection, UnitTestTellsWhatTheRunFound) {

@@ -239,6 +239,12 @@ std::expected<void, std::string> complete_settings(Settings& settings,
   if (shared->every_suite) {
     share_process();
     if (!settings.worker_processes) settings.worker_processes = 1;
+    // Every case on threads side by side, but a test with a parameter,
+    // which runs alone.
+    settings.cases_on_the_worker_thread = true;
+    settings.may_run_beside_others = [](const CaseDescriptor& descriptor) {
+      return !takes_a_value_parameter(descriptor);
+    };
   } else {
     const std::uint64_t processors = platform::available_parallelism().value_or(1);
     if (!settings.worker_processes) settings.worker_processes = processors;
@@ -251,7 +257,7 @@ std::expected<void, std::string> complete_settings(Settings& settings,
     settings.cases_on_the_worker_thread = true;
     if (some_suites_share_process()) {
       settings.may_run_beside_others = [](const CaseDescriptor& descriptor) {
-        return suite_shares_process(descriptor.class_name);
+        return suite_shares_process(descriptor.class_name) && !takes_a_value_parameter(descriptor);
       };
     }
   }

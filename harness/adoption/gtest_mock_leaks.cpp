@@ -59,7 +59,8 @@ std::string leak_report(const StateMap& states) {
 
 bool mocks_leaked_here() {
   if (!GMOCK_FLAG_GET(catch_leaked_mocks)) return false;
-  const auto* states = static_cast<const StateMap*>(platform::find_program_object(kRegistryName));
+  const auto* states =
+      static_cast<const StateMap*>(platform::find_program_object(kRegistryName, sizeof(StateMap)));
   if (states == nullptr) return false;
   std::string report;
   {

@@ -168,12 +168,26 @@ void fail_outside_cases_later(std::string what, std::string printed) {
   process.unsaid.emplace_back(std::move(what), std::move(printed));
 }
 
+bool takes_a_value_parameter(const CaseDescriptor& descriptor) {
+  return state().table->tests().at(descriptor.row).test->value_param() != nullptr;
+}
+
 void run_adopted_case(unsigned long row) {
   ProcessState& process = state();
   const AdoptedTest& adopted = process.table->tests().at(row);
   if (suite_shares_process(adopted.suite->name())) {
-    std::shared_lock beside_others(process.turn);
-    run_adopted_case_beside_others(adopted);
+    // GetParam() reads one static of the parameter's type, which making
+    // each fixture sets: a test with a parameter runs with nothing beside
+    // it, or it would read the parameter of a test made after it. A worker
+    // starts it alone; threads of one process (HARNESS_ISOLATE=0) take
+    // turns here.
+    if (adopted.test->value_param() != nullptr) {
+      std::unique_lock alone(process.turn);
+      run_adopted_case_beside_others(adopted);
+    } else {
+      std::shared_lock beside_others(process.turn);
+      run_adopted_case_beside_others(adopted);
+    }
     return;
   }
   // GoogleTest's runner keeps one current test for the whole process.

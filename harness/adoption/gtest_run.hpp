@@ -23,6 +23,11 @@ std::string failure_summary(int failures);
 /// runs, and kept for the program's life.
 void use_adopted_table(const AdoptedTable& table);
 
+/// Whether the case's test takes a value parameter (TEST_P): GetParam()
+/// reads one static of the parameter's type, which making each fixture
+/// sets, so such a test cannot run beside others of a shared process.
+bool takes_a_value_parameter(const CaseDescriptor& descriptor);
+
 /// Runs the adopted test of a row as GoogleTest would, in this process: the
 /// test environments are set up before the first, a suite's SetUpTestSuite
 /// before its first test here (after the TearDownTestSuite of the suite

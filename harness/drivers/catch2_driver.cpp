@@ -33,6 +33,11 @@ constexpr XmlReporterShape kShape{
     .verdict_of = catch2_verdict,
 };
 
+/// A listed name as Catch2's reporters write it: they leave out the white
+/// space around a name (the listing keeps it), and its filter matches names
+/// without it, so the case is known by that name throughout.
+std::string_view reported_name(std::string_view listed) { return trimmed(listed); }
+
 /// The arguments of a batch: the XML reporter into the file, in declaration
 /// order (the listing's), then what selects the batch.
 std::vector<std::string> batch_arguments(const Batch& batch, const std::string& report_path,
@@ -117,7 +122,7 @@ class Catch2V2Driver final : public Catch2Driver {
       const std::string_view where = line.substr(position + 2);
       const std::size_t colon = where.rfind(':');
       cases.push_back(
-          {.name = std::string{name},
+          {.name = std::string{reported_name(name)},
            .suite = {},
            .tags = {},
            .parameter = {},
@@ -170,7 +175,7 @@ class Catch2V3Driver final : public Catch2Driver {
         complete = true;
       } else if (!cases.empty()) {
         auto& listed = cases.back();
-        if (element.name == "Name") listed.name = text;
+        if (element.name == "Name") listed.name = reported_name(text);
         if (element.name == "Tags") listed.tags = text;
         if (element.name == "File") listed.file = text;
         if (element.name == "Line") listed.line = line_number(trimmed(text));

@@ -38,6 +38,24 @@ TEST(Catch2Listing, UnquotesNamesThatBeginWithAHash) {
   EXPECT_EQ(listing_lines(*cases), "#12 in a row | a.cpp:3\nname\twith tab | C:\\dir\\b.cpp:40\n");
 }
 
+// Catch2 lists a name with the white space around it as it was written,
+// but its reporters, and so the batches' events, name the case without it.
+TEST(Catch2Listing, NamesCasesAsTheirReportsDo) {
+  const auto v2 = catch2_v2_driver().parse_listing(
+      {"  spaces around  \t@a.cpp:5\n\t tab first\t@a.cpp:6\ninner  spaces\t@a.cpp:7\n", ""});
+  ASSERT_TRUE(v2.has_value());
+  EXPECT_EQ(listing_lines(*v2),
+            "spaces around | a.cpp:5\ntab first | a.cpp:6\ninner  spaces | a.cpp:7\n");
+  const auto v3 = catch2_v3_driver().parse_listing(
+      {"",
+       "<MatchingTests><TestCase><Name>  spaces around  </Name><Tags/><SourceInfo>"
+       "<File>a.cpp</File><Line>5</Line></SourceInfo></TestCase><TestCase><Name>\t tab first"
+       "</Name><Tags>[t]</Tags><SourceInfo><File>a.cpp</File><Line>6</Line></SourceInfo>"
+       "</TestCase></MatchingTests>"});
+  ASSERT_TRUE(v3.has_value()) << v3.error();
+  EXPECT_EQ(listing_lines(*v3), "spaces around | a.cpp:5\ntab first | tags [t] | a.cpp:6\n");
+}
+
 // v3 lists through its XML reporter, with tags; it also has SKIP.
 TEST(Catch2Listing, ReadsTheXmlListingOfV3) {
   const auto cases = catch2_v3_driver().parse_listing({"", testdata("catch2_3.7.1.list.xml")});

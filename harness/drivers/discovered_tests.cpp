@@ -125,7 +125,8 @@ std::vector<ProgramRun> collapse_per_case_tests(std::span<const CtestTest> tests
                                                 const FormOf& form_of) {
   std::vector<ProgramRun> runs;
   std::map<RunKey, std::size_t> run_of;
-  for (const CtestTest& test : tests) {
+  for (std::size_t index = 0; index < tests.size(); ++index) {
+    const CtestTest& test = tests[index];
     if (test.disabled || test.command.empty()) continue;
     std::optional<DiscoveryForm> form = form_of(test.command.front());
     std::optional<DiscoveredCase> selected;
@@ -135,7 +136,7 @@ std::vector<ProgramRun> collapse_per_case_tests(std::span<const CtestTest> tests
                       test.working_directory,
                       test.environment,
                       std::nullopt,
-                      {{test.name, std::nullopt}}});
+                      {{test.name, std::nullopt, index}}});
       continue;
     }
     RunKey key{selected->program_command, test.working_directory, test.environment, *form};
@@ -144,7 +145,7 @@ std::vector<ProgramRun> collapse_per_case_tests(std::span<const CtestTest> tests
       runs.push_back(
           {selected->program_command, test.working_directory, test.environment, form, {}});
     }
-    runs[at->second].tests.push_back({test.name, selected->case_name});
+    runs[at->second].tests.push_back({test.name, selected->case_name, index});
   }
   return runs;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -41,6 +42,8 @@ struct ProgramRun {
   struct Test {
     std::string ctest_name;
     std::optional<std::string> case_name;
+    /// Where the test stands in the tests given, for its other properties.
+    std::size_t index = 0;
   };
   std::vector<Test> tests;
 };

@@ -119,16 +119,17 @@ TEST(CollapsePerCaseTests, OneRunPerProgramAndSetting) {
     for (const std::string& entry : run.environment) line += " " + entry;
     line += run.form ? " (cases):" : " (whole):";
     for (const auto& each : run.tests)
-      line += " " + each.ctest_name + "=" + each.case_name.value_or("*");
+      line += " " + each.ctest_name + "=" + each.case_name.value_or("*") + "#" +
+              std::to_string(each.index);
     shown.push_back(line);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{
-                       "/b/g in /b (cases): A.one=A.one A.two=A.two",
-                       "/bin/sh in /b (whole): script=*",
-                       "/b/g in /other (cases): A.elsewhere=A.three",
-                       "/b/g in /b (whole): whole=*",
-                       "/b/c in /b (cases): first case=first case second=second",
-                       "/b/g in /b MODE=fast (cases): A.env=A.env",
+                       "/b/g in /b (cases): A.one=A.one#0 A.two=A.two#2",
+                       "/bin/sh in /b (whole): script=*#1",
+                       "/b/g in /other (cases): A.elsewhere=A.three#3",
+                       "/b/g in /b (whole): whole=*#4",
+                       "/b/c in /b (cases): first case=first case#5 second=second#6",
+                       "/b/g in /b MODE=fast (cases): A.env=A.env#8",
                    }));
 }
 

@@ -19,7 +19,10 @@ enum class RunIgnored { no, include, only };
 enum class ColorChoice { automatic, always, never };
 enum class FormatKind { pretty, terse, json, junit };
 
-/// The parsed command line, built once and never changed afterwards.
+/// The parsed command line and what the environment adds to it, built once
+/// before the run. A front end may complete it before the run starts (the
+/// GoogleTest adoption sets the worker processes and threads from
+/// GoogleTest's flags); nothing changes it once the run has started.
 struct Settings {
   bool list = false;
   std::vector<std::string> filters;

@@ -228,9 +228,10 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
   for (std::size_t index = 0; index < processes; ++index) {
     WorkerLink::Options own = options;
     own.private_directories = true;
-    own.environment = {{std::string(variable_name(Variable::partition)), partition},
-                       {"GTEST_SHARD_INDEX", std::to_string(index)},
-                       {"GTEST_TOTAL_SHARDS", std::to_string(processes)}};
+    own.environment = {
+        {std::string(variable_name(Variable::partition)), partition},
+        {std::string(variable_name(Variable::gtest_shard_index)), std::to_string(index)},
+        {std::string(variable_name(Variable::gtest_total_shards)), std::to_string(processes)}};
     workers.push_back(std::make_unique<SupervisedExecutor>(
         settings, (case_threads + processes - 1) / processes, std::move(own), output));
   }
