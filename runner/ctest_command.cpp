@@ -381,9 +381,7 @@ int ctest_command(std::span<const std::string> arguments) {
 namespace bridle::runner {
 
 bool asks_for_ctest(std::span<const std::string> arguments) {
-  return std::ranges::any_of(arguments, [](const std::string& argument) {
-    return argument == "--ctest" || argument.starts_with("--ctest=");
-  });
+  return std::ranges::find(arguments, "--ctest") != arguments.end();
 }
 
 }  // namespace bridle::runner
