@@ -22,6 +22,7 @@
 #include "runner/batch_reading.hpp"
 #include "runner/ctest_plan.hpp"
 #include "runner/ctest_source.hpp"
+#include "runner/whole_file.hpp"
 #include "runner/whole_test.hpp"
 
 namespace bridle::runner {
@@ -90,17 +91,6 @@ std::optional<std::size_t> count_of(std::string_view text) {
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (failure != std::errc{} || end != text.data() + text.size() || count == 0) return std::nullopt;
   return count;
-}
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-      text.append(buffer, got);
-    std::fclose(file);
-  }
-  return text;
 }
 
 /// What happened to a process, for the case it stopped in.

@@ -6,23 +6,13 @@
 #include "bridle/harness/drivers/known_drivers.hpp"
 #include "bridle/platform/environment.hpp"
 #include "bridle/platform/process.hpp"
+#include "runner/whole_file.hpp"
 
 namespace bridle::runner {
 
 namespace {
 
 constexpr std::chrono::seconds kAskingLimit{60};
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-      text.append(buffer, got);
-    std::fclose(file);
-  }
-  return text;
-}
 
 /// The value of the cache's entry, `NAME:TYPE=value`.
 std::optional<std::string> cache_entry(std::string_view cache, std::string_view name) {

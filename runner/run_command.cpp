@@ -18,6 +18,7 @@
 #include "runner/ctest_command.hpp"
 #include "runner/foreign_cases.hpp"
 #include "runner/program_arguments.hpp"
+#include "runner/whole_file.hpp"
 
 namespace bridle::runner {
 
@@ -31,17 +32,6 @@ int error(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "error: %s\n", message.c_str());
   return kFailedStatus;
-}
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-      text.append(buffer, got);
-    std::fclose(file);
-  }
-  return text;
 }
 
 bool names_file(std::string_view argument) {
