@@ -158,7 +158,11 @@ class Run {
 
   BatchReading run_batch(const Job& job) {
     const auto& program = programs_[job.program];
-    if (program.whole) return {{run_whole_test(*program.whole)}, {}};
+    if (program.whole) {
+      BatchReading whole;
+      whole.results.push_back(run_whole_test(*program.whole));
+      return whole;
+    }
     const auto report = directory_.path() / ("batch" + std::to_string(next_report_++) + ".xml");
     const auto command = program.driver->batch_command(
         {program.cases, job.range.first, job.range.count}, platform::path_argument(report));
