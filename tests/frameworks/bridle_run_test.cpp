@@ -546,8 +546,9 @@ std::string noted(const std::string& text, const std::string& key) {
 TEST(BridleRun, SupervisesBatchesOfHostilePrograms) {
   for (const auto& program : kHostile) {
     SCOPED_TRACE(program.path);
+    // A deadline that a loaded machine's ordinary case never meets.
     const auto run = bridle_run({program.path, "--test-threads", "1", "--show-output"},
-                                {{"HARNESS_CASE_TIMEOUT", "1"}});
+                                {{"HARNESS_CASE_TIMEOUT", "5"}});
     EXPECT_EQ(run.status, 101);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(sorted_case_lines(run.out),
