@@ -103,7 +103,20 @@ class BatchExecutor final : public CaseExecutor {
 
   std::size_t lookahead() const override { return std::numeric_limits<std::size_t>::max() / 4; }
 
-  void start(const RunEntry& entry) override { handed_.push_back(&entry); }
+  void start(const RunEntry& entry) override {
+    // An ignored case (GoogleTest's DISABLED_ ones) is told as such and
+    // reaches no batch, as the engine's own executors tell it.
+    if (entry.descriptor->ignore) {
+      push(Started{&entry});
+      CompletedCase completed;
+      completed.descriptor = entry.descriptor;
+      completed.sequence = entry.sequence;
+      completed.result = {ResultKind::ignored, {}};
+      push(std::move(completed));
+      return;
+    }
+    handed_.push_back(&entry);
+  }
 
   std::expected<std::optional<Event>, platform::PlatformError> next(
       std::optional<Clock::time_point> deadline) override {
