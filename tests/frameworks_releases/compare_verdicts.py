@@ -46,7 +46,8 @@ FRAMEWORKS = {
 }
 
 BRIDLE_VERDICTS = {"ok": "passed", "FAILED": "failed", "ignored": "skipped"}
-CASE_LINE = re.compile(r"^test (.*) \.\.\. (ok|FAILED|ignored)$")
+# An ignored case may say why after a comma: "ignored, file:line: Skipped".
+CASE_LINE = re.compile(r"^test (.*) \.\.\. (ok|FAILED|ignored)(?:, .*)?$")
 TIME_LIMIT = 300
 
 

@@ -34,6 +34,17 @@ class JunitCases(unittest.TestCase):
                                  ("throws", "c", "failed"), ("skips", "c", "skipped"),
                                  ("both", "c", "failed"), ("DISABLED_x", "c", "skipped")])
 
+    def test_a_case_line_of_bridle_run_may_say_why_it_is_ignored(self):
+        lines = {"test a, b [c] ... ok": ("a, b [c]", "ok"),
+                 "test Suite.Skips ... ignored, file.cpp:9: Skipped": ("Suite.Skips", "ignored"),
+                 "test plain ... ignored": ("plain", "ignored"),
+                 "test fails ... FAILED": ("fails", "FAILED")}
+        for line, (name, verdict) in lines.items():
+            matched = compare_verdicts.CASE_LINE.match(line)
+            self.assertIsNotNone(matched, line)
+            self.assertEqual((matched.group(1), matched.group(2)), (name, verdict))
+        self.assertIsNone(compare_verdicts.CASE_LINE.match("test result: ok. 1 passed"))
+
     def test_a_report_cut_short_is_no_report(self):
         self.assertIsNone(report_cases('<testsuites><testsuite name="p"><testcase name="a"'))
 
