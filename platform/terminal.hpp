@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string_view>
@@ -15,6 +16,10 @@ std::expected<void, PlatformError> write_all(StdStream stream, std::string_view 
 
 /// Whether the stream is an interactive terminal.
 bool is_terminal(StdStream stream);
+
+/// How many columns the terminal of the stream has, or 0 when it is no
+/// terminal or does not tell.
+std::size_t terminal_columns(StdStream stream);
 
 /// Opens each of the standard descriptors 0, 1 and 2 that the process was
 /// started without on the null device, so that no file opened later takes its

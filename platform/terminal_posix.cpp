@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,12 @@ std::expected<void, PlatformError> write_all(StdStream stream, std::string_view 
 }
 
 bool is_terminal(StdStream stream) { return ::isatty(fd_of(stream)) == 1; }
+
+std::size_t terminal_columns(StdStream stream) {
+  winsize size{};
+  if (::ioctl(fd_of(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 void reserve_standard_streams() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

@@ -71,6 +71,14 @@ bool is_terminal(StdStream stream) {
   return GetConsoleMode(handle, &mode) || is_shell_pseudo_terminal(handle);
 }
 
+// A console tells its window's width; a shell's pseudo-terminal (a pipe to
+// Windows) does not, and gets 0.
+std::size_t terminal_columns(StdStream stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(handle_of(stream), &info)) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 void reserve_standard_streams() {
   // A missing standard handle is null on Windows; files never take its place.
 }
