@@ -85,7 +85,8 @@ class BatchExecutor final : public CaseExecutor {
       : cases_(cases),
         limits_(choices.limits),
         timed_(choices.timed),
-        in_handed_order_(choices.in_handed_order) {}
+        in_handed_order_(choices.in_handed_order),
+        runs_first_(choices.runs_first) {}
 
   ~BatchExecutor() override {
     live_.close_and_kill();
@@ -153,11 +154,11 @@ class BatchExecutor final : public CaseExecutor {
  private:
   class Sink;
 
-  /// Deals the cases handed over since the last plan into batches.
-  void plan() {
+  /// The batches of the cases, in the order they start.
+  std::vector<Job> plan_jobs(std::span<const RunEntry* const> handed) {
     std::unordered_map<std::size_t, RoundListing*> by_program;
-    for (std::size_t k = 0; k < handed_.size(); ++k) {
-      const RunEntry* entry = handed_[k];
+    for (std::size_t k = 0; k < handed.size(); ++k) {
+      const RunEntry* entry = handed[k];
       auto ref = cases_.locate(*entry->descriptor);
       if (!ref) continue;
       RoundListing*& round = by_program[ref->program];
@@ -173,7 +174,6 @@ class BatchExecutor final : public CaseExecutor {
       round->listing[ref->position].runs = true;
       round->entries[ref->position] = entry;
     }
-    handed_.clear();
     std::vector<Job> planned;
     for (const auto& [program, round] : by_program) {
       const FrameworkDriver& driver = *cases_.programs()[program].driver;
@@ -194,6 +194,24 @@ class BatchExecutor final : public CaseExecutor {
       std::ranges::stable_sort(planned, std::greater{},
                                [](const Job& job) { return job.range.count; });
     }
+    return planned;
+  }
+
+  /// Deals the cases handed over since the last plan into batches: those
+  /// that run first into batches of their own, ahead of the others.
+  void plan() {
+    std::vector<Job> planned;
+    if (runs_first_) {
+      std::vector<const RunEntry*> first;
+      std::vector<const RunEntry*> rest;
+      for (const RunEntry* entry : handed_)
+        (runs_first_(*entry->descriptor) ? first : rest).push_back(entry);
+      planned = plan_jobs(first);
+      std::ranges::move(plan_jobs(rest), std::back_inserter(planned));
+    } else {
+      planned = plan_jobs(handed_);
+    }
+    handed_.clear();
     {
       std::lock_guard lock(mutex_);
       jobs_.insert(jobs_.end(), planned.begin(), planned.end());
@@ -261,6 +279,7 @@ class BatchExecutor final : public CaseExecutor {
   const BatchLimits limits_;
   const bool timed_;
   const bool in_handed_order_;
+  const std::function<bool(const CaseDescriptor&)> runs_first_;
   std::size_t case_threads_ = 1;
   /// Handed over and not yet planned (the run loop's thread only).
   std::vector<const RunEntry*> handed_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "bridle/harness/run/case_executor.hpp"
@@ -23,6 +24,9 @@ struct BatchRunChoices {
   /// The batches start in the order their cases were handed over (a
   /// shuffled run's), rather than the longest first.
   bool in_handed_order = false;
+  /// When given, the cases it holds for are dealt into batches of their own,
+  /// which start before all others (cases that failed last time).
+  std::function<bool(const CaseDescriptor&)> runs_first;
 };
 std::unique_ptr<CaseExecutor> make_batch_executor(const ForeignCases& cases,
                                                   const BatchRunChoices& choices);
