@@ -16,8 +16,11 @@
 #include "bridle/platform/terminal.hpp"
 #include "runner/batch_executor.hpp"
 #include "runner/ctest_command.hpp"
+#include "runner/failed_cases.hpp"
 #include "runner/foreign_cases.hpp"
+#include "runner/live_view.hpp"
 #include "runner/program_arguments.hpp"
+#include "runner/view_options.hpp"
 #include "runner/whole_file.hpp"
 
 namespace bridle::runner {
@@ -90,8 +93,11 @@ JunitNames junit_names_of(const ForeignCases& cases, const CaseDescriptor& descr
 
 int run_command(std::span<const std::string> arguments) {
   if (asks_for_ctest(arguments)) return ctest_command(arguments);
+  // The view's options are this command's; the rest are the harness's.
+  auto view = take_view_options(arguments);
+  if (!view) return error(view.error());
   std::vector<std::string> line{std::string{kCommandName}};
-  line.insert(line.end(), arguments.begin(), arguments.end());
+  line.insert(line.end(), view->rest.begin(), view->rest.end());
   // A first reading tells the programs among the free arguments; help and
   // a bad line are the harness's to answer, as for any Bridle program.
   auto outcome = parse_command_line(line);
@@ -100,9 +106,10 @@ int run_command(std::span<const std::string> arguments) {
     const auto first_line_end = help->text.find('\n');
     const std::string rest =
         first_line_end == std::string::npos ? std::string{} : help->text.substr(first_line_end);
-    auto written = platform::write_all(
-        platform::StdStream::output,
-        "Usage: " + std::string{kCommandName} + " [OPTIONS] PROGRAM... [FILTERS...]" + rest);
+    auto written =
+        platform::write_all(platform::StdStream::output,
+                            with_view_options_help("Usage: " + std::string{kCommandName} +
+                                                   " [OPTIONS] PROGRAM... [FILTERS...]" + rest));
     return written ? 0 : kFailedStatus;
   }
   if (!std::holds_alternative<Settings>(outcome)) return harness_main(line, CaseTable{});
@@ -130,6 +137,12 @@ int run_command(std::span<const std::string> arguments) {
     programs.push_back(std::move(*program));
   }
   const ForeignCases cases(std::move(programs));
+  const FailedCases last_failed = FailedCases::of_programs(cases);
+  if (view->options.rerun_failed && !last_failed.known()) {
+    (void)platform::write_all(platform::StdStream::error, last_failed.none_to_run_note());
+    return 0;
+  }
+  const RerunSelection selection = last_failed.select(cases.table(), view->options.rerun_failed);
 
   const HarnessEnvironment environment = HarnessEnvironment::read();
   auto junit_path = environment.text(Variable::xml_output_file);
@@ -138,7 +151,13 @@ int run_command(std::span<const std::string> arguments) {
 
   // What the run takes from the settings once the harness has read them.
   BatchRunChoices choices;
+  if (view->options.failed_first) choices.runs_first = last_failed.predicate();
   bool show_output = false;
+  // What the console report is followed by once the run is over: only a
+  // report in words, where a document on standard output must stay whole.
+  bool console_words = false;
+  bool status_line = false;
+  std::uint64_t repeats = 1;
   const std::set<std::string, std::less<>> program_arguments(split->programs.begin(),
                                                              split->programs.end());
   RunOptions options;
@@ -150,10 +169,21 @@ int run_command(std::span<const std::string> arguments) {
     choices.timed = settings.time_thresholds.has_value() || junit_file;
     choices.in_handed_order = settings.shuffle || settings.shuffle_seed.has_value();
     show_output = settings.show_output;
+    console_words = settings.format == FormatKind::pretty || settings.format == FormatKind::terse;
+    status_line =
+        settings.format == FormatKind::pretty && platform::is_terminal(platform::StdStream::output);
+    choices.timed = choices.timed || (console_words && view->options.slowest > 0);
+    repeats = settings.repetition.repeat;
     return {};
   };
-  options.executor = [&](ReportOutput&, const PreparedRun&) {
-    return make_batch_executor(cases, choices);
+  RunTally tally;
+  bool ran = false;
+  options.on_reported = [&](const CompletedCase& completed) { tally.reported(completed); };
+  options.filtered_out_before = selection.filtered_out();
+  options.executor = [&](ReportOutput& output, const PreparedRun& selected) {
+    ran = true;
+    return make_live_view(make_batch_executor(cases, choices), output, tally,
+                          {.status_line = status_line, .total = selected.case_count() * repeats});
   };
   if (junit_file) {
     // One document for the whole run, each case as its framework names it.
@@ -170,7 +200,16 @@ int run_command(std::span<const std::string> arguments) {
                                });
                          }}};
   }
-  return harness_main(line, cases.table(), options);
+  const int status = harness_main(line, selection.table(), options);
+  if (!ran) return status;
+  last_failed.keep(tally.failed_names());
+  if (console_words) {
+    (void)platform::write_all(
+        platform::StdStream::output,
+        slowest_cases_text(tally.times(), view->options.slowest) +
+            rerun_command_text(split->programs, unique_names(tally.failed_names())));
+  }
+  return status;
 }
 
 }  // namespace bridle::runner

@@ -39,8 +39,17 @@ struct BridleRun {
   std::string err;
 };
 
+/// Where the runs keep their records of failed cases: not the user's cache.
+std::string cache_home() {
+  static const auto directory = bridle::platform::TempDir::create();
+  return directory ? directory->path().string() : std::string{};
+}
+
 /// The variables every run gets, so that the machine's own cannot change it.
 Variables with_defaults(Variables variables) {
+  if (std::ranges::none_of(variables,
+                           [](const auto& set) { return set.first == "XDG_CACHE_HOME"; }))
+    variables.emplace_back("XDG_CACHE_HOME", cache_home());
   for (const char* name :
        {"HARNESS_PARTITION", "HARNESS_RETRIES", "HARNESS_CASE_TIMEOUT", "XML_OUTPUT_FILE",
         "TEST_SHARD_INDEX", "TEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS"}) {
@@ -96,7 +105,7 @@ std::string section(const std::string& out, const std::string& name) {
 // fixed: a line per case, each failure with the framework's own account or
 // what ended its process, and the summary.
 TEST(BridleRun, ReportsEveryCaseOfADoctestProgram) {
-  const auto run = bridle_run({DOCTEST_PROGRAM_PATH, "--test-threads", "1"});
+  const auto run = bridle_run({DOCTEST_PROGRAM_PATH, "--test-threads", "1", "--slowest", "0"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
@@ -129,7 +138,10 @@ TEST(BridleRun, ReportsEveryCaseOfADoctestProgram) {
             "    fails\n"
             "    subcases, one failing\n"
             "\ntest result: FAILED. 5 passed; 4 failed; 0 ignored; 0 measured; 0 filtered out; "
-            "finished in T\n\n");
+            "finished in T\n\n"
+            "to run the failed cases again:\n"
+            "    bridle run " DOCTEST_PROGRAM_PATH
+            " --exact aborts 'exits with zero' fails 'subcases, one failing'\n\n");
 }
 
 // Programs of every framework at once, in parallel: each case once, with
@@ -182,7 +194,7 @@ TEST(BridleRun, RunsProgramsOfEveryFrameworkInParallel) {
 }
 
 TEST(BridleRun, EndsWithZeroWhenEveryCasePassed) {
-  const auto run = bridle_run({PASSING_PROGRAM_PATH, "--test-threads", "1"});
+  const auto run = bridle_run({PASSING_PROGRAM_PATH, "--test-threads", "1", "--slowest", "0"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(
       run.out,
@@ -361,7 +373,7 @@ TEST(BridleRun, StopsAtTheFirstFailureWithFailFast) {
 }
 
 TEST(BridleRun, ReportsInEachFormat) {
-  const auto terse = bridle_run({PASSING_PROGRAM_PATH, "--format", "terse"});
+  const auto terse = bridle_run({PASSING_PROGRAM_PATH, "--format", "terse", "--slowest", "0"});
   EXPECT_EQ(terse.out,
             "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
             "0 filtered out; finished in T\n\n");
