@@ -16,11 +16,10 @@
 #include "bridle/platform/terminal.hpp"
 #include "runner/batch_executor.hpp"
 #include "runner/ctest_command.hpp"
-#include "runner/failed_cases.hpp"
 #include "runner/foreign_cases.hpp"
-#include "runner/live_view.hpp"
 #include "runner/program_arguments.hpp"
 #include "runner/view_options.hpp"
+#include "runner/viewed_run.hpp"
 #include "runner/whole_file.hpp"
 
 namespace bridle::runner {
@@ -137,12 +136,9 @@ int run_command(std::span<const std::string> arguments) {
     programs.push_back(std::move(*program));
   }
   const ForeignCases cases(std::move(programs));
-  const FailedCases last_failed = FailedCases::of_programs(cases);
-  if (view->options.rerun_failed && !last_failed.known()) {
-    (void)platform::write_all(platform::StdStream::error, last_failed.none_to_run_note());
-    return 0;
-  }
-  const RerunSelection selection = last_failed.select(cases.table(), view->options.rerun_failed);
+  ViewedRun viewed(view->options, FailedCases::of_programs(cases), split->programs);
+  if (viewed.nothing_to_run()) return viewed.tell_nothing_to_run();
+  const CaseTable table = viewed.table(cases.table());
 
   const HarnessEnvironment environment = HarnessEnvironment::read();
   auto junit_path = environment.text(Variable::xml_output_file);
@@ -151,13 +147,8 @@ int run_command(std::span<const std::string> arguments) {
 
   // What the run takes from the settings once the harness has read them.
   BatchRunChoices choices;
-  if (view->options.failed_first) choices.runs_first = last_failed.predicate();
+  choices.runs_first = viewed.runs_first();
   bool show_output = false;
-  // What the console report is followed by once the run is over: only a
-  // report in words, where a document on standard output must stay whole.
-  bool console_words = false;
-  bool status_line = false;
-  std::uint64_t repeats = 1;
   const std::set<std::string, std::less<>> program_arguments(split->programs.begin(),
                                                              split->programs.end());
   RunOptions options;
@@ -169,22 +160,11 @@ int run_command(std::span<const std::string> arguments) {
     choices.timed = settings.time_thresholds.has_value() || junit_file;
     choices.in_handed_order = settings.shuffle || settings.shuffle_seed.has_value();
     show_output = settings.show_output;
-    console_words = settings.format == FormatKind::pretty || settings.format == FormatKind::terse;
-    status_line =
-        settings.format == FormatKind::pretty && platform::is_terminal(platform::StdStream::output);
-    choices.timed = choices.timed || (console_words && view->options.slowest > 0);
-    repeats = settings.repetition.repeat;
+    viewed.read_settings(settings);
+    choices.timed = choices.timed || viewed.wants_times();
     return {};
   };
-  RunTally tally;
-  bool ran = false;
-  options.on_reported = [&](const CompletedCase& completed) { tally.reported(completed); };
-  options.filtered_out_before = selection.filtered_out();
-  options.executor = [&](ReportOutput& output, const PreparedRun& selected) {
-    ran = true;
-    return make_live_view(make_batch_executor(cases, choices), output, tally,
-                          {.status_line = status_line, .total = selected.case_count() * repeats});
-  };
+  viewed.attach(options, [&] { return make_batch_executor(cases, choices); });
   if (junit_file) {
     // One document for the whole run, each case as its framework names it.
     options.report_file = ReportFileRequest{
@@ -200,16 +180,7 @@ int run_command(std::span<const std::string> arguments) {
                                });
                          }}};
   }
-  const int status = harness_main(line, selection.table(), options);
-  if (!ran) return status;
-  last_failed.keep(tally.failed_names());
-  if (console_words) {
-    (void)platform::write_all(
-        platform::StdStream::output,
-        slowest_cases_text(tally.times(), view->options.slowest) +
-            rerun_command_text(split->programs, unique_names(tally.failed_names())));
-  }
-  return status;
+  return viewed.finish(harness_main(line, table, options));
 }
 
 }  // namespace bridle::runner
