@@ -29,7 +29,10 @@ FailedCases FailedCases::of_programs(const ForeignCases& cases) {
   RecordPlace place;
   for (const auto& program : cases.programs()) place.programs.push_back(program.path);
   place.xdg_cache_home = platform::environment_variable("XDG_CACHE_HOME").value_or("");
-  place.home = platform::environment_variable("HOME").value_or("");
+  // Windows has a profile directory where POSIX systems have a home.
+  place.home = platform::environment_variable("HOME")
+                   .or_else([] { return platform::environment_variable("USERPROFILE"); })
+                   .value_or("");
   return FailedCases(place);
 }
 

@@ -18,6 +18,7 @@ struct RecordPlace {
   std::vector<std::string> programs;
   /// The variables a cache directory is found by; empty when unset.
   std::string xdg_cache_home;
+  /// HOME, or where there is none (Windows) USERPROFILE.
   std::string home;
 };
 

@@ -8,12 +8,18 @@
 
 namespace bridle::runner {
 
+void RunTally::started(std::size_t sequence, std::string_view name) { names_[sequence] = name; }
+
 void RunTally::reported(const CompletedCase& completed) {
   ++done_;
-  const std::string name(completed.descriptor->name);
-  if (completed.result.is_failure()) failed_names_.push_back(name);
+  if (completed.result.is_failure()) {
+    const auto found = names_.find(completed.sequence);
+    failed_names_.emplace_back(found != names_.end() ? found->second : completed.descriptor->name);
+  }
+  // Each run of a repeated case is timed under its own name.
   if (completed.result.kind != ResultKind::ignored)
-    times_.push_back({name, completed.exec_time.value_or(Duration{})});
+    times_.push_back(
+        {std::string(completed.descriptor->name), completed.exec_time.value_or(Duration{})});
 }
 
 namespace {
@@ -23,7 +29,7 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 class LiveView final : public CaseExecutor {
  public:
-  LiveView(std::unique_ptr<CaseExecutor> inner, ReportOutput& output, const RunTally& tally,
+  LiveView(std::unique_ptr<CaseExecutor> inner, ReportOutput& output, RunTally& tally,
            LiveViewChoices choices)
       : inner_(std::move(inner)),
         output_(output),
@@ -78,6 +84,7 @@ class LiveView final : public CaseExecutor {
     if (!event || !*event) return event;
     if (const auto* started = std::get_if<Started>(&**event)) {
       running_[started->entry->sequence] = {started->entry->descriptor->name, Clock::now()};
+      tally_.started(started->entry->sequence, started->entry->descriptor->name);
     } else {
       running_.erase(std::get<CompletedCase>(**event).sequence);
     }
@@ -115,7 +122,7 @@ class LiveView final : public CaseExecutor {
 
   std::unique_ptr<CaseExecutor> inner_;
   ReportOutput& output_;
-  const RunTally& tally_;
+  RunTally& tally_;
   const LiveViewChoices choices_;
   const Clock::time_point run_started_;
   std::size_t case_threads_ = 1;
@@ -128,7 +135,7 @@ class LiveView final : public CaseExecutor {
 }  // namespace
 
 std::unique_ptr<CaseExecutor> make_live_view(std::unique_ptr<CaseExecutor> inner,
-                                             ReportOutput& output, const RunTally& tally,
+                                             ReportOutput& output, RunTally& tally,
                                              LiveViewChoices choices) {
   return std::make_unique<LiveView>(std::move(inner), output, tally, choices);
 }

@@ -50,11 +50,13 @@ class BridleRunView : public ::testing::Test {
     return set;
   }
 
-  BridleRun run(std::vector<std::string> arguments) const {
+  BridleRun run(std::vector<std::string> arguments, const Variables& extra = {}) const {
     arguments.insert(arguments.begin(), "run");
+    auto set = variables();
+    set.insert(set.end(), extra.begin(), extra.end());
     return finished(bridle::platform::run_process({.program = BRIDLE_PATH,
                                                    .arguments = std::move(arguments),
-                                                   .environment = variables(),
+                                                   .environment = std::move(set),
                                                    .time_limit = std::chrono::seconds(120)}));
   }
 
@@ -192,6 +194,12 @@ TEST_F(BridleRunView, TheCommandPrintedRunsJustTheFailedCasesAgain) {
                            "filtered out;"),
             std::string::npos)
       << again.out;
+
+  // A repeated run names each failed case once, as it is named, not by
+  // the name of its run.
+  const auto repeated = run({GTEST_PROGRAM_PATH, "--slowest", "0"}, {{"HARNESS_REPEAT", "2"}});
+  EXPECT_NE(repeated.out.find("(run 2 of 2)"), std::string::npos) << repeated.out;
+  EXPECT_EQ(after_summary(repeated.out), "to run the failed cases again:\n    " + command + "\n\n");
 
   // A name quoted for the shell reads back as itself.
   const auto slow = run({kSlow, "--slowest", "0"});
