@@ -177,6 +177,22 @@ TEST_F(BridleRunView, ShowsTheSlowestCasesAndTheCommandForTheFailedOnes) {
   EXPECT_TRUE(json->standard_output.ends_with("}\n")) << json->standard_output;
 }
 
+// The command's own options stand in its help beside the harness's, and a
+// bad one stops it before anything runs.
+TEST_F(BridleRunView, TakesItsOwnOptionsBesideTheHarnesss) {
+  const auto help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* block :
+       {"\n        --slowest N     After the run, show the N slowest cases with their\n",
+        "\n        --rerun-failed  Run only the cases that failed in the last run of the\n",
+        "\n        --failed-first  Run the cases that failed in the last run of the same\n"})
+    EXPECT_NE(help.out.find(block), std::string::npos) << block << help.out;
+  const auto bad = run({kSlow, "--slowest", "some"});
+  EXPECT_EQ(bad.status, 101);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "error: argument for --slowest must be a whole number (was some)\n");
+}
+
 // The command printed after a failed run, run by a shell, runs exactly the
 // failed cases.
 TEST_F(BridleRunView, TheCommandPrintedRunsJustTheFailedCasesAgain) {
