@@ -27,7 +27,12 @@ FailedCases::FailedCases(const RecordPlace& place)
 
 FailedCases FailedCases::of_programs(const ForeignCases& cases) {
   RecordPlace place;
-  for (const auto& program : cases.programs()) place.programs.push_back(program.path);
+  // The same program however its path was written: `./t`, `t`, a link.
+  for (const auto& program : cases.programs()) {
+    std::error_code failure;
+    const auto canonical = std::filesystem::weakly_canonical(program.path, failure);
+    place.programs.push_back(failure ? program.path : canonical.generic_string());
+  }
   place.xdg_cache_home = platform::environment_variable("XDG_CACHE_HOME").value_or("");
   // Windows has a profile directory where POSIX systems have a home.
   place.home = platform::environment_variable("HOME")

@@ -37,7 +37,8 @@ class FailedCases {
  public:
   /// The record of the place, read now.
   explicit FailedCases(const RecordPlace& place);
-  /// The record of the programs' runs, under the user's cache directory.
+  /// The record of the programs' runs, under the user's cache directory,
+  /// keyed by their canonical paths.
   static FailedCases of_programs(const ForeignCases& cases);
 
   /// Whether the last run's record was read and names a failed case.

@@ -247,6 +247,11 @@ TEST_F(BridleRunView, RerunFailedRunsOnlyTheLastRunsFailures) {
               std::string::npos)
         << again.out;
   }
+  // The same program, its path written otherwise, has the same record.
+  const auto program = std::filesystem::path(GTEST_PROGRAM_PATH);
+  const auto spelled = run({(program.parent_path() / "." / program.filename()).string(),
+                            "--rerun-failed", "--slowest", "0"});
+  EXPECT_EQ(sorted(case_lines(spelled.out)), kGtestFailed) << spelled.err;
   // A filter narrows them further.
   const auto narrowed = run({GTEST_PROGRAM_PATH, "--rerun-failed", "Plain"});
   EXPECT_EQ(sorted(case_lines(narrowed.out)),
