@@ -15,9 +15,10 @@ const std::array kViewOptions = {
                "After the run, show the N slowest cases with their times (default 5; 0 shows "
                "none)"},
     OptionSpec{"", "rerun-failed", "", false,
-               "Run only the cases that failed in the last run of the same programs. With no "
-               "record of failures, because the last run had "
-               "none or there was none, say so on standard error and run nothing, with status 0"},
+               "Run only the cases that failed in the last run of the same programs, as kept "
+               "in bridle/ under XDG_CACHE_HOME (else ~/.cache). With no record of failures, "
+               "because the last run had none or there was none, say so on standard error and "
+               "run nothing, with status 0"},
     OptionSpec{"", "failed-first", "", false,
                "Run the cases that failed in the last run of the same programs before the others"},
 };
