@@ -178,6 +178,18 @@ TEST(StreamedChild, OneStreamKeepsTheOrderOfBoth) {
   }
 }
 
+// MiBs on both streams at once neither stall the child nor lose a byte.
+TEST(StreamedChild, DrainsBothStreamsAsTheyFill) {
+  for (bool one_stream : {false, true}) {
+    auto child = StreamedChild::start(child_command({"flood", "4"}), {}, one_stream);
+    ASSERT_TRUE(child) << child.error().message();
+    const Output output = read_until_end(*child);
+    EXPECT_TRUE(output.ended);
+    EXPECT_EQ(output.standard_output.size(), (one_stream ? 8u : 4u) << 20) << one_stream;
+    EXPECT_EQ(output.standard_error.size(), one_stream ? 0u : 4u << 20) << one_stream;
+  }
+}
+
 TEST(StreamedChild, GivesTheExitStatus) {
 #ifdef _WIN32
   const std::vector<std::pair<const char*, int>> rows{{"0", 0}, {"3", 3}, {"300", 300}};
