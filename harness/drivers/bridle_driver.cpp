@@ -125,17 +125,49 @@ std::expected<std::vector<ListedCase>, std::string> parse_json_listing(std::stri
   return cases;
 }
 
-/// A failure as the program's own report tells it: the reason its
-/// supervisor gave (a signal, an exit, a deadline, a missing abort), first,
-/// then everything the case printed, its own account of a failed check
-/// among it.
+/// The line that names a failure in what a case printed: Bridle's report
+/// of an abort (`thread 'NAME' (ID) panicked at FILE:LINE:COLUMN:`, then
+/// its text) as `panicked at FILE:LINE:COLUMN: TEXT`, or the line that
+/// opens GoogleTest's account of one (`FILE:LINE: Failure`, or
+/// `FILE(LINE): error: ` as built by Microsoft's compiler) as it is; none
+/// when it printed neither.
+std::optional<std::string> failure_heading(std::string_view printed) {
+  constexpr std::string_view kPanicked = " panicked at ";
+  while (!printed.empty()) {
+    const std::size_t end = printed.find('\n');
+    std::string_view line = printed.substr(0, end);
+    printed = end == std::string_view::npos ? std::string_view{} : printed.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t panicked = line.find(kPanicked);
+    if (line.starts_with("thread '") && panicked != std::string_view::npos && line.ends_with(':')) {
+      std::string heading{line.substr(panicked + 1, line.size() - panicked - 2)};
+      std::string_view text = printed.substr(0, printed.find('\n'));
+      if (text.ends_with('\r')) text.remove_suffix(1);
+      if (!text.empty()) heading += ": " + std::string{text};
+      return heading;
+    }
+    if (line.ends_with(": Failure") || line.find("): error: ") != std::string_view::npos)
+      return std::string{line};
+  }
+  return std::nullopt;
+}
+
+/// A failure as the program's own report tells it, under a first line that
+/// names it: the reason the program's supervisor gave (a signal, an exit,
+/// a deadline, a missing abort) or else the case's own account's heading,
+/// unless the case's output starts with it. Then everything the case
+/// printed, in order, its account among it.
 std::string failure_text_of(const json& event) {
-  std::string text = text_of(event, "message");
+  std::string heading = text_of(event, "message");
   if (const std::string reason = text_of(event, "reason"); !reason.empty())
-    text += text.empty() ? reason : "\n" + reason;
+    heading += heading.empty() ? reason : "\n" + reason;
   const std::string printed{trimmed(text_of(event, "stdout"))};
-  if (!printed.empty()) text += text.empty() ? printed : "\n" + printed;
-  return text;
+  if (heading.empty()) {
+    const auto account = failure_heading(printed);
+    if (account && !printed.starts_with(*account + "\n") && printed != *account) heading = *account;
+  }
+  if (heading.empty()) return printed;
+  return printed.empty() ? heading : heading + "\n" + printed;
 }
 
 /// What an ignored case's line says of it: the reason it was given (a

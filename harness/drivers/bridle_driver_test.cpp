@@ -6,6 +6,22 @@
 
 namespace {
 
+/// A text as a JSON string, as Bridle's event lines write it.
+std::string json_text(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
 using bridle::adopted_gtest_driver;
 using bridle::bridle_driver;
 using namespace bridle::driver_test;
@@ -105,7 +121,8 @@ TEST(BridleListing, ReadsAroundOtherLinesAndRejectsAnUnfinishedOne) {
   }
 }
 
-// A failure's text leads with the reason the program's supervisor found,
+// A failure's text leads with the line that names it (the reason the
+// program's supervisor found, else the case's own account's first line),
 // then what the case printed; an ignored case's is its reason; the suite's
 // lines are no events. However the stream is split, the events are the same.
 TEST(BridleEvents, ReadsEachCasesVerdictAndText) {
@@ -119,6 +136,8 @@ TEST(BridleEvents, ReadsEachCasesVerdictAndText) {
       "    the case ended the process with exit status 0\n"
       "started fails\n"
       "failed fails\n"
+      "    panicked at tests/frameworks/bridle_program.cpp:13:19: assertion `left == right` "
+      "failed\n"
       "    before the failure\n"
       "\n"
       "    thread 'fails' (30687) panicked at tests/frameworks/bridle_program.cpp:13:19:\n"
@@ -144,6 +163,7 @@ TEST(BridleEvents, ReadsEachCasesVerdictAndText) {
       "    about to abort\n"
       "started Plain.Fails\n"
       "failed Plain.Fails\n"
+      "    tests/frameworks/adopted_program.cpp:13: Failure\n"
       "    before the failure\n"
       "    tests/frameworks/adopted_program.cpp:13: Failure\n"
       "    Expected equality of these values:\n"
@@ -201,6 +221,38 @@ TEST(BridleEvents, TellsTheCaseAProgramStoppedIn) {
   for (const auto& row : kRows) {
     for (const std::size_t chunk : kChunkSizes)
       EXPECT_EQ(read_in_chunks(bridle_driver(), row.stream, chunk), row.events) << chunk;
+  }
+}
+
+// The line that names a failure: an abort's report, shortened to its
+// position and text, or GoogleTest's opening line, not repeated when the
+// output starts with it; the first account wherever the case's own lines
+// stand; none when the case printed no account.
+TEST(BridleEvents, NamesAFailureOnItsFirstLine) {
+  struct Row {
+    std::string printed;
+    std::string text;
+  };
+  const Row kRows[] = {
+      {"\nthread 'x' (12) panicked at a.cpp:1:2:\nboom\nmore\n",
+       "panicked at a.cpp:1:2: boom\nthread 'x' (12) panicked at a.cpp:1:2:\nboom\nmore"},
+      {"thread '<unnamed>' (3) panicked at b.cpp:9:1:\n",
+       "panicked at b.cpp:9:1\nthread '<unnamed>' (3) panicked at b.cpp:9:1:"},
+      {"a.cpp:4: Failure\nExpected: x\n", "a.cpp:4: Failure\nExpected: x"},
+      {"hi\r\na.cpp(4): error: Expected: x\r\nb.cpp:5: Failure\n",
+       "a.cpp(4): error: Expected: x\nhi\r\na.cpp(4): error: Expected: x\r\nb.cpp:5: Failure"},
+      {"threads panicked at dawn:\nno account\n", "threads panicked at dawn:\nno account"},
+      {"", ""},
+  };
+  for (const auto& row : kRows) {
+    const std::string stream =
+        "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"c\" }\n"
+        "{ \"type\": \"test\", \"name\": \"c\", \"event\": \"failed\", \"stdout\": " +
+        json_text(row.printed) + " }\n";
+    auto reader = bridle_driver().reporter();
+    const auto events = reader->feed(stream);
+    ASSERT_EQ(events.size(), 2u) << row.printed;
+    EXPECT_EQ(events[1].failure_text, row.text) << row.printed;
   }
 }
 

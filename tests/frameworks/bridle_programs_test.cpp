@@ -106,7 +106,9 @@ TEST(BridlePrograms, RunsEveryCaseOfABridleProgram) {
             "---- exits_with_zero stdout ----\n"
             "note: the case ended the process with exit status 0\n"
             "---- fails stdout ----\n"
-            "note: before the failure\n"
+            "note: panicked at tests/frameworks/bridle_program.cpp:13:19: assertion `left == "
+            "right` failed\n"
+            "before the failure\n"
             "\n"
             "thread 'fails' (N) panicked at tests/frameworks/bridle_program.cpp:13:19:\n"
             "assertion `left == right` failed\n"
@@ -171,7 +173,8 @@ TEST(BridlePrograms, RunsEveryCaseOfAnAdoptedSuite) {
         "---- Hostile.ExitsWithZero stdout ----\n"
         "note: the case ended the process with exit status 0\n",
         "---- Plain.Fails stdout ----\n"
-        "note: before the failure\n"
+        "note: tests/frameworks/adopted_program.cpp:13: Failure\n"
+        "before the failure\n"
         "tests/frameworks/adopted_program.cpp:13: Failure\n"
         "Expected equality of these values:\n"
         "  1 + 1\n"
@@ -228,8 +231,9 @@ TEST(BridlePrograms, RunsBothKindsInParallelIntoOneReport) {
   document << file.rdbuf();
   for (const std::string_view testcase :
        {"<testcase classname=\"adopted_program.Plain\" name=\"Fails\" time=\"T\" "
-        "file=\"tests/frameworks/adopted_program.cpp\" line=\"11\"><failure message=\"before the "
-        "failure\" type=\"assert\"/></testcase>",
+        "file=\"tests/frameworks/adopted_program.cpp\" line=\"11\"><failure "
+        "message=\"tests/frameworks/adopted_program.cpp:13: Failure\" "
+        "type=\"assert\"/></testcase>",
         "<testcase classname=\"adopted_program.Plain\" name=\"Skips\" time=\"T\" "
         "file=\"tests/frameworks/adopted_program.cpp\" line=\"16\"><skipped message=\"not "
         "here\"/></testcase>",
