@@ -241,8 +241,9 @@ class BridleProtocolDriver : public FrameworkDriver {
  public:
   std::vector<std::string> probe_arguments() const override { return {"--help"}; }
 
-  // The program keeps a group's cases apart and a test suite's set-up per
-  // worker itself; a batch may end anywhere.
+  // Within a batch the program keeps a group's cases apart and sets up an
+  // adopted test suite in each worker itself. Its listing names no group,
+  // so a batch may end anywhere: two batches at once may overlap a group.
   bool shares_process(const ListedCase&, const ListedCase&) const override { return false; }
 
   // A selection of exact names is a pass over the cases for each name: a
