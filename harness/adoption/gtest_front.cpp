@@ -15,6 +15,7 @@
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_command_line.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
+#include "bridle/harness/adoption/gtest_listing_document.hpp"
 #include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
 #include "bridle/harness/adoption/gtest_shards.hpp"
@@ -325,11 +326,13 @@ int run_all_tests(bool keep_books) {
   // thousands of tests would only delay that.
   static const AdoptedTable& table = *new AdoptedTable(&run_adopted_case);
   use_adopted_table(table);
-  if (auto failed = write_googletest_shard_status_file(HarnessEnvironment::read())) {
-    return *failed;
-  }
+  const HarnessEnvironment environment = HarnessEnvironment::read();
+  if (auto failed = write_googletest_shard_status_file(environment)) return *failed;
   if (GTEST_FLAG_GET(list_tests)) {
     auto written = platform::write_all(platform::StdStream::output, googletest_listing(table));
+    if (auto listed = write_googletest_listing_document(environment); !listed) {
+      return report_error(listed.error());
+    }
     return written ? 0 : kFailure;
   }
   // Asked before Bridle starts a thread of its own.
