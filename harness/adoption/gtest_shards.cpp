@@ -13,7 +13,8 @@ std::expected<void, std::string> deal_shards_as_googletest(Settings& settings,
   if (!settings.partition) return {};
   auto named = environment.text(Variable::partition);
   if (!named) return std::unexpected(named.error());
-  // A worker is given the supervisor's partition by name, the mode too.
+  // HARNESS_PARTITION names its own mode, and so a worker is given the
+  // supervisor's partition, the mode too.
   if (*named) return {};
   settings.partition->mode = Partition::Mode::order;
   return {};

@@ -70,6 +70,8 @@ void each_selected(const Settings& settings, CaseTable table, Keep keep) {
   }
 }
 
+/// Whether each selected case is in the partition's shard: by name, or in
+/// table order by whether it runs.
 std::vector<bool> share_of(const Partition& partition, const std::vector<Kept>& selected) {
   if (partition.mode == Partition::Mode::order) {
     std::vector<bool> runs;
