@@ -1,12 +1,12 @@
 #include "runner/run_command.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <set>
-#include <thread>
 #include <vector>
 
-#include "bridle/harness/drivers/known_drivers.hpp"
 #include "bridle/harness/entry/entry_options.hpp"
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/settings/command_line.hpp"
@@ -18,7 +18,7 @@
 #include "runner/ctest_command.hpp"
 #include "runner/foreign_cases.hpp"
 #include "runner/program_arguments.hpp"
-#include "runner/whole_file.hpp"
+#include "runner/program_preparation.hpp"
 
 namespace bridle::runner {
 
@@ -37,34 +37,6 @@ int error(const std::string& message) {
 bool names_file(std::string_view argument) {
   std::error_code failure;
   return std::filesystem::is_regular_file(std::filesystem::path(argument), failure);
-}
-
-/// The program recognised and listed, or what went wrong, naming it.
-/// `report` is the file its listing may be written to.
-std::expected<ForeignProgram, std::string> prepare(const std::string& path,
-                                                   const std::filesystem::path& report) {
-  std::error_code failure;
-  const auto absolute = std::filesystem::absolute(path, failure);
-  const std::string program = failure ? path : platform::path_argument(absolute);
-  const auto probe = platform::run_process({.program = program,
-                                            .arguments = {"--help"},
-                                            .environment = {},
-                                            .time_limit = std::chrono::seconds(60)});
-  if (!probe) return std::unexpected(path + ": cannot be run: " + probe.error().message());
-  const auto* driver = recognise_framework(probe->standard_output + "\n" + probe->standard_error);
-  if (driver == nullptr)
-    return std::unexpected(path + " is not a program of a known test framework");
-  const auto command = driver->listing_command(platform::path_argument(report));
-  const auto listing = platform::run_process({.program = program,
-                                              .arguments = command.arguments,
-                                              .environment = command.environment,
-                                              .time_limit = std::chrono::seconds(60)});
-  if (!listing) return std::unexpected(path + ": cannot be listed: " + listing.error().message());
-  auto cases = driver->parse_listing({listing->standard_output, read_whole(report)});
-  std::filesystem::remove(report, failure);
-  if (!cases) return std::unexpected(path + ": " + cases.error());
-  return ForeignProgram{program, std::filesystem::path(path).stem().string(), driver,
-                        std::move(*cases)};
 }
 
 /// A case in the run's JUnit document, as its framework names it: a
@@ -89,9 +61,10 @@ JunitNames junit_names_of(const ForeignCases& cases, const CaseDescriptor& descr
 }  // namespace
 
 int run_command(std::span<const std::string> arguments) {
-  if (asks_for_ctest(arguments)) return ctest_command(arguments);
+  auto ctest = take_ctest_options(arguments);
+  if (!ctest) return error(ctest.error());
   std::vector<std::string> line{std::string{kCommandName}};
-  line.insert(line.end(), arguments.begin(), arguments.end());
+  line.insert(line.end(), ctest->rest.begin(), ctest->rest.end());
   // A first reading tells the programs among the free arguments; help and
   // a bad line are the harness's to answer, as for any Bridle program.
   auto outcome = parse_command_line(line);
@@ -106,30 +79,20 @@ int run_command(std::span<const std::string> arguments) {
     return written ? 0 : kFailedStatus;
   }
   if (!std::holds_alternative<Settings>(outcome)) return harness_main(line, CaseTable{});
-  auto split = split_free_arguments(std::get<Settings>(outcome).filters, names_file);
+  auto split = split_free_arguments(std::get<Settings>(outcome).filters, names_file,
+                                    !ctest->request.has_value());
   if (!split) return error(split.error());
 
   auto directory = platform::TempDir::create();
   if (!directory) return error("cannot make a temporary directory: " + directory.error().message());
-  // Each program is recognised and listed on a thread of its own: a run of
-  // many programs waits for the slowest listing, not for their sum.
-  std::vector<std::expected<ForeignProgram, std::string>> prepared(split->programs.size(),
-                                                                   std::unexpected(std::string{}));
-  {
-    std::vector<std::jthread> listing;
-    for (std::size_t i = 0; i < split->programs.size(); ++i) {
-      listing.emplace_back([&, i] {
-        prepared[i] = prepare(split->programs[i],
-                              directory->path() / ("listing" + std::to_string(i) + ".xml"));
-      });
-    }
+  auto programs = prepare_programs(split->programs, directory->path());
+  if (!programs) return error(programs.error());
+  if (ctest->request) {
+    auto tree = ctest_programs(*ctest->request, directory->path());
+    if (!tree) return error(tree.error());
+    std::ranges::move(*tree, std::back_inserter(*programs));
   }
-  std::vector<ForeignProgram> programs;
-  for (auto& program : prepared) {
-    if (!program) return error(program.error());
-    programs.push_back(std::move(*program));
-  }
-  const ForeignCases cases(std::move(programs));
+  const ForeignCases cases(std::move(*programs));
 
   const HarnessEnvironment environment = HarnessEnvironment::read();
   auto junit_path = environment.text(Variable::xml_output_file);
