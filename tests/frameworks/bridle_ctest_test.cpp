@@ -498,6 +498,21 @@ TEST(BridleRunCtest, WritesOneJUnitDocumentForTheTree) {
         "<failure message=\"it exited with status 3\" type=\"assert\"/>",
         "<skipped message=\"it exited with its SKIP_RETURN_CODE 77\"/>"})
     EXPECT_NE(written.find(failure), std::string::npos) << failure << "\n" << written;
+
+  // HARNESS_CASE_TIMEOUT, where it is the shorter, ends a discovered case and
+  // a whole test alike, and their failures name it.
+  const auto limited =
+      bridle_run({"--ctest", build, "--test-threads", "2", "--exact", "hangs", "script_hangs"},
+                 {{"XML_OUTPUT_FILE", document.string()}, {"HARNESS_CASE_TIMEOUT", "0.5"}});
+  EXPECT_EQ(limited.exit_code, 101);
+  std::ifstream again(document, std::ios::binary);
+  const std::string rewritten{std::istreambuf_iterator<char>(again), {}};
+  for (const std::string_view failure :
+       {"<failure message=\"it ran past its deadline of 0.5s (HARNESS_CASE_TIMEOUT) and was "
+        "killed\" type=\"timeout\"/>",
+        "<failure message=\"the case stopped its process: it ran past its deadline of 0.5s "
+        "(HARNESS_CASE_TIMEOUT) and was killed\" type=\"timeout\"/>"})
+    EXPECT_NE(rewritten.find(failure), std::string::npos) << failure << "\n" << rewritten;
 }
 
 // What cannot be run says so before anything runs; a tree of no tests runs
