@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bridle/platform/fatal_events.hpp"
+
 namespace {
 
 using bridle::CaseVerdict;
@@ -98,7 +100,8 @@ TEST(WholeTestResult, ReadsASupervisedEndAsCtestDoes) {
        {.exit_status = std::nullopt, .signal = 6},
        false,
        none,
-       "failed: it was killed by signal 6 (SIGABRT)"},
+       // As the platform tells a signal (POSIX) or an exception (Windows).
+       "failed: it " + bridle::platform::fatal_signal_text(6)},
       {inverted, killed, true, own,
        "failed: it ran past its deadline of 1.5s (TIMEOUT) and was killed"},
   };
