@@ -46,7 +46,10 @@ ProcessOutput bridle_run(std::vector<std::string> arguments, Variables environme
   auto output = run(BRIDLE_PATH, std::move(arguments), with_defaults(std::move(environment)));
   // What changes between runs: the time, and where the sources are.
   static const std::regex kTime("finished in [0-9.]+s");
+  static const std::regex kExecTime("\"exec_time\": [0-9.e-]+");
   output.standard_output = std::regex_replace(output.standard_output, kTime, "finished in T");
+  output.standard_output =
+      std::regex_replace(output.standard_output, kExecTime, "\"exec_time\": T");
   std::string& out = output.standard_output;
   const std::string sources = std::string(CTEST_TREE_SOURCE) + "/";
   for (std::size_t at; (at = out.find(sources)) != std::string::npos;)
@@ -376,6 +379,22 @@ TEST(BridleRunCtest, TakesTheOptionsOfARunOfPrograms) {
        "    script_fails\n"
        "\ntest result: FAILED. 4 passed; 2 failed; 1 ignored; 0 measured; 16 filtered out; "
        "finished in T\n\n"},
+      {{"--format", "json", "-Z", "unstable-options", "--exact", "adds", "script_skips",
+        "script_fails"},
+       development,
+       101,
+       "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 3 }\n"
+       "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"adds\" }\n"
+       "{ \"type\": \"test\", \"name\": \"adds\", \"event\": \"ok\" }\n"
+       "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"script_fails\" }\n"
+       "{ \"type\": \"test\", \"name\": \"script_fails\", \"event\": \"failed\", \"stdout\": "
+       "\"script says 3\\nscript errs 3\\n\", \"message\": \"it exited with status 3\" }\n"
+       "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"script_skips\" }\n"
+       "{ \"type\": \"test\", \"name\": \"script_skips\", \"event\": \"ignored\", \"stdout\": "
+       "\"script says 77\\nscript errs 77\\n\", \"message\": \"it exited with its "
+       "SKIP_RETURN_CODE 77\" }\n"
+       "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 1, \"failed\": 1, "
+       "\"ignored\": 1, \"measured\": 0, \"filtered_out\": 20, \"exec_time\": T }\n"},
       {{"--format", "terse", "Math"},
        {},
        101,
