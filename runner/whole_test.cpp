@@ -52,7 +52,6 @@ CaseResult supervised_whole_test_result(const WholeTest& test, const platform::P
 
 void run_whole_test_process(const WholeTest& test, const BatchLimits& limits, BatchSink& sink,
                             LiveChildren& live) {
-  sink.started(0);
   const auto started = Clock::now();
   auto settle = [&](const CaseResult& result, std::string captured, bool past_deadline) {
     const auto time = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started);
@@ -85,10 +84,12 @@ void run_whole_test_process(const WholeTest& test, const BatchLimits& limits, Ba
     return settle({0, CaseVerdict::failed, "it could not be started: " + child.error().message()},
                   {}, false);
   }
+  // A run that is closing starts nothing more and tells nothing of it.
   if (!live.add(&*child)) {
     child->finish();
     return;
   }
+  sink.started(0);
   std::optional<Clock::time_point> deadline;
   if (limits.case_timeout)
     deadline = started + std::chrono::duration_cast<Clock::duration>(*limits.case_timeout);
