@@ -19,7 +19,10 @@ constexpr DiscoveryForm kForms[] = {DiscoveryForm::googletest, DiscoveryForm::do
 /// The form the driver's framework gives the tests its discovery registers.
 std::optional<DiscoveryForm> form_of_driver(const FrameworkDriver& driver) {
   const std::string_view name = driver.name();
-  if (name == "GoogleTest") return DiscoveryForm::googletest;
+  // An adopted suite's tests are registered by GoogleTest's own discovery.
+  if (name == "GoogleTest" || name == "Bridle (adopted GoogleTest)") {
+    return DiscoveryForm::googletest;
+  }
   if (name == "doctest") return DiscoveryForm::doctest;
   if (name.starts_with("Catch2")) return DiscoveryForm::catch2;
   return std::nullopt;

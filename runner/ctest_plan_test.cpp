@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridle/harness/drivers/bridle_driver.hpp"
 #include "bridle/harness/drivers/catch2_driver.hpp"
 #include "bridle/harness/drivers/doctest_driver.hpp"
 #include "bridle/harness/drivers/gtest_driver.hpp"
@@ -141,6 +142,26 @@ TEST(CtestPlan, CollapsesDiscoveredCasesAndRunsTheRestWhole) {
   EXPECT_EQ(asked,
             (std::map<std::string, int>{
                 {"/b/c", 1}, {"/b/d", 1}, {"/b/g", 1}, {"/b/unlistable", 1}, {"/usr/bin/sh", 1}}));
+}
+
+// A suite adopted by Bridle keeps GoogleTest's discovery: its registered
+// cases run as one program of cases, not a process each.
+TEST(CtestPlan, CollapsesAnAdoptedSuitesDiscoveredCases) {
+  const std::vector<CtestTest> tests = {gtest_case("math.Adds", "Math.Adds"),
+                                        gtest_case("math.Carries", "Math.Carries")};
+  const ProgramFacts facts{
+      .framework_of = [](const std::string&) -> const FrameworkDriver* {
+        return &bridle::adopted_gtest_driver();
+      },
+      .listing_of = [](const bridle::drivers::ProgramRun&,
+                       const FrameworkDriver&) -> std::optional<std::vector<ListedCase>> {
+        return listing({"Math.Adds", "Math.Carries"});
+      },
+  };
+  EXPECT_EQ(
+      shown(plan_ctest(tests, facts)),
+      (std::vector<std::string>{
+          "Bridle (adopted GoogleTest) /b/g: Math.Adds<-math.Adds Math.Carries<-math.Carries"}));
 }
 
 }  // namespace
