@@ -10,6 +10,7 @@
 
 #include "bridle/platform/handle_win32.hpp"
 #include "bridle/platform/in_flight.hpp"
+#include "bridle/platform/job_win32.hpp"
 #include "bridle/platform/output_collector.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/spawn_win32.hpp"
@@ -72,81 +73,6 @@ class PipeReader {
   std::thread thread_;
 };
 
-/// A job object that ends every process in it when its last handle closes:
-/// the child and all it starts end with the run, or with this process.
-std::expected<Handle, PlatformError> make_job() {
-  Handle job(CreateJobObjectW(nullptr, nullptr));
-  if (job.get() == nullptr) return std::unexpected(last_error("CreateJobObjectW"));
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
-                               sizeof limits)) {
-    return std::unexpected(last_error("SetInformationJobObject"));
-  }
-  return job;
-}
-
-/// Keeps a job registered as in flight while the run uses it.
-class RegisteredJob {
- public:
-  explicit RegisteredJob(Handle job) : job_(std::move(job)) {}
-  RegisteredJob(const RegisteredJob&) = delete;
-  RegisteredJob& operator=(const RegisteredJob&) = delete;
-  ~RegisteredJob() {
-    if (registered_) in_flight::end_child(tree());
-  }
-  HANDLE get() const { return job_.get(); }
-  in_flight::ChildTree tree() const { return reinterpret_cast<in_flight::ChildTree>(job_.get()); }
-  void registered() { registered_ = true; }
-
- private:
-  Handle job_;
-  bool registered_ = false;
-};
-
-/// The child's standard input, output and error; the child's end of each is
-/// inheritable, and only that child receives it, through the handle list.
-std::expected<std::array<Pipe, 3>, PlatformError> make_child_pipes() {
-  std::array<Pipe, 3> pipes;
-  for (std::size_t i = 0; i < pipes.size(); ++i) {
-    auto made = make_pipe();
-    if (!made) return std::unexpected(made.error());
-    pipes[i] = std::move(*made);
-    HANDLE child_end = i == 0 ? pipes[i].read_end.get() : pipes[i].write_end.get();
-    if (auto done = make_inheritable(child_end); !done) return std::unexpected(done.error());
-  }
-  return pipes;
-}
-
-/// Starts the command on the pipes' child ends and puts it in the job,
-/// which then holds it as work in flight.
-std::expected<Handle, PlatformError> start_in_job(const Command& command,
-                                                  std::array<Pipe, 3>& pipes, RegisteredJob& job) {
-  in_flight::StartLock lock;
-  if (lock.closed()) return std::unexpected(make_error("CreateProcessW", ERROR_OPERATION_ABORTED));
-  // Put in the job at once after its start. Starting it suspended would close
-  // the moment in which it could start something outside the job, but under
-  // Wine that start now and then failed ("Internal error").
-  auto& [input, output, error] = pipes;
-  auto process = start_child({command.program,
-                              command.arguments,
-                              command.environment,
-                              {input.read_end.get(), output.write_end.get(), error.write_end.get()},
-                              {},
-                              command.working_directory});
-  if (!process) return std::unexpected(process.error());
-  Handle process_handle(process->hProcess);
-  Handle thread_handle(process->hThread);
-  if (!AssignProcessToJobObject(job.get(), process_handle.get())) {
-    auto failure = last_error("AssignProcessToJobObject");
-    TerminateProcess(process_handle.get(), 1);
-    return std::unexpected(failure);
-  }
-  lock.add_child(job.tree());
-  job.registered();
-  return process_handle;
-}
-
 }  // namespace
 
 std::expected<ProcessOutput, PlatformError> run_process(const Command& command) {
@@ -157,7 +83,8 @@ std::expected<ProcessOutput, PlatformError> run_process(const Command& command) 
   auto made_job = make_job();
   if (!made_job) return std::unexpected(made_job.error());
   RegisteredJob job(std::move(*made_job));
-  auto started = start_in_job(command, *made_pipes, job);
+  auto started = start_in_job(
+      command, {input.read_end.get(), output.write_end.get(), error.write_end.get()}, job);
   if (!started) return std::unexpected(started.error());
   Handle process_handle = std::move(*started);
 

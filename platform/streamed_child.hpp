@@ -20,9 +20,10 @@ namespace bridle::platform {
 /// input closed and no other inherited descriptor, and it is registered as
 /// work in flight: an interrupt's cleanup kills its whole tree.
 ///
-/// On Windows the child runs to its end within `start`, and the first
-/// `read` gives everything it wrote at once: the streams are not yet read
-/// as they arrive there, and the working directory is the caller's.
+/// On Windows the exit status is an exit code (`status_means_an_exit` is
+/// false): a child that `kill_tree` or `finish` killed ends with code 1.
+/// Threads read the pipes there, and `finish` waits for them: a process
+/// outside the job that was handed a copy of a pipe keeps it waiting.
 class StreamedChild {
  public:
   /// Starts the command in `working_directory` (empty: this process's).
@@ -47,7 +48,8 @@ class StreamedChild {
     bool ended = false;
   };
   /// Waits until output arrives, the child ends, or the deadline passes
-  /// (then the chunk is empty and not ended).
+  /// (then the chunk is empty and not ended). The chunk that tells of the
+  /// end may bring the last bytes with it.
   std::expected<Chunk, PlatformError> read(
       std::optional<std::chrono::steady_clock::time_point> deadline);
 

@@ -7,6 +7,7 @@
 // A child process with one behaviour per first argument, for the process tests.
 #ifndef _WIN32
 #include <dirent.h>
+#include <spawn.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridle/platform/process.hpp"
 #include "bridle/platform/this_process.hpp"
 
 int main(int argc, char** argv) {
@@ -117,6 +119,47 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::hours(1));
     return 0;
+  }
+  if (mode == "pid-and-hang") {
+    std::printf("%lu\n", bridle::platform::current_process_id());
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::hours(1));
+    return 0;
+  }
+  if (mode == "wait-for-file") {
+    // Prints, waits until its parent has seen that, prints again.
+    std::printf("first\n");
+    std::fflush(stdout);
+    const std::filesystem::path go = argc > 2 ? argv[2] : "";
+    for (int tries = 0; tries < 6000 && !std::filesystem::exists(go); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("second\n");
+    return 0;
+  }
+  if (mode == "interleave") {
+    for (const char* line : {"out 1\n", "err 1\n", "out 2\n", "err 2\n"}) {
+      FILE* stream = line[0] == 'o' ? stdout : stderr;
+      std::fputs(line, stream);
+      std::fflush(stream);
+    }
+    return 0;
+  }
+  if (mode == "leave-behind") {
+    // Exits at once, leaving a copy of itself that holds its output pipes.
+    auto self = bridle::platform::current_executable();
+    if (!self) return 1;
+#ifdef _WIN32
+    const std::wstring program = self->wstring();
+    const std::wstring quoted = L"\"" + program + L"\"";
+    return _wspawnl(_P_NOWAIT, program.c_str(), quoted.c_str(), L"pid-and-hang", nullptr) == -1;
+#else
+    const std::string program = self->string();
+    char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("pid-and-hang"),
+                         nullptr};
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments, environ) != 0;
+#endif
   }
   if (mode == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 500));

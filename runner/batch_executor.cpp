@@ -5,13 +5,15 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "bridle/platform/terminal.hpp"
 #include "runner/batch_plan.hpp"
+#include "runner/batch_stretches.hpp"
+#include "runner/whole_test.hpp"
 
 namespace bridle::runner {
 
@@ -41,24 +43,6 @@ std::size_t first_handed(const Job& job) {
   for (std::size_t i = job.range.first; i < job.range.first + job.range.count; ++i)
     if (job.round->entries[i] != nullptr) first = std::min(first, job.round->handed_at[i]);
   return first;
-}
-
-/// Splits a batch where it holds cases that do not run: a driver may select
-/// a batch by its range, which would run them.
-std::vector<BatchRange> runnable_stretches(std::span<const ListedCase> listing, BatchRange range) {
-  std::vector<BatchRange> stretches;
-  BatchRange current;
-  for (std::size_t i = range.first; i < range.first + range.count; ++i) {
-    if (listing[i].runs) {
-      if (current.count == 0) current.first = i;
-      ++current.count;
-    } else if (current.count > 0) {
-      stretches.push_back(current);
-      current = {};
-    }
-  }
-  if (current.count > 0) stretches.push_back(current);
-  return stretches;
 }
 
 /// The engine's result of a case: a failure carries what its framework said
@@ -156,7 +140,8 @@ class BatchExecutor final : public CaseExecutor {
 
   /// The batches of the cases, in the order they start.
   std::vector<Job> plan_jobs(std::span<const RunEntry* const> handed) {
-    std::unordered_map<std::size_t, RoundListing*> by_program;
+    // In the programs' order: batches of one size start as their programs come.
+    std::map<std::size_t, RoundListing*> by_program;
     for (std::size_t k = 0; k < handed.size(); ++k) {
       const RunEntry* entry = handed[k];
       auto ref = cases_.locate(*entry->descriptor);
@@ -176,15 +161,22 @@ class BatchExecutor final : public CaseExecutor {
     }
     std::vector<Job> planned;
     for (const auto& [program, round] : by_program) {
-      const FrameworkDriver& driver = *cases_.programs()[program].driver;
+      const ForeignProgram& of = cases_.programs()[program];
+      // A test run whole is its own batch.
+      if (of.whole) {
+        planned.push_back({round, {0, 1}});
+        continue;
+      }
+      const FrameworkDriver& driver = *of.driver;
       // A shuffled run's batches are short, so that the order they start in
       // changes the order of the cases, each batch in its listing's order.
-      const auto handed = static_cast<std::size_t>(
+      const auto of_program = static_cast<std::size_t>(
           std::ranges::count_if(round->entries, [](const RunEntry* entry) { return entry; }));
       const std::size_t planned_for =
-          in_handed_order_ ? std::max(case_threads_, handed / (2 * kShuffledBatch)) : case_threads_;
+          in_handed_order_ ? std::max(case_threads_, of_program / (2 * kShuffledBatch))
+                           : case_threads_;
       for (const BatchRange range : plan_batches(round->listing, driver, planned_for))
-        for (const BatchRange stretch : runnable_stretches(round->listing, range))
+        for (const BatchRange stretch : stretches_to_run(round->listing, of.deadlines, range))
           planned.push_back({round, stretch});
     }
     if (in_handed_order_) {
@@ -333,8 +325,14 @@ class BatchExecutor::Sink final : public BatchSink {
 
 BatchReading BatchExecutor::run_job(const Job& job) {
   Sink sink(*this, *job.round);
-  return run_batch_process(cases_.programs()[job.round->program], job.round->listing, job.range,
-                           limits_, sink, live_);
+  const ForeignProgram& program = cases_.programs()[job.round->program];
+  // The cases of a job share their own deadline.
+  const BatchLimits limits = limits_with_deadline(limits_, program.deadline_of(job.range.first));
+  if (program.whole) {
+    run_whole_test_process(*program.whole, limits, sink, live_);
+    return {};
+  }
+  return run_batch_process(program, job.round->listing, job.range, limits, sink, live_);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@ namespace bridle::runner {
 /// listing that holds only cases handed over), the longest first, and up to
 /// the run's case threads of batch processes run at once. A case starts and
 /// ends as its batch's reporter says; a batch process that stops early costs
-/// the case it stopped in, and the rest of its batch runs in a new one.
+/// the case it stopped in, and the rest of its batch runs in a new one. A
+/// CTest test run whole is a batch of its one case; a batch holds only
+/// cases of one own deadline (a test's TIMEOUT), which counts where it is
+/// shorter than the run's.
 /// Every case is handed over at once (its lookahead is unbounded), so that
 /// a round's batches are planned from all of its cases.
 struct BatchRunChoices {

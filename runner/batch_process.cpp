@@ -18,16 +18,6 @@ using Clock = std::chrono::steady_clock;
 /// quiet: a start seen late only delays a case's deadline by as much.
 constexpr auto kReportPollInterval = std::chrono::milliseconds(50);
 
-/// Variables of test runners that a batch process must not follow: the run
-/// is sharded and reported here, once, not again by each process.
-const std::vector<std::pair<std::string, std::string>>& neutral_runner_variables() {
-  static const std::vector<std::pair<std::string, std::string>> variables = {
-      {"XML_OUTPUT_FILE", ""},  {"TEST_SHARD_STATUS_FILE", ""},  {"TEST_TOTAL_SHARDS", ""},
-      {"TEST_SHARD_INDEX", ""}, {"TESTBRIDGE_TEST_ONLY", ""},    {"HARNESS_PARTITION", ""},
-      {"GTEST_OUTPUT", ""},     {"TEST_PREMATURE_EXIT_FILE", ""}};
-  return variables;
-}
-
 /// Reads a file another process appends to, from where the last read ended.
 class GrowingFile {
  public:
@@ -185,6 +175,14 @@ std::string signal_or_status(const platform::ProcessEnd& end) {
 
 BatchSink::~BatchSink() = default;
 
+const std::vector<std::pair<std::string, std::string>>& neutral_runner_variables() {
+  static const std::vector<std::pair<std::string, std::string>> variables = {
+      {"XML_OUTPUT_FILE", ""},  {"TEST_SHARD_STATUS_FILE", ""},  {"TEST_TOTAL_SHARDS", ""},
+      {"TEST_SHARD_INDEX", ""}, {"TESTBRIDGE_TEST_ONLY", ""},    {"HARNESS_PARTITION", ""},
+      {"GTEST_OUTPUT", ""},     {"TEST_PREMATURE_EXIT_FILE", ""}};
+  return variables;
+}
+
 bool LiveChildren::add(platform::StreamedChild* child) {
   std::lock_guard lock(mutex_);
   if (closed_) return false;
@@ -214,11 +212,11 @@ bool ended_badly(const platform::ProcessEnd& end, bool any_case_failed, bool las
 }
 
 std::string ending_text(const platform::ProcessEnd& end, bool past_deadline,
-                        std::optional<std::chrono::nanoseconds> case_timeout) {
-  if (past_deadline && case_timeout) {
+                        const BatchLimits& limits) {
+  if (past_deadline && limits.case_timeout) {
     return "it ran past its deadline of " +
-           seconds_number_text(Duration::from_chrono(*case_timeout)) +
-           "s (HARNESS_CASE_TIMEOUT) and was killed";
+           seconds_number_text(Duration::from_chrono(*limits.case_timeout)) + "s (" +
+           std::string(limits.timeout_name) + ") and was killed";
   }
   return signal_or_status(end);
 }
@@ -240,14 +238,22 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
   const auto report = directory->path() / "report.xml";
   const auto command = program.driver->batch_command({listing, range.first, range.count},
                                                      platform::path_argument(report));
-  auto environment = neutral_runner_variables();
+  // A CTest test's variables and arguments beneath the driver's, and its
+  // working directory where it has one.
+  auto environment = program.environment;
+  environment.insert(environment.end(), neutral_runner_variables().begin(),
+                     neutral_runner_variables().end());
   environment.emplace_back("TEST_TMPDIR", platform::path_argument(tmp));
   environment.insert(environment.end(), command.environment.begin(), command.environment.end());
+  auto arguments = program.arguments;
+  arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+  const std::filesystem::path start_in =
+      program.working_directory.empty() ? work : std::filesystem::path(program.working_directory);
   auto child = platform::StreamedChild::start({.program = program.path,
-                                               .arguments = command.arguments,
-                                               .environment = environment,
+                                               .arguments = std::move(arguments),
+                                               .environment = std::move(environment),
                                                .time_limit = std::nullopt},
-                                              work, true);
+                                              start_in, true);
   if (!child) return follower.finish("it could not be started: " + child.error().message(), false);
   if (!live.add(&*child)) {
     child->finish();
@@ -280,7 +286,7 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
   const platform::ProcessEnd end = child->finish();
   if (command.reports_to_file) follower.reporter_bytes(report_file.take_new());
   follower.end_of_stream();
-  const std::string ending = ending_text(end, past_deadline, limits.case_timeout);
+  const std::string ending = ending_text(end, past_deadline, limits);
   BatchReading reading = follower.finish(ending, past_deadline);
   if (reading.results.empty() && reading.rest.count == 0 && !live.closed() &&
       ended_badly(end, follower.any_failed(), follower.last_failed())) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bridle/harness/text/duration.hpp"
@@ -48,6 +50,8 @@ struct BatchLimits {
   /// A case's deadline (HARNESS_CASE_TIMEOUT), from its start or, while
   /// the reporter has not told of one, from the end of the case before.
   std::optional<std::chrono::nanoseconds> case_timeout;
+  /// What set the deadline, as the ending of a case past it names it.
+  std::string_view timeout_name = "HARNESS_CASE_TIMEOUT";
 };
 
 /// Runs one process of a batch of `listing` (the program's listing, where
@@ -68,6 +72,10 @@ bool ended_badly(const platform::ProcessEnd& end, bool any_case_failed, bool las
 
 /// How a batch process that stopped early ended, for the case it stopped in.
 std::string ending_text(const platform::ProcessEnd& end, bool past_deadline,
-                        std::optional<std::chrono::nanoseconds> case_timeout);
+                        const BatchLimits& limits);
+
+/// Variables of test runners that a batch process must not follow: the run
+/// is sharded and reported here, once, not again by each process.
+const std::vector<std::pair<std::string, std::string>>& neutral_runner_variables();
 
 }  // namespace bridle::runner

@@ -1,20 +1,42 @@
 #pragma once
 
+#include <expected>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "runner/foreign_cases.hpp"
 
 namespace bridle::runner {
 
-/// `bridle run --ctest BUILD_DIR [PROGRAM...]`: runs the tests CTest
-/// registered in that tree, each shown by its CTest name, the per-case tests
-/// of a discovered program as one run of its cases and every other test
-/// whole, by CTest's reading of its status (`--ctest-command`,
-/// `HARNESS_CTEST_COMMAND`: the ctest that lists them). It runs them in its
-/// own batches, not yet through Bridle's run loop: no filters, formats or
-/// retries. Returns 0 when every test passed, 101 otherwise.
-int ctest_command(std::span<const std::string> arguments);
+/// What `--ctest BUILD_DIR` asks: the tree, and the ctest that lists it
+/// (`--ctest-command CTEST`, else `HARNESS_CTEST_COMMAND`, else found).
+struct CtestRequest {
+  std::string build_directory;
+  std::optional<std::string> ctest;
+  bool operator==(const CtestRequest&) const = default;
+};
 
-/// Whether the arguments after `run` ask for a CTest tree.
-bool asks_for_ctest(std::span<const std::string> arguments);
+/// The arguments after `run` less the CTest options, and what those ask.
+struct CtestOptions {
+  std::vector<std::string> rest;
+  std::optional<CtestRequest> request;
+  bool operator==(const CtestOptions&) const = default;
+};
+
+/// Takes `--ctest BUILD_DIR` and `--ctest-command CTEST` out of the
+/// arguments, the rest being the run's; an option without its value, or
+/// `--ctest-command` without `--ctest`, is an error saying so.
+std::expected<CtestOptions, std::string> take_ctest_options(std::span<const std::string> arguments);
+
+/// The tests CTest registered in the tree as programs of the run, each case
+/// named as its CTest test: the per-case tests of a discovered program as
+/// one program of those cases, with the arguments, working directory,
+/// variables and TIMEOUTs CTest gives them, and every other test as a
+/// program run whole, its one case. `scratch` holds the listings' files.
+std::expected<std::vector<ForeignProgram>, std::string> ctest_programs(
+    const CtestRequest& request, const std::filesystem::path& scratch);
 
 }  // namespace bridle::runner

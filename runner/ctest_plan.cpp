@@ -19,7 +19,10 @@ constexpr DiscoveryForm kForms[] = {DiscoveryForm::googletest, DiscoveryForm::do
 /// The form the driver's framework gives the tests its discovery registers.
 std::optional<DiscoveryForm> form_of_driver(const FrameworkDriver& driver) {
   const std::string_view name = driver.name();
-  if (name == "GoogleTest") return DiscoveryForm::googletest;
+  // An adopted suite's tests are registered by GoogleTest's own discovery.
+  if (name == "GoogleTest" || name == "Bridle (adopted GoogleTest)") {
+    return DiscoveryForm::googletest;
+  }
   if (name == "doctest") return DiscoveryForm::doctest;
   if (name.starts_with("Catch2")) return DiscoveryForm::catch2;
   return std::nullopt;
@@ -124,40 +127,6 @@ CtestPlan plan_ctest(std::span<const CtestTest> tests, const ProgramFacts& facts
   std::ranges::sort(whole);
   for (const std::size_t index : whole) plan.whole.push_back(whole_test(tests[index]));
   return plan;
-}
-
-std::vector<BatchRange> plan_registered_batches(std::span<const ListedCase> cases,
-                                                std::span<const std::string> ctest_names,
-                                                const FrameworkDriver& driver,
-                                                std::size_t workers) {
-  std::vector<BatchRange> batches;
-  std::size_t first = 0;
-  const auto deal = [&](std::size_t end) {
-    if (end <= first) return;
-    for (BatchRange range : plan_batches(cases.subspan(first, end - first), driver, workers)) {
-      range.first += first;
-      batches.push_back(range);
-    }
-  };
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    if (!ctest_names[i].empty() || !cases[i].runs) continue;
-    deal(i);
-    first = i + 1;
-  }
-  deal(cases.size());
-  return batches;
-}
-
-std::optional<std::chrono::milliseconds> batch_deadline(
-    std::span<const ListedCase> cases,
-    std::span<const std::optional<std::chrono::milliseconds>> deadlines, BatchRange range) {
-  std::chrono::milliseconds sum{0};
-  for (std::size_t i = range.first; i < range.first + range.count; ++i) {
-    if (!cases[i].runs) continue;
-    if (!deadlines[i]) return std::nullopt;
-    sum += *deadlines[i];
-  }
-  return sum;
 }
 
 }  // namespace bridle::runner

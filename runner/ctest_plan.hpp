@@ -13,30 +13,13 @@
 #include "bridle/harness/drivers/discovered_tests.hpp"
 #include "bridle/harness/drivers/framework_driver.hpp"
 #include "runner/batch_plan.hpp"
+#include "runner/whole_test_facts.hpp"
 
 namespace bridle::runner {
-
-/// Variables as a test sets them: CTest's `NAME=value` entries, split.
-using Variables = std::vector<std::pair<std::string, std::string>>;
 
 /// CTest's ENVIRONMENT entries as variables; an entry without a name is
 /// left out.
 Variables variables_of(std::span<const std::string> entries);
-
-/// A CTest test that runs its command whole, as CTest runs it: its process's
-/// ending is its verdict.
-struct WholeTest {
-  std::string ctest_name = {};
-  /// The program and its arguments.
-  std::vector<std::string> command = {};
-  std::optional<std::string> working_directory = {};
-  Variables environment = {};
-  /// TIMEOUT; none where CTest gives the test no limit of its own.
-  std::optional<std::chrono::milliseconds> deadline = {};
-  bool will_fail = false;
-  std::optional<int> skip_return_code = {};
-  bool operator==(const WholeTest&) const = default;
-};
 
 /// A program whose registered cases run through its framework's driver.
 struct ProgramOfCases {
@@ -82,21 +65,5 @@ struct ProgramFacts {
 /// command are left out. Only programs whose commands have a discovered
 /// form are asked their framework.
 CtestPlan plan_ctest(std::span<const drivers::CtestTest> tests, const ProgramFacts& facts);
-
-/// The batches of a program of which only the registered cases run (each
-/// case's registering test beside it, empty for none): a case that would
-/// run but is not registered splits the listing, and each stretch between is
-/// dealt as `plan_batches` deals a listing. Positions are in the whole
-/// listing, so that a driver selecting by position selects the right cases.
-std::vector<BatchRange> plan_registered_batches(std::span<const ListedCase> cases,
-                                                std::span<const std::string> ctest_names,
-                                                const FrameworkDriver& driver, std::size_t workers);
-
-/// How long a batch's process may run: the sum of its cases' TIMEOUTs, so
-/// that a case that hangs is ended once all of them are spent; none when a
-/// case of the batch that runs has none.
-std::optional<std::chrono::milliseconds> batch_deadline(
-    std::span<const ListedCase> cases,
-    std::span<const std::optional<std::chrono::milliseconds>> deadlines, BatchRange range);
 
 }  // namespace bridle::runner

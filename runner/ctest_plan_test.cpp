@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridle/harness/drivers/bridle_driver.hpp"
 #include "bridle/harness/drivers/catch2_driver.hpp"
 #include "bridle/harness/drivers/doctest_driver.hpp"
 #include "bridle/harness/drivers/gtest_driver.hpp"
@@ -143,52 +144,24 @@ TEST(CtestPlan, CollapsesDiscoveredCasesAndRunsTheRestWhole) {
                 {"/b/c", 1}, {"/b/d", 1}, {"/b/g", 1}, {"/b/unlistable", 1}, {"/usr/bin/sh", 1}}));
 }
 
-// Cases run only where they are registered: a case that would run and is
-// not splits the batches, a case that would not run anyway does not.
-TEST(CtestPlan, BatchesHoldOnlyRegisteredCases) {
-  struct Row {
-    std::vector<std::string> ctest_names;
-    std::size_t workers;
-    std::string batches;
+// A suite adopted by Bridle keeps GoogleTest's discovery: its registered
+// cases run as one program of cases, not a process each.
+TEST(CtestPlan, CollapsesAnAdoptedSuitesDiscoveredCases) {
+  const std::vector<CtestTest> tests = {gtest_case("math.Adds", "Math.Adds"),
+                                        gtest_case("math.Carries", "Math.Carries")};
+  const ProgramFacts facts{
+      .framework_of = [](const std::string&) -> const FrameworkDriver* {
+        return &bridle::adopted_gtest_driver();
+      },
+      .listing_of = [](const bridle::drivers::ProgramRun&,
+                       const FrameworkDriver&) -> std::optional<std::vector<ListedCase>> {
+        return listing({"Math.Adds", "Math.Carries"});
+      },
   };
-  // The third case is GoogleTest's DISABLED_: it runs in no batch, and
-  // splits none, registered or not.
-  const Row rows[] = {
-      {{"a", "b", "c", "d", "e", "f"}, 1, "[0+4][4+2]"},
-      {{"a", "", "c", "d", "", "f"}, 4, "[0+1][3+1][5+1]"},
-      {{"", "", "c", "d", "e", "f"}, 1, "[3+2][5+1]"},
-      {{"", "", "", "", "", ""}, 2, ""},
-      {{"a", "b", "", "d", "", "f"}, 1, "[0+2][3+1][5+1]"},
-  };
-  for (const Row& row : rows) {
-    const auto cases = listing({"S.a", "S.b", "S.DISABLED_c", "S.d", "S.e", "S.f"});
-    std::string batches;
-    for (const auto& range : bridle::runner::plan_registered_batches(
-             cases, row.ctest_names, bridle::gtest_driver(), row.workers))
-      batches += "[" + std::to_string(range.first) + "+" + std::to_string(range.count) + "]";
-    EXPECT_EQ(batches, row.batches) << "row " << (&row - rows);
-  }
-}
-
-// A batch's process may run as long as its cases' TIMEOUTs together.
-TEST(CtestPlan, BatchDeadlineSumsTheCasesTimeouts) {
-  using std::chrono::milliseconds;
-  auto cases = listing({"S.a", "S.b", "S.DISABLED_c", "S.d"});
-  const std::vector<std::optional<milliseconds>> deadlines = {milliseconds(1000), milliseconds(500),
-                                                              std::nullopt, std::nullopt};
-  struct Row {
-    bridle::runner::BatchRange range;
-    std::optional<milliseconds> deadline;
-  };
-  const Row rows[] = {
-      {{0, 2}, milliseconds(1500)},
-      {{1, 2}, milliseconds(500)},  // a case that does not run needs no time
-      {{1, 3}, std::nullopt},       // a case without one leaves the batch unlimited
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(bridle::runner::batch_deadline(cases, deadlines, row.range), row.deadline)
-        << row.range.first << "+" << row.range.count;
-  }
+  EXPECT_EQ(
+      shown(plan_ctest(tests, facts)),
+      (std::vector<std::string>{
+          "Bridle (adopted GoogleTest) /b/g: Math.Adds<-math.Adds Math.Carries<-math.Carries"}));
 }
 
 }  // namespace

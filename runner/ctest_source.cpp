@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "bridle/harness/drivers/known_drivers.hpp"
 #include "bridle/platform/environment.hpp"
 #include "bridle/platform/process.hpp"
+#include "runner/program_preparation.hpp"
 #include "runner/whole_file.hpp"
 
 namespace bridle::runner {
@@ -29,31 +29,18 @@ std::optional<std::string> cache_entry(std::string_view cache, std::string_view 
 }
 
 const FrameworkDriver* framework_of(const std::string& program) {
-  const auto probe = platform::run_process(
-      {.program = program, .arguments = {"--help"}, .environment = {}, .time_limit = kAskingLimit});
-  if (!probe) return nullptr;
-  return recognise_framework(probe->standard_output + "\n" + probe->standard_error);
+  return recognise_program(program).value_or(nullptr);
 }
 
 std::optional<std::vector<ListedCase>> listing_of(const drivers::ProgramRun& run,
                                                   const FrameworkDriver& driver,
                                                   const std::filesystem::path& scratch) {
   static std::atomic<unsigned> next = 0;
-  const auto report = scratch / ("ctest-listing" + std::to_string(next++) + ".xml");
-  const auto command = driver.listing_command(platform::path_argument(report));
-  std::vector<std::string> arguments(run.command.begin() + 1, run.command.end());
-  arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
-  auto environment = variables_of(run.environment);
-  environment.insert(environment.end(), command.environment.begin(), command.environment.end());
-  const auto listing =
-      platform::run_process({.program = run.command.front(),
-                             .arguments = std::move(arguments),
-                             .environment = std::move(environment),
-                             .time_limit = kAskingLimit,
-                             .working_directory = run.working_directory.value_or("")});
-  if (!listing) return std::nullopt;
-  auto cases = driver.parse_listing({listing->standard_output, read_whole(report)});
-  std::filesystem::remove(report);
+  auto cases = list_program({.program = run.command.front(),
+                             .arguments = {run.command.begin() + 1, run.command.end()},
+                             .environment = variables_of(run.environment),
+                             .working_directory = run.working_directory.value_or("")},
+                            driver, scratch / ("ctest-listing" + std::to_string(next++) + ".xml"));
   if (!cases) return std::nullopt;
   return std::move(*cases);
 }

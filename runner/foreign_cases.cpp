@@ -6,11 +6,13 @@ ForeignCases::ForeignCases(std::vector<ForeignProgram> programs) : programs_(std
   const bool several = programs_.size() > 1;
   for (std::size_t p = 0; p < programs_.size(); ++p) {
     const ForeignProgram& program = programs_[p];
+    const bool named = !program.shown_names.empty();
+    const std::string prefix = several && !named ? program.shown_name + "::" : std::string{};
     for (std::size_t i = 0; i < program.cases.size(); ++i) {
       const ListedCase& listed = program.cases[i];
-      const std::string prefix = several ? program.shown_name + "::" : std::string{};
+      if (named && program.shown_names[i].empty()) continue;
       CaseDescriptor descriptor;
-      descriptor.name = texts_.emplace_back(prefix + listed.name);
+      descriptor.name = texts_.emplace_back(named ? program.shown_names[i] : prefix + listed.name);
       descriptor.source_path = listed.file;
       descriptor.start_line = listed.line;
       descriptor.end_line = listed.line;

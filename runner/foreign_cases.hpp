@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -9,17 +10,39 @@
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/drivers/framework_driver.hpp"
+#include "runner/whole_test_facts.hpp"
 
 namespace bridle::runner {
 
-/// A program of another framework, recognised and listed.
+/// A program of another framework, recognised and listed, or a CTest test
+/// run whole as one case.
 struct ForeignProgram {
   /// Absolute: each batch process runs in a directory of its own.
   std::string path;
   /// How names and reports call the program: its file name without suffix.
   std::string shown_name;
+  /// Null for a test run whole.
   const FrameworkDriver* driver = nullptr;
   std::vector<ListedCase> cases;
+  /// What a CTest test gives the program: arguments before the driver's,
+  /// variables beneath the driver's, and the directory its processes start
+  /// in (empty: each its own).
+  std::vector<std::string> arguments = {};
+  Variables environment = {};
+  std::string working_directory = {};
+  /// Beside each case, the name the run gives it (its CTest test's); a case
+  /// with an empty one neither runs nor is reported. Empty: each case is
+  /// named as its framework names it.
+  std::vector<std::string> shown_names = {};
+  /// Beside each case, a deadline of its own (its test's TIMEOUT); empty:
+  /// none has one.
+  std::vector<std::optional<std::chrono::milliseconds>> deadlines = {};
+  /// The one case is this test, its command run whole.
+  std::optional<WholeTest> whole = std::nullopt;
+
+  std::optional<std::chrono::milliseconds> deadline_of(std::size_t position) const {
+    return deadlines.empty() ? std::nullopt : deadlines[position];
+  }
 };
 
 /// Where a case of the run stands: its program and its place in the listing.
@@ -29,10 +52,10 @@ struct CaseRef {
 };
 
 /// The listed cases of the programs as Bridle's engine takes them: a
-/// descriptor per listed case, named as its framework names it (after the
-/// program's name and `::` when the run has several programs, so that a
-/// filter can pick a program), ignored where the framework does not run it
-/// unless asked (GoogleTest's `DISABLED_`), at the position the listing gives.
+/// descriptor per listed case, named as the program's shown names say, else
+/// as its framework names it (after the program's name and `::` when the
+/// run has several programs, so that a filter can pick a program), ignored where the framework does
+/// not run it unless asked (GoogleTest's `DISABLED_`), at the position the listing gives.
 class ForeignCases {
  public:
   explicit ForeignCases(std::vector<ForeignProgram> programs);

@@ -15,7 +15,7 @@ bool written_as_path(std::string_view argument) {
 
 std::expected<ProgramsAndFilters, std::string> split_free_arguments(
     const std::vector<std::string>& free_arguments,
-    const std::function<bool(std::string_view)>& names_file) {
+    const std::function<bool(std::string_view)>& names_file, bool programs_required) {
   ProgramsAndFilters split;
   for (const auto& argument : free_arguments) {
     if (names_file(argument)) {
@@ -26,7 +26,7 @@ std::expected<ProgramsAndFilters, std::string> split_free_arguments(
       split.filters.push_back(argument);
     }
   }
-  if (split.programs.empty())
+  if (split.programs.empty() && programs_required)
     return std::unexpected("no program to run: usage: bridle run [OPTIONS] PROGRAM... [FILTER...]");
   return split;
 }

@@ -20,9 +20,10 @@ struct ProgramsAndFilters {
 /// programs and filters may stand in any order. An argument written as a
 /// path (starting with `/`, `./` or `../`, or a drive on Windows) that
 /// names no file is an error naming it rather than a filter that would
-/// quietly match nothing; so is a line with no program.
+/// quietly match nothing; so is a line with no program, unless the run has
+/// programs from elsewhere (`programs_required` false: a CTest tree's).
 std::expected<ProgramsAndFilters, std::string> split_free_arguments(
     const std::vector<std::string>& free_arguments,
-    const std::function<bool(std::string_view)>& names_file);
+    const std::function<bool(std::string_view)>& names_file, bool programs_required = true);
 
 }  // namespace bridle::runner

@@ -56,4 +56,18 @@ TEST(ProgramArguments, RefusesPathsToNothingAndLinesWithoutPrograms) {
   }
 }
 
+// A run whose programs come from elsewhere (a CTest tree) needs none on the
+// line, and still refuses a path to nothing.
+TEST(ProgramArguments, TakesALineWithoutProgramsWhenTheRunHasOthers) {
+  const auto filters = split_free_arguments({"fails", "Plain."}, names_file, false);
+  ASSERT_TRUE(filters.has_value());
+  EXPECT_EQ(*filters, (ProgramsAndFilters{{}, {"fails", "Plain."}}));
+  const auto none = split_free_arguments({}, names_file, false);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(*none, ProgramsAndFilters{});
+  const auto missing = split_free_arguments({"./missing"}, names_file, false);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "./missing names no program: no such file");
+}
+
 }  // namespace

@@ -1,12 +1,12 @@
 #include "runner/run_command.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <set>
-#include <thread>
 #include <vector>
 
-#include "bridle/harness/drivers/known_drivers.hpp"
 #include "bridle/harness/entry/entry_options.hpp"
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/settings/command_line.hpp"
@@ -18,9 +18,9 @@
 #include "runner/ctest_command.hpp"
 #include "runner/foreign_cases.hpp"
 #include "runner/program_arguments.hpp"
+#include "runner/program_preparation.hpp"
 #include "runner/view_options.hpp"
 #include "runner/viewed_run.hpp"
-#include "runner/whole_file.hpp"
 
 namespace bridle::runner {
 
@@ -39,34 +39,6 @@ int error(const std::string& message) {
 bool names_file(std::string_view argument) {
   std::error_code failure;
   return std::filesystem::is_regular_file(std::filesystem::path(argument), failure);
-}
-
-/// The program recognised and listed, or what went wrong, naming it.
-/// `report` is the file its listing may be written to.
-std::expected<ForeignProgram, std::string> prepare(const std::string& path,
-                                                   const std::filesystem::path& report) {
-  std::error_code failure;
-  const auto absolute = std::filesystem::absolute(path, failure);
-  const std::string program = failure ? path : platform::path_argument(absolute);
-  const auto probe = platform::run_process({.program = program,
-                                            .arguments = {"--help"},
-                                            .environment = {},
-                                            .time_limit = std::chrono::seconds(60)});
-  if (!probe) return std::unexpected(path + ": cannot be run: " + probe.error().message());
-  const auto* driver = recognise_framework(probe->standard_output + "\n" + probe->standard_error);
-  if (driver == nullptr)
-    return std::unexpected(path + " is not a program of a known test framework");
-  const auto command = driver->listing_command(platform::path_argument(report));
-  const auto listing = platform::run_process({.program = program,
-                                              .arguments = command.arguments,
-                                              .environment = command.environment,
-                                              .time_limit = std::chrono::seconds(60)});
-  if (!listing) return std::unexpected(path + ": cannot be listed: " + listing.error().message());
-  auto cases = driver->parse_listing({listing->standard_output, read_whole(report)});
-  std::filesystem::remove(report, failure);
-  if (!cases) return std::unexpected(path + ": " + cases.error());
-  return ForeignProgram{program, std::filesystem::path(path).stem().string(), driver,
-                        std::move(*cases)};
 }
 
 /// A case in the run's JUnit document, as its framework names it: a
@@ -88,12 +60,33 @@ JunitNames junit_names_of(const ForeignCases& cases, const CaseDescriptor& descr
   return names;
 }
 
+/// The last run's failed cases: a CTest tree's are kept in its build
+/// directory, programs' under the user's cache directory.
+FailedCases last_failed_of(const ForeignCases& cases, const std::optional<CtestRequest>& tree) {
+  if (!tree) return FailedCases::of_programs(cases);
+  std::error_code failure;
+  const auto directory = std::filesystem::absolute(tree->build_directory, failure);
+  RecordPlace place;
+  place.build_directory = failure ? std::filesystem::path(tree->build_directory) : directory;
+  return FailedCases(place);
+}
+
+/// What the command that runs the failed cases again names before them.
+std::vector<std::string> rerun_words(std::vector<std::string> programs,
+                                     const std::optional<CtestRequest>& tree) {
+  if (!tree) return programs;
+  programs.insert(programs.end(), {"--ctest", tree->build_directory});
+  if (tree->ctest) programs.insert(programs.end(), {"--ctest-command", *tree->ctest});
+  return programs;
+}
+
 }  // namespace
 
 int run_command(std::span<const std::string> arguments) {
-  if (asks_for_ctest(arguments)) return ctest_command(arguments);
+  auto ctest = take_ctest_options(arguments);
+  if (!ctest) return error(ctest.error());
   // The view's options are this command's; the rest are the harness's.
-  auto view = take_view_options(arguments);
+  auto view = take_view_options(ctest->rest);
   if (!view) return error(view.error());
   std::vector<std::string> line{std::string{kCommandName}};
   line.insert(line.end(), view->rest.begin(), view->rest.end());
@@ -112,31 +105,22 @@ int run_command(std::span<const std::string> arguments) {
     return written ? 0 : kFailedStatus;
   }
   if (!std::holds_alternative<Settings>(outcome)) return harness_main(line, CaseTable{});
-  auto split = split_free_arguments(std::get<Settings>(outcome).filters, names_file);
+  auto split = split_free_arguments(std::get<Settings>(outcome).filters, names_file,
+                                    !ctest->request.has_value());
   if (!split) return error(split.error());
 
   auto directory = platform::TempDir::create();
   if (!directory) return error("cannot make a temporary directory: " + directory.error().message());
-  // Each program is recognised and listed on a thread of its own: a run of
-  // many programs waits for the slowest listing, not for their sum.
-  std::vector<std::expected<ForeignProgram, std::string>> prepared(split->programs.size(),
-                                                                   std::unexpected(std::string{}));
-  {
-    std::vector<std::jthread> listing;
-    for (std::size_t i = 0; i < split->programs.size(); ++i) {
-      listing.emplace_back([&, i] {
-        prepared[i] = prepare(split->programs[i],
-                              directory->path() / ("listing" + std::to_string(i) + ".xml"));
-      });
-    }
+  auto programs = prepare_programs(split->programs, directory->path());
+  if (!programs) return error(programs.error());
+  if (ctest->request) {
+    auto tree = ctest_programs(*ctest->request, directory->path());
+    if (!tree) return error(tree.error());
+    std::ranges::move(*tree, std::back_inserter(*programs));
   }
-  std::vector<ForeignProgram> programs;
-  for (auto& program : prepared) {
-    if (!program) return error(program.error());
-    programs.push_back(std::move(*program));
-  }
-  const ForeignCases cases(std::move(programs));
-  ViewedRun viewed(view->options, FailedCases::of_programs(cases), split->programs);
+  const ForeignCases cases(std::move(*programs));
+  ViewedRun viewed(view->options, last_failed_of(cases, ctest->request),
+                   rerun_words(split->programs, ctest->request));
   if (viewed.nothing_to_run()) return viewed.tell_nothing_to_run();
   const CaseTable table = viewed.table(cases.table());
 

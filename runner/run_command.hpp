@@ -16,7 +16,9 @@ namespace bridle::runner {
 /// anything runs; a program of no known framework, or one that cannot be
 /// listed, is an `error: ` naming it. Returns 0 when every case passed, 101
 /// otherwise. `arguments` are those after `run`. With `--ctest BUILD_DIR`
-/// it runs a CTest tree's tests instead (`ctest_command`).
+/// the run also holds the tests CTest registered in that tree
+/// (`ctest_programs`), in the same run, with the same options, and the
+/// programs are then optional.
 int run_command(std::span<const std::string> arguments);
 
 }  // namespace bridle::runner

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bridle/platform/fatal_events.hpp"
+
 namespace {
 
 using bridle::CaseVerdict;
@@ -57,6 +59,58 @@ TEST(WholeTestResult, ReadsTheEndAsCtestDoes) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(shown(whole_test_result(row.test, row.output)), row.result) << (&row - rows);
+}
+
+// Under the run's supervision a signal and a deadline are told as a batch
+// process's ending is, the deadline by what set it; an exit is read as
+// CTest reads it, and what the test printed is its output, not the text.
+TEST(WholeTestResult, ReadsASupervisedEndAsCtestDoes) {
+  using bridle::platform::ProcessEnd;
+  using bridle::runner::BatchLimits;
+  WholeTest plain{.ctest_name = "t", .command = {"/b/t"}};
+  WholeTest inverted = plain;
+  inverted.will_fail = true;
+  WholeTest skipping = plain;
+  skipping.skip_return_code = 77;
+  const BatchLimits own{.case_timeout = std::chrono::milliseconds(1500), .timeout_name = "TIMEOUT"};
+  const BatchLimits none{};
+  const ProcessEnd killed{.exit_status = std::nullopt, .signal = 9};
+  struct Row {
+    const WholeTest& test;
+    ProcessEnd end;
+    bool past_deadline;
+    const BatchLimits& limits;
+    std::string result;
+  };
+  const Row rows[] = {
+      {plain, {.exit_status = 0}, false, none, "passed"},
+      {plain, {.exit_status = 3}, false, none, "failed: it exited with status 3"},
+      {inverted, {.exit_status = 3}, false, none, "passed"},
+      {inverted,
+       {.exit_status = 0},
+       false,
+       own,
+       "failed: it exited with status 0, and WILL_FAIL expects a failure"},
+      {skipping,
+       {.exit_status = 77},
+       false,
+       none,
+       "skipped: it exited with its SKIP_RETURN_CODE 77"},
+      {inverted,
+       {.exit_status = std::nullopt, .signal = 6},
+       false,
+       none,
+       // As the platform tells a signal (POSIX) or an exception (Windows).
+       "failed: it " + bridle::platform::fatal_signal_text(6)},
+      {inverted, killed, true, own,
+       "failed: it ran past its deadline of 1.5s (TIMEOUT) and was killed"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(shown(bridle::runner::supervised_whole_test_result(row.test, row.end,
+                                                                 row.past_deadline, row.limits)),
+              row.result)
+        << (&row - rows);
+  }
 }
 
 }  // namespace

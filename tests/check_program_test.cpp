@@ -174,7 +174,8 @@ TEST(CheckProgram, BridlesOwnVariablesFollowOneRule) {
   const std::string ran_all = "<ran>";
   const Row rows[] = {
       {{{"HARNESS_PARTITION", "\xFF"}},
-       "error: HARNESS_PARTITION is not UTF-8 text, should be `hash:K/N` or `slice:K/N` with "
+       "error: HARNESS_PARTITION is not UTF-8 text, should be `hash:K/N`, `slice:K/N` or "
+       "`order:K/N` with "
        "1 <= K <= N\n"},
       {{{"HARNESS_CASE_TIMEOUT", "\xFF"}},
        "error: HARNESS_CASE_TIMEOUT is not UTF-8 text, should be a number of seconds such as 2 "

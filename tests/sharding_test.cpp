@@ -71,7 +71,8 @@ TEST(Sharding, HarnessPartitionWinsOverBazels) {
 TEST(Sharding, BadValuesStopTheRun) {
   const std::pair<end_to_end::Environment, std::string> rows[] = {
       {{{"HARNESS_PARTITION", "slice:0/2"}},
-       "error: HARNESS_PARTITION is `slice:0/2`, should be `hash:K/N` or `slice:K/N` with 1 <= K "
+       "error: HARNESS_PARTITION is `slice:0/2`, should be `hash:K/N`, `slice:K/N` or `order:K/N` "
+       "with 1 <= K "
        "<= N\n"},
       {{{"GTEST_TOTAL_SHARDS", "2"}, {"GTEST_SHARD_INDEX", "2"}},
        "error: GTEST_SHARD_INDEX is `2`, should be a shard index from 0 to 1 (GTEST_TOTAL_SHARDS "

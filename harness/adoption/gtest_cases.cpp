@@ -1,6 +1,7 @@
 #include "bridle/harness/adoption/gtest_cases.hpp"
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_listing.hpp"
 
 namespace bridle::adoption {
 namespace {
@@ -80,13 +81,13 @@ std::string googletest_listing(const AdoptedTable& table) {
       current = adopted.suite;
       listing += std::string(current->name()) + ".";
       if (current->type_param() != nullptr) {
-        listing += "  # TypeParam = " + std::string(current->type_param());
+        listing += "  # TypeParam = " + googletest_one_line(current->type_param());
       }
       listing += "\n";
     }
     listing += "  " + std::string(adopted.test->name());
     if (adopted.test->value_param() != nullptr) {
-      listing += "  # GetParam() = " + std::string(adopted.test->value_param());
+      listing += "  # GetParam() = " + googletest_one_line(adopted.test->value_param());
     }
     listing += "\n";
   }

@@ -15,8 +15,10 @@
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_command_line.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
+#include "bridle/harness/adoption/gtest_listing_document.hpp"
 #include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
+#include "bridle/harness/adoption/gtest_shards.hpp"
 #include "bridle/harness/adoption/gtest_shared_run.hpp"
 #include "bridle/harness/adoption/gtest_stray.hpp"
 #include "bridle/harness/adoption/include/bridle_adoption.h"
@@ -233,6 +235,7 @@ std::expected<void, std::string> keep_main_once(Settings& settings,
 std::expected<void, std::string> complete_settings(Settings& settings,
                                                    const HarnessEnvironment& environment) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
+  if (auto dealt = deal_shards_as_googletest(settings, environment); !dealt) return dealt;
   if (auto kept = keep_main_once(settings, environment); !kept) return kept;
   auto shared = sharing(environment);
   if (!shared) return std::unexpected(shared.error());
@@ -323,8 +326,13 @@ int run_all_tests(bool keep_books) {
   // thousands of tests would only delay that.
   static const AdoptedTable& table = *new AdoptedTable(&run_adopted_case);
   use_adopted_table(table);
+  const HarnessEnvironment environment = HarnessEnvironment::read();
+  if (auto failed = write_googletest_shard_status_file(environment)) return *failed;
   if (GTEST_FLAG_GET(list_tests)) {
     auto written = platform::write_all(platform::StdStream::output, googletest_listing(table));
+    if (auto listed = write_googletest_listing_document(environment); !listed) {
+      return report_error(listed.error());
+    }
     return written ? 0 : kFailure;
   }
   // Asked before Bridle starts a thread of its own.

@@ -16,10 +16,17 @@ TEST(KnownDrivers, RecogniseEachFrameworkByItsHelp) {
     std::string_view framework;
   };
   constexpr Row kRows[] = {
-      {"gtest_1.12.1.help.txt", "GoogleTest"}, {"gtest_1.18.0.help.txt", "GoogleTest"},
-      {"doctest_2.4.9.help.txt", "doctest"},   {"doctest_2.4.12.help.txt", "doctest"},
-      {"doctest_2.5.2.help.txt", "doctest"},   {"catch2_2.13.10.help.txt", "Catch2 v2"},
-      {"catch2_3.7.1.help.txt", "Catch2 v3"},  {"not_a_test_program.help.txt", ""},
+      {"gtest_1.12.1.help.txt", "GoogleTest"},
+      {"gtest_1.18.0.help.txt", "GoogleTest"},
+      {"doctest_2.4.9.help.txt", "doctest"},
+      {"doctest_2.4.12.help.txt", "doctest"},
+      {"doctest_2.5.2.help.txt", "doctest"},
+      {"catch2_2.13.10.help.txt", "Catch2 v2"},
+      {"catch2_3.7.1.help.txt", "Catch2 v3"},
+      {"not_a_test_program.help.txt", ""},
+      // An adopted program prints GoogleTest's help too: it is Bridle's.
+      {"bridle_program.help.txt", "Bridle"},
+      {"adopted_program.help.txt", "Bridle (adopted GoogleTest)"},
   };
   for (const auto& row : kRows) {
     const auto* driver = bridle::recognise_framework(testdata(std::string{row.help_file}));

@@ -70,15 +70,27 @@ void each_selected(const Settings& settings, CaseTable table, Keep keep) {
   }
 }
 
+/// Whether each selected case is in the partition's shard: by name, or in
+/// table order by whether it runs.
+std::vector<bool> share_of(const Partition& partition, const std::vector<Kept>& selected) {
+  if (partition.mode == Partition::Mode::order) {
+    std::vector<bool> runs;
+    runs.reserve(selected.size());
+    for (const Kept& kept : selected) runs.push_back(!kept.ignore);
+    return shard_share_in_order(partition, runs);
+  }
+  std::vector<std::string_view> names;
+  names.reserve(selected.size());
+  for (const Kept& kept : selected) names.push_back(kept.descriptor->name);
+  return shard_share(partition, names);
+}
+
 /// The shard's share of the selection, in selection order.
 std::vector<Kept> shard_of(const Settings& settings, CaseTable table) {
   std::vector<Kept> selected;
   selected.reserve(table.size());
   each_selected(settings, table, [&](Kept kept) { selected.push_back(kept); });
-  std::vector<std::string_view> names;
-  names.reserve(selected.size());
-  for (const Kept& kept : selected) names.push_back(kept.descriptor->name);
-  const std::vector<bool> share = shard_share(*settings.partition, names);
+  const std::vector<bool> share = share_of(*settings.partition, selected);
   std::size_t in_share = 0;
   for (std::size_t i = 0; i < selected.size(); ++i) {
     if (share[i]) selected[in_share++] = selected[i];

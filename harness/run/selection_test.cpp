@@ -107,6 +107,59 @@ TEST(SelectCases, IgnoredModesAndShouldPanicExclusion) {
             (std::vector<std::string_view>{"a", "b"}));
 }
 
+// Dealt in table order as GoogleTest deals its shards: a test takes the
+// turn of the runnable tests before it (ShouldRunTestOnShard over
+// FilterTests' count), so a disabled test goes with the shard of the next
+// runnable one and takes no turn of its own, unless disabled tests run.
+TEST(SelectCases, OrderedShardsCountOnlyTheCasesThatRun) {
+  // Not in name order, as GoogleTest registers them.
+  constexpr std::array<std::string_view, 7> kListing = {
+      "Zeta.One",   "Zeta.DISABLED_Two", "Zeta.Three", "DISABLED_Alpha.Four",
+      "Alpha.Five", "Alpha.Six",         "Beta.Seven"};
+  auto table = table_of(kListing);
+  for (auto& descriptor : table) {
+    descriptor.ignore = descriptor.name.find("DISABLED_") != std::string_view::npos;
+  }
+  struct Row {
+    std::size_t index;
+    std::size_t count;
+    bool also_run_disabled;
+    // Each selected case, " (ignored)" after an ignored one.
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {0,
+       1,
+       false,
+       {"Zeta.One", "Zeta.DISABLED_Two (ignored)", "Zeta.Three", "DISABLED_Alpha.Four (ignored)",
+        "Alpha.Five", "Alpha.Six", "Beta.Seven"}},
+      {0, 3, false, {"Zeta.One", "Alpha.Six"}},
+      {1, 3, false, {"Zeta.DISABLED_Two (ignored)", "Zeta.Three", "Beta.Seven"}},
+      {2, 3, false, {"DISABLED_Alpha.Four (ignored)", "Alpha.Five"}},
+      {0, 2, false, {"Zeta.One", "DISABLED_Alpha.Four (ignored)", "Alpha.Five", "Beta.Seven"}},
+      {1, 2, false, {"Zeta.DISABLED_Two (ignored)", "Zeta.Three", "Alpha.Six"}},
+      {0, 3, true, {"Zeta.One", "DISABLED_Alpha.Four", "Beta.Seven"}},
+      {1, 3, true, {"Zeta.DISABLED_Two", "Alpha.Five"}},
+      {2, 3, true, {"Zeta.Three", "Alpha.Six"}},
+      {5, 8, false, {}},
+  };
+  for (const Row& row : rows) {
+    Settings settings;
+    settings.partition = bridle::Partition{bridle::Partition::Mode::order, row.index, row.count};
+    if (row.also_run_disabled) settings.run_ignored = bridle::RunIgnored::include;
+    std::vector<std::string> seen;
+    for (const auto& selected : bridle::select_cases(settings, table)) {
+      seen.push_back(std::string(selected.name) + (selected.ignore ? " (ignored)" : ""));
+    }
+    EXPECT_EQ(seen, row.expected) << row.index << "/" << row.count
+                                  << (row.also_run_disabled ? " with disabled tests" : "");
+    // The run takes the same share, and counts the others as filtered out.
+    const bridle::PreparedRun run = bridle::prepare_run(settings, table);
+    EXPECT_EQ(run.run_list.size(), row.expected.size());
+    EXPECT_EQ(run.filtered_out, table.size() - row.expected.size());
+  }
+}
+
 TEST(PrepareRun, CountsFilteredOutAndSplitsBenchmarks) {
   auto table = table_of(std::array<std::string_view, 4>{"a", "b", "c", "d"});
   table[1].benchmark = true;

@@ -30,6 +30,9 @@ std::expected<Partition, std::string> read_partition_variable(const std::string&
   } else if (rest.starts_with("slice:")) {
     partition.mode = Partition::Mode::slice;
     rest.remove_prefix(6);
+  } else if (rest.starts_with("order:")) {
+    partition.mode = Partition::Mode::order;
+    rest.remove_prefix(6);
   } else {
     return bad();
   }
@@ -120,9 +123,33 @@ std::vector<bool> shard_share(const Partition& partition, std::span<const std::s
   return share;
 }
 
+std::vector<bool> shard_share_in_order(const Partition& partition, const std::vector<bool>& runs) {
+  std::vector<bool> share(runs.size());
+  // The turn is the count of running cases before this one: a case that
+  // does not run is dealt to the shard whose turn it is, and the turn stays.
+  std::size_t turn = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    share[i] = turn % partition.count == partition.index;
+    if (runs[i]) ++turn;
+  }
+  return share;
+}
+
 std::string partition_text(const Partition& partition) {
-  return std::string(partition.mode == Partition::Mode::hash ? "hash:" : "slice:") +
-         std::to_string(partition.index + 1) + "/" + std::to_string(partition.count);
+  std::string_view mode;
+  switch (partition.mode) {
+    case Partition::Mode::hash:
+      mode = "hash:";
+      break;
+    case Partition::Mode::slice:
+      mode = "slice:";
+      break;
+    case Partition::Mode::order:
+      mode = "order:";
+      break;
+  }
+  return std::string(mode) + std::to_string(partition.index + 1) + "/" +
+         std::to_string(partition.count);
 }
 
 }  // namespace bridle

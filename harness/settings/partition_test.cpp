@@ -102,6 +102,10 @@ TEST(Partition, ReadFromTheEnvironment) {
       {{}, "none"},
       {{{"HARNESS_PARTITION", "hash:1/3"}}, "hash 0/3"},
       {{{"HARNESS_PARTITION", "slice:3/3"}}, "slice 2/3"},
+      {{{"HARNESS_PARTITION", "order:1/2"},
+        {"GTEST_TOTAL_SHARDS", "3"},
+        {"GTEST_SHARD_INDEX", "2"}},
+       "order 0/2"},
       {{{"HARNESS_PARTITION", "slice:2/4"}, {"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
        "slice 1/4"},
       {{{"TEST_TOTAL_SHARDS", "3"},
@@ -111,13 +115,17 @@ TEST(Partition, ReadFromTheEnvironment) {
        "slice 2/3"},
       {{{"GTEST_TOTAL_SHARDS", "2"}, {"GTEST_SHARD_INDEX", "1"}}, "slice 1/2"},
       {{{"HARNESS_PARTITION", "hash:0/3"}},
-       "HARNESS_PARTITION is `hash:0/3`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
+       "HARNESS_PARTITION is `hash:0/3`, should be `hash:K/N`, `slice:K/N` or `order:K/N` with 1 "
+       "<= K <= N"},
       {{{"HARNESS_PARTITION", "slice:4/3"}},
-       "HARNESS_PARTITION is `slice:4/3`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
+       "HARNESS_PARTITION is `slice:4/3`, should be `hash:K/N`, `slice:K/N` or `order:K/N` with 1 "
+       "<= K <= N"},
       {{{"HARNESS_PARTITION", "modulo:1/2"}},
-       "HARNESS_PARTITION is `modulo:1/2`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
+       "HARNESS_PARTITION is `modulo:1/2`, should be `hash:K/N`, `slice:K/N` or `order:K/N` with 1 "
+       "<= K <= N"},
       {{{"HARNESS_PARTITION", "hash:1"}},
-       "HARNESS_PARTITION is `hash:1`, should be `hash:K/N` or `slice:K/N` with 1 <= K <= N"},
+       "HARNESS_PARTITION is `hash:1`, should be `hash:K/N`, `slice:K/N` or `order:K/N` with 1 <= "
+       "K <= N"},
       // Empty is unset, as Windows has it.
       {{{"HARNESS_PARTITION", ""}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}},
        "slice 1/2"},
@@ -150,7 +158,10 @@ TEST(Partition, ReadFromTheEnvironment) {
     } else if (!*read) {
       seen = "none";
     } else {
-      seen = std::string((*read)->mode == Partition::Mode::hash ? "hash " : "slice ") +
+      const Partition::Mode mode = (*read)->mode;
+      seen = std::string(mode == Partition::Mode::hash    ? "hash "
+                         : mode == Partition::Mode::slice ? "slice "
+                                                          : "order ") +
              std::to_string((*read)->index) + "/" + std::to_string((*read)->count);
     }
     EXPECT_EQ(seen, row.expected);

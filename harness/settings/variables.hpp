@@ -88,7 +88,7 @@ inline constexpr std::array kVariables = {
     VariableForm{Variable::time_doc, "HARNESS_TIME_DOC", "`WARN,CRITICAL` in milliseconds",
                  ValueRule::present_is_set},
     VariableForm{Variable::partition, "HARNESS_PARTITION",
-                 "`hash:K/N` or `slice:K/N` with 1 <= K <= N", ValueRule::strict},
+                 "`hash:K/N`, `slice:K/N` or `order:K/N` with 1 <= K <= N", ValueRule::strict},
     VariableForm{Variable::bazel_total_shards, "TEST_TOTAL_SHARDS", "a number of shards above 0",
                  ValueRule::strict},
     VariableForm{Variable::bazel_shard_index, "TEST_SHARD_INDEX", "a shard index from 0",
