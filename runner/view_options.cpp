@@ -16,7 +16,8 @@ const std::array kViewOptions = {
                "none)"},
     OptionSpec{"", "rerun-failed", "", false,
                "Run only the cases that failed in the last run of the same programs, as kept "
-               "in bridle/ under XDG_CACHE_HOME (else ~/.cache). With no record of failures, "
+               "in bridle/ under XDG_CACHE_HOME (else ~/.cache), or of the same CTest tree, "
+               "as kept in its BUILD_DIR/.bridle/. With no record of failures, "
                "because the last run had none or there was none, say so on standard error and "
                "run nothing, with status 0"},
     OptionSpec{"", "failed-first", "", false,
