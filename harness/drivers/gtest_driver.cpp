@@ -1,5 +1,7 @@
 #include "bridle/harness/drivers/gtest_driver.hpp"
 
+#include <algorithm>
+
 #include "bridle/harness/drivers/xml_case_reader.hpp"
 #include "bridle/harness/drivers/xml_stream.hpp"
 
@@ -25,6 +27,16 @@ std::vector<std::pair<std::string, std::string>> neutral_environment() {
 
 bool disabled_part(std::string_view part) {
   return part.starts_with("DISABLED_") || part.find("/DISABLED_") != std::string_view::npos;
+}
+
+/// Whether GoogleTest leaves the listed case out unless asked to run
+/// disabled tests: its suite's or its own name, either side of the first
+/// dot of `Suite.Name`, says DISABLED_.
+bool listed_disabled(const ListedCase& listed) {
+  const std::string_view name = listed.name;
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return disabled_part(name);
+  return disabled_part(name.substr(0, dot)) || disabled_part(name.substr(dot + 1));
 }
 
 /// The text listing: a suite line (`Suite.`, maybe `  # TypeParam = int`),
@@ -225,9 +237,16 @@ class GtestDriver final : public FrameworkDriver {
   // case against the whole filter, which a later change may avoid by shards.
   bool splits_listing(std::size_t) const override { return true; }
 
+  // A DISABLED_ case asked for (a run that includes ignored cases) runs
+  // only beside GoogleTest's flag, which would run every disabled case a
+  // wildcard reaches: the batch then names its cases.
   DriverCommand batch_command(const Batch& batch, const std::string&) const override {
+    const bool runs_disabled = std::ranges::any_of(batch.cases(), [](const ListedCase& listed) {
+      return listed.runs && listed_disabled(listed);
+    });
+    const bool runs_all = std::ranges::all_of(batch.listing, &ListedCase::runs);
     std::string filter = "--gtest_filter=";
-    if (batch.count == batch.listing.size()) {
+    if (batch.count == batch.listing.size() && (!runs_disabled || runs_all)) {
       filter += '*';
     } else {
       for (const auto& listed : batch.cases()) {
@@ -236,9 +255,11 @@ class GtestDriver final : public FrameworkDriver {
         filter += listed.name;
       }
     }
-    return {.arguments = {"--gtest_color=no", std::move(filter)},
-            .environment = neutral_environment(),
-            .reports_to_file = false};
+    DriverCommand command{.arguments = {"--gtest_color=no", std::move(filter)},
+                          .environment = neutral_environment(),
+                          .reports_to_file = false};
+    if (runs_disabled) command.arguments.emplace_back("--gtest_also_run_disabled_tests");
+    return command;
   }
 
   std::unique_ptr<ReporterReader> reporter() const override {

@@ -207,4 +207,42 @@ TEST(GtestBatch, LeavesDisabledCasesOut) {
   EXPECT_EQ(gtest_driver().batch_command({cases, 0, 3}, "").arguments[1], "--gtest_filter=A.B:A.D");
 }
 
+// A disabled case the run asks for (it includes ignored cases) runs beside
+// GoogleTest's flag, and a wildcard then stands only where every disabled
+// case of the listing is asked for.
+TEST(GtestBatch, RunsDisabledCasesAskedFor) {
+  struct Row {
+    std::vector<bridle::ListedCase> listing;
+    std::size_t first, count;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Row> rows = {
+      {{named("A.B"), named("A.DISABLED_C"), named("D.E")},
+       0,
+       2,
+       {"--gtest_color=no", "--gtest_filter=A.B:A.DISABLED_C", "--gtest_also_run_disabled_tests"}},
+      {{named("A.B"), named("DISABLED_F.G")},
+       0,
+       2,
+       {"--gtest_color=no", "--gtest_filter=*", "--gtest_also_run_disabled_tests"}},
+      {{named("A.B"), named("A.DISABLED_C"), named("A.DISABLED_H", false)},
+       0,
+       3,
+       {"--gtest_color=no", "--gtest_filter=A.B:A.DISABLED_C", "--gtest_also_run_disabled_tests"}},
+      {{named("P/DISABLED_T.H/0"), named("P/T.H/1", false)},
+       0,
+       1,
+       {"--gtest_color=no", "--gtest_filter=P/DISABLED_T.H/0", "--gtest_also_run_disabled_tests"}},
+      {{named("A.B"), named("A.DISABLED_C", false)},
+       0,
+       2,
+       {"--gtest_color=no", "--gtest_filter=*"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.listing.front().name);
+    EXPECT_EQ(gtest_driver().batch_command({row.listing, row.first, row.count}, "").arguments,
+              row.arguments);
+  }
+}
+
 }  // namespace

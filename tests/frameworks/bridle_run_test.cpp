@@ -663,4 +663,38 @@ TEST(BridleRun, LeavesNothingBehindWhenEndedBySignal) {
   }
 }
 
+// GoogleTest's disabled cases are ignored cases: told as such by default,
+// and run, with their own verdicts, when the run asks for ignored cases.
+TEST(BridleRun, RunsDisabledGoogleTestCasesWhenAsked) {
+  struct Row {
+    std::vector<std::string> options;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Row> rows = {
+      {{},
+       0,
+       {"test DISABLED_Suite.PassesWhenRun ... ignored",
+        "test Plain.DISABLED_FailsWhenRun ... ignored", "test Plain.Runs ... ok"}},
+      {{"--ignored"},
+       101,
+       {"test DISABLED_Suite.PassesWhenRun ... ok", "test Plain.DISABLED_FailsWhenRun ... FAILED"}},
+      {{"--include-ignored"},
+       101,
+       {"test DISABLED_Suite.PassesWhenRun ... ok", "test Plain.DISABLED_FailsWhenRun ... FAILED",
+        "test Plain.Runs ... ok"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options.empty() ? "by default" : row.options.front());
+    std::vector<std::string> arguments = {DISABLED_GTEST_PATH, "--slowest", "0"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const auto run = bridle_run(arguments);
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    EXPECT_EQ(sorted_case_lines(run.out), row.lines);
+    if (row.status != 0) {
+      EXPECT_NE(run.out.find("ran, as asked"), std::string::npos) << run.out;
+    }
+  }
+}
+
 }  // namespace
