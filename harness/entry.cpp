@@ -10,6 +10,7 @@
 #include "bridle/harness/execution/process_end.hpp"
 #include "bridle/harness/execution/thread_name.hpp"
 #include "bridle/harness/run/listing.hpp"
+#include "bridle/harness/run/process_plan.hpp"
 #include "bridle/harness/settings/command_line.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/harness/settings/variables.hpp"
@@ -23,6 +24,7 @@
 #include "bridle/platform/temp_file.hpp"
 #include "bridle/platform/terminal.hpp"
 #include "bridle/platform/this_process.hpp"
+#include "bridle/platform/thread.hpp"
 #include "bridle/platform/worker_process.hpp"
 
 namespace bridle {
@@ -145,32 +147,37 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
         const RunOptions& options, const HarnessEnvironment& environment, bool supervising) {
   auto report_file = open_report_file(options, environment);
   if (!report_file) return report_error(report_file.error());
-  auto workers = resolve_worker_count(settings, environment);
-  if (!workers) {
-    if (auto* error = std::get_if<CommandLineError>(&workers.error()))
+  auto threads = asked_test_threads(settings, environment);
+  if (!threads) {
+    if (auto* error = std::get_if<CommandLineError>(&threads.error()))
       return report_error(error->message);
-    const auto& abort = std::get<HarnessAbort>(workers.error());
+    const auto& abort = std::get<HarnessAbort>(threads.error());
     harness_abort(abort.message, abort.where);
   }
+  // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
+  const bool in_worker_processes =
+      !options.executor && supervising && !settings.force_run_in_process;
+  const ProcessPlan plan = plan_processes({*threads, settings.worker_processes,
+                                           platform::available_parallelism().value_or(1),
+                                           in_worker_processes, ProcessSharing::side_by_side});
   ExecutorMaker make_executor;
   const std::span<const std::string> worker_line =
       options.worker_arguments ? std::span<const std::string>(*options.worker_arguments)
                                : arguments;
   if (options.executor) {
     make_executor = options.executor;
-    // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
-  } else if (supervising && !settings.force_run_in_process) {
+  } else if (in_worker_processes) {
     auto journal = first_worker_journal();
     if (!journal) return report_error(journal.error());
     make_executor = [&, first = std::make_shared<platform::TempFile>(std::move(*journal))](
                         ReportOutput& output, const PreparedRun& selected) {
-      return make_supervised_executor(settings, *workers, worker_line, output, first, selected);
+      return make_supervised_executor(settings, plan, worker_line, output, first, selected);
     };
   } else {
     guard_in_process_run();
   }
-  auto ran =
-      run_cases_console(settings, table, *workers, options, make_executor, std::move(*report_file));
+  auto ran = run_cases_console(settings, table, plan.case_threads, options, make_executor,
+                               std::move(*report_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
 }

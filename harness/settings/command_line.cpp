@@ -289,17 +289,23 @@ ParseOutcome parse_command_line(std::span<const std::string> arguments,
   return std::move(parser.settings);
 }
 
+std::expected<std::optional<std::size_t>, WorkerCountError> asked_test_threads(
+    const Settings& settings, const HarnessEnvironment& environment, bool empty_variable_unset) {
+  if (settings.test_threads) return static_cast<std::size_t>(*settings.test_threads);
+  auto value = environment.present_text(Variable::test_threads);
+  if (!value || (empty_variable_unset && value->empty())) return std::nullopt;
+  auto count = parse_number(*value);
+  if (!count || *count == 0) {
+    return std::unexpected(bad_value_abort(Variable::test_threads, *value));
+  }
+  return static_cast<std::size_t>(*count);
+}
+
 std::expected<std::size_t, WorkerCountError> resolve_worker_count(
     const Settings& settings, const HarnessEnvironment& environment) {
-  if (settings.test_threads) return static_cast<std::size_t>(*settings.test_threads);
-  if (auto value = environment.present_text(Variable::test_threads)) {
-    auto count = parse_number(*value);
-    if (!count || *count == 0) {
-      return std::unexpected(bad_value_abort(Variable::test_threads, *value));
-    }
-    return static_cast<std::size_t>(*count);
-  }
-  return platform::available_parallelism().value_or(1);
+  auto asked = asked_test_threads(settings, environment);
+  if (!asked) return std::unexpected(std::move(asked.error()));
+  return asked->value_or(platform::available_parallelism().value_or(1));
 }
 
 std::expected<std::size_t, WorkerCountError> resolve_worker_count(const Settings& settings) {

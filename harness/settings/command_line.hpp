@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
@@ -46,6 +47,14 @@ std::string help_message(std::string_view program);
 
 /// A worker-count variable that is not text, or not a positive integer.
 using WorkerCountError = std::variant<CommandLineError, HarnessAbort>;
+
+/// The cases at once the user asked for: --test-threads, else the
+/// worker-count variable; none where neither says. With
+/// `empty_variable_unset`, an empty variable says nothing (as an adopted
+/// serial suite has always read it) rather than being a bad value.
+std::expected<std::optional<std::size_t>, WorkerCountError> asked_test_threads(
+    const Settings& settings, const HarnessEnvironment& environment,
+    bool empty_variable_unset = false);
 
 /// The effective worker count when a run starts: --test-threads, else the
 /// worker-count variable, else the available logical processors, else 1.

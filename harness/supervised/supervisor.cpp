@@ -207,7 +207,7 @@ bool supervision_wanted(bool one_process_asked) {
 }
 
 std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
+    const Settings& settings, const ProcessPlan& plan, std::span<const std::string> arguments,
     ReportOutput& output, std::shared_ptr<platform::TempFile> first_journal,
     const PreparedRun& selected) {
   WorkerLink::Options options;
@@ -215,10 +215,9 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
   options.selected = &selected;
   options.arguments.assign(arguments.begin(), arguments.end());
   options.relay_output = settings.no_capture;
-  const std::size_t processes =
-      std::min<std::size_t>(settings.worker_processes.value_or(1), case_threads);
+  const std::size_t processes = plan.processes;
   if (processes <= 1) {
-    return std::make_unique<SupervisedExecutor>(settings, case_threads, options, output);
+    return std::make_unique<SupervisedExecutor>(settings, plan.case_threads, options, output);
   }
   // Each worker selects the run's cases as this process did, whatever
   // shard variables it is given for its cases.
@@ -232,8 +231,8 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
         {std::string(variable_name(Variable::partition)), partition},
         {std::string(variable_name(Variable::gtest_shard_index)), std::to_string(index)},
         {std::string(variable_name(Variable::gtest_total_shards)), std::to_string(processes)}};
-    workers.push_back(std::make_unique<SupervisedExecutor>(
-        settings, (case_threads + processes - 1) / processes, std::move(own), output));
+    workers.push_back(std::make_unique<SupervisedExecutor>(settings, plan.threads_per_process,
+                                                           std::move(own), output));
   }
   return make_worker_pool(std::move(workers));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridle/harness/run/case_executor.hpp"
+#include "bridle/harness/run/process_plan.hpp"
 #include "bridle/harness/supervised/worker_link.hpp"
 
 namespace bridle {
@@ -18,15 +19,15 @@ class ReportOutput;
 /// work), or the platform cannot start one.
 bool supervision_wanted(bool one_process_asked);
 
-/// Runs the cases in a worker process, the same program started again with
-/// `arguments` (the program first), and watches it: a worker that a case
-/// ends (a crash, an exit, a deadline) costs that case alone; up to
-/// `case_threads` cases run in it at once, each within the settings'
-/// deadline. Relayed case output (--no-capture) goes to `output`. The first
-/// worker writes `first_journal`, a file already made; a forked worker
-/// takes `selected`, the run's selection, as its own.
+/// Runs the cases in worker processes, the same program started again with
+/// `arguments` (the program first), and watches them: a worker that a case
+/// ends (a crash, an exit, a deadline) costs that case alone. The plan says
+/// how many workers there are and how many cases run in each at once, each
+/// within the settings' deadline. Relayed case output (--no-capture) goes
+/// to `output`. The first worker writes `first_journal`, a file already
+/// made; a forked worker takes `selected`, the run's selection, as its own.
 std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, std::size_t case_threads, std::span<const std::string> arguments,
+    const Settings& settings, const ProcessPlan& plan, std::span<const std::string> arguments,
     ReportOutput& output, std::shared_ptr<platform::TempFile> first_journal,
     const PreparedRun& selected);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "bridle/harness/run/process_plan.hpp"
 #include "bridle/harness/supervised/pool_growth.hpp"
 
 namespace bridle {
@@ -33,8 +34,7 @@ class WorkerPool final : public CaseExecutor {
 
   void use_case_threads(std::size_t case_threads) override {
     for (Slot& slot : slots_) {
-      slot.executor->use_case_threads(
-          std::max<std::size_t>(1, (case_threads + slots_.size() - 1) / slots_.size()));
+      slot.executor->use_case_threads(threads_per_process(case_threads, slots_.size()));
     }
   }
 
