@@ -129,8 +129,9 @@ std::expected<std::optional<ReportFile>, std::string> open_report_file(
 /// would have read and made them from the same command line and
 /// environment (the variables set for each worker are no settings); its
 /// role, its signals and its precondition are its own.
-int continue_as_forked_worker(const Settings& settings, CaseTable table, const RunOptions& options,
-                              RunPrecondition precondition, const ForkedStart& forked) {
+int continue_as_forked_worker(const Settings& settings, const CaseSource& source,
+                              const RunOptions& options, RunPrecondition precondition,
+                              const ForkedStart& forked) {
   const HarnessEnvironment environment = HarnessEnvironment::read();
   std::optional<WorkerRole> role = take_worker_role(environment);
   if (!role) return report_error("a forked worker has no " + std::string(kWorkerVariable));
@@ -139,15 +140,18 @@ int continue_as_forked_worker(const Settings& settings, CaseTable table, const R
   if (precondition) {
     if (auto holds = precondition(); !holds) return report_error(holds.error());
   }
-  run_worker(settings, table, *role, options.before_worker_ends, &forked);
+  run_worker(settings, source, *role, options.before_worker_ends, &forked);
 }
 
 /// Runs the selected cases, supervised when the role says so.
-int run(std::span<const std::string> arguments, const Settings& settings, CaseTable table,
+int run(std::span<const std::string> arguments, const Settings& settings, const CaseSource& source,
         const RunOptions& options, const HarnessEnvironment& environment, bool supervising) {
   auto report_file = open_report_file(options, environment);
   if (!report_file) return report_error(report_file.error());
-  auto threads = asked_test_threads(settings, environment);
+  const ProcessSharing sharing = source.sharing();
+  // Where the cases at once follow from the processes, an empty variable
+  // has always left them to.
+  auto threads = asked_test_threads(settings, environment, case_threads_follow_processes(sharing));
   if (!threads) {
     if (auto* error = std::get_if<CommandLineError>(&threads.error()))
       return report_error(error->message);
@@ -157,9 +161,9 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
   // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
   const bool in_worker_processes =
       !options.executor && supervising && !settings.force_run_in_process;
-  const ProcessPlan plan = plan_processes({*threads, settings.worker_processes,
-                                           platform::available_parallelism().value_or(1),
-                                           in_worker_processes, ProcessSharing::side_by_side});
+  const ProcessPlan plan =
+      plan_processes({*threads, settings.worker_processes,
+                      platform::available_parallelism().value_or(1), in_worker_processes, sharing});
   ExecutorMaker make_executor;
   const std::span<const std::string> worker_line =
       options.worker_arguments ? std::span<const std::string>(*options.worker_arguments)
@@ -171,12 +175,13 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
     if (!journal) return report_error(journal.error());
     make_executor = [&, first = std::make_shared<platform::TempFile>(std::move(*journal))](
                         ReportOutput& output, const PreparedRun& selected) {
-      return make_supervised_executor(settings, plan, worker_line, output, first, selected);
+      return make_supervised_executor(settings, sharing, plan, worker_line, output, first,
+                                      selected);
     };
   } else {
     guard_in_process_run();
   }
-  auto ran = run_cases_console(settings, table, plan.case_threads, options, make_executor,
+  auto ran = run_cases_console(settings, source.cases(), plan.case_threads, options, make_executor,
                                std::move(*report_file));
   if (!ran) return report_output_error(ran.error());
   return *ran ? kSuccess : kFailure;
@@ -184,8 +189,8 @@ int run(std::span<const std::string> arguments, const Settings& settings, CaseTa
 
 }  // namespace
 
-int harness_main(std::span<const std::string> arguments, CaseTable table, const RunOptions& options,
-                 RunPrecondition precondition) {
+int harness_main(std::span<const std::string> arguments, const CaseSource& source,
+                 const RunOptions& options, RunPrecondition precondition) {
   // Before anything is opened: a file must never become standard output
   // because that was closed when the process started.
   platform::reserve_standard_streams();
@@ -218,7 +223,7 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
   if (precondition && (role->worker || !settings.list)) {
     if (auto holds = precondition(); !holds) return report_error(holds.error());
   }
-  if (role->worker) run_worker(settings, table, *role->worker, options.before_worker_ends);
+  if (role->worker) run_worker(settings, source, *role->worker, options.before_worker_ends);
   // Only the program the runner started touches the status file.
   if (auto touched = touch_shard_status_files(environment); !touched)
     return report_error(touched.error());
@@ -231,18 +236,23 @@ int harness_main(std::span<const std::string> arguments, CaseTable table, const 
     (void)platform::write_all(platform::StdStream::output, "warning: `--logfile` is deprecated");
   }
   if (settings.list) {
-    auto listed = list_cases(settings, table);
+    auto listed = list_cases(settings, source.cases());
     return listed ? kSuccess : report_output_error(listed.error());
   }
   if (role->fork_workers) {
     // A forked worker goes on from here with what this process has read and
     // selected (this frame is its too): only its role is its own.
-    continue_workers_with([settings, table, &options, precondition](const ForkedStart& forked) {
+    continue_workers_with([settings, &source, &options, precondition](const ForkedStart& forked) {
       platform::end_this_process(
-          continue_as_forked_worker(settings, table, options, precondition, forked));
+          continue_as_forked_worker(settings, source, options, precondition, forked));
     });
   }
-  return run(arguments, settings, table, options, environment, role->supervising);
+  return run(arguments, settings, source, options, environment, role->supervising);
+}
+
+int harness_main(std::span<const std::string> arguments, CaseTable table, const RunOptions& options,
+                 RunPrecondition precondition) {
+  return harness_main(arguments, TableSource(table), options, precondition);
 }
 
 int harness_main(std::span<const std::string> arguments, CaseTable table) {

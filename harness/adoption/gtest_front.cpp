@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
+#include "bridle/harness/adoption/gtest_case_source.hpp"
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_command_line.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
@@ -26,7 +27,6 @@
 #include "bridle/harness/settings/variables.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/terminal.hpp"
-#include "bridle/platform/thread.hpp"
 #include "bridle/platform/worker_process.hpp"
 
 namespace bridle::adoption {
@@ -194,14 +194,6 @@ std::expected<Sharing, std::string> sharing(const HarnessEnvironment& environmen
   return chosen;
 }
 
-/// Whether neither --test-threads nor HARNESS_TEST_THREADS gives the number
-/// of threads.
-bool threads_unset(const Settings& settings, const HarnessEnvironment& environment) {
-  if (settings.test_threads) return false;
-  auto threads = environment.text(Variable::test_threads);
-  return threads && !*threads;
-}
-
 /// Whether the program's main started threads before RUN_ALL_TESTS(), so
 /// that no worker can be a fork of this process.
 bool& main_started_threads() {
@@ -226,12 +218,9 @@ std::expected<void, std::string> keep_main_once(Settings& settings,
   return {};
 }
 
-/// Completes the settings with GoogleTest's flags. A suite written for a
-/// serial runner runs in a worker process per core, each running one case
-/// at a time, unless the user says its suites may share a process: then
-/// one worker runs them on threads, as Bridle's own cases run. Where only
-/// some suites may, each worker runs theirs on threads side by side (as
-/// many as there are processors) and every other case alone.
+/// Completes the settings with GoogleTest's flags, and settles which
+/// suites may share a process (AdoptedSource tells the engine, which plans
+/// the workers and threads from it).
 std::expected<void, std::string> complete_settings(Settings& settings,
                                                    const HarnessEnvironment& environment) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
@@ -241,28 +230,8 @@ std::expected<void, std::string> complete_settings(Settings& settings,
   if (!shared) return std::unexpected(shared.error());
   if (shared->every_suite) {
     share_process();
-    if (!settings.worker_processes) settings.worker_processes = 1;
-    // Every case on threads side by side, but a test with a parameter,
-    // which runs alone.
-    settings.cases_on_the_worker_thread = true;
-    settings.may_run_beside_others = [](const CaseDescriptor& descriptor) {
-      return !takes_a_value_parameter(descriptor);
-    };
-  } else {
-    const std::uint64_t processors = platform::available_parallelism().value_or(1);
-    if (!settings.worker_processes) settings.worker_processes = processors;
-    if (!shared->suites.empty()) share_suites(shared->suites);
-    if (threads_unset(settings, environment)) {
-      settings.test_threads =
-          *settings.worker_processes * (some_suites_share_process() ? processors : 1);
-    }
-    // As GoogleTest runs them: one after another, on one thread.
-    settings.cases_on_the_worker_thread = true;
-    if (some_suites_share_process()) {
-      settings.may_run_beside_others = [](const CaseDescriptor& descriptor) {
-        return suite_shares_process(descriptor.class_name) && !takes_a_value_parameter(descriptor);
-      };
-    }
+  } else if (!shared->suites.empty()) {
+    share_suites(shared->suites);
   }
   if (settings.shuffle_seed) set_random_seed(static_cast<int>(*settings.shuffle_seed));
   return {};
@@ -325,6 +294,7 @@ int run_all_tests(bool keep_books) {
   // destroyed: the process ends soon after the run, and freeing a table of
   // thousands of tests would only delay that.
   static const AdoptedTable& table = *new AdoptedTable(&run_adopted_case);
+  static const AdoptedSource& source = *new AdoptedSource(table);
   use_adopted_table(table);
   const HarnessEnvironment environment = HarnessEnvironment::read();
   if (auto failed = write_googletest_shard_status_file(environment)) return *failed;
@@ -352,7 +322,7 @@ int run_all_tests(bool keep_books) {
       return report_error(used.error());
     }
   }
-  int status = harness_main(state.harness_line, CaseTable(table.cases()), options);
+  int status = harness_main(state.harness_line, source, options);
   // In one process the suites and environments end here; what fails there
   // fails the run. A supervisor ran none of them.
   if (!finish_adopted_cases()) status = kFailure;

@@ -288,6 +288,8 @@ bool some_suites_share_process() {
   return state.shared || !state.shared_suites.empty();
 }
 
+bool every_suite_shares_process() { return shared().shared; }
+
 void run_adopted_case_beside_others(const AdoptedTest& adopted) {
   struct Beside {
     Beside() { running_beside_others = true; }

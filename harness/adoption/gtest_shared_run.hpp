@@ -20,6 +20,8 @@ void share_suites(const std::string& pattern);
 bool suite_shares_process(std::string_view suite_name);
 /// Whether any suite does.
 bool some_suites_share_process();
+/// Whether every suite does (share_process()).
+bool every_suite_shares_process();
 
 /// Runs the adopted test on the calling thread, beside others: its fixture
 /// made and its steps called in GoogleTest's order, every part result on

@@ -37,6 +37,10 @@ std::size_t default_case_threads(const ProcessPlanInput& input, std::size_t proc
 
 }  // namespace
 
+bool case_threads_follow_processes(ProcessSharing sharing) {
+  return sharing == ProcessSharing::serial_some_may_share || sharing == ProcessSharing::serial;
+}
+
 std::size_t threads_per_process(std::size_t case_threads, std::size_t processes) {
   if (processes == 0) return std::max<std::size_t>(1, case_threads);
   return std::max<std::size_t>(1, (case_threads + processes - 1) / processes);

@@ -53,6 +53,11 @@ struct ProcessPlan {
 /// (start_rule.hpp, start_gate.hpp).
 ProcessPlan plan_processes(const ProcessPlanInput& input);
 
+/// Whether, unless the user asks, the cases at once follow from the worker
+/// processes: a serial runner's, a process per processor each running one
+/// at a time (or, where some may share, a thread per processor).
+bool case_threads_follow_processes(ProcessSharing sharing);
+
 /// The cases at once each of `processes` workers runs of `case_threads`:
 /// an even share, rounded up, and at least one.
 std::size_t threads_per_process(std::size_t case_threads, std::size_t processes);

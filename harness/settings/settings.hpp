@@ -3,12 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bridle/harness/case.hpp"
 #include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/settings/repetition.hpp"
 #include "bridle/harness/settings/time_thresholds.hpp"
@@ -21,8 +19,10 @@ enum class FormatKind { pretty, terse, json, junit };
 
 /// The parsed command line and what the environment adds to it, built once
 /// before the run. A front end may complete it before the run starts (the
-/// GoogleTest adoption sets the worker processes and threads from
-/// GoogleTest's flags); nothing changes it once the run has started.
+/// GoogleTest adoption from GoogleTest's flags); nothing changes it once
+/// the run has started. How the cases share a process is their source's to
+/// say (run/case_source.hpp), and how many processes and threads the run
+/// uses the engine's to decide from both (run/process_plan.hpp).
 struct Settings {
   bool list = false;
   std::vector<std::string> filters;
@@ -58,15 +58,6 @@ struct Settings {
   /// How many worker processes a supervised run's cases go to (from the
   /// environment); none: one.
   std::optional<std::uint64_t> worker_processes;
-  /// A worker runs its cases one after another on its own thread, as a
-  /// serial runner does, rather than each on a thread of its own (set by a
-  /// front end whose suites were written for a serial runner).
-  bool cases_on_the_worker_thread = false;
-  /// With `cases_on_the_worker_thread`, the cases that may share their
-  /// process all the same (a front end's suites the user named): they run
-  /// each on a thread of its own, side by side, and no case that runs on
-  /// the worker's thread runs beside them. Unset: none may.
-  std::function<bool(const CaseDescriptor&)> may_run_beside_others;
   /// The listing is the one build tools read (from the environment).
   bool discovery_listing = false;
 

@@ -1,6 +1,7 @@
 #include "bridle/harness/supervised/supervisor.hpp"
 
 #include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/run/case_source.hpp"
 #include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/supervised/flight_ledger.hpp"
 #include "bridle/harness/supervised/worker_link.hpp"
@@ -22,13 +23,13 @@ constexpr auto kOutputGrace = std::chrono::milliseconds(100);
 // run loop. The conversation itself is described in worker_protocol.hpp.
 class SupervisedExecutor final : public CaseExecutor {
  public:
-  SupervisedExecutor(const Settings& settings, std::size_t case_threads,
+  SupervisedExecutor(const Settings& settings, ProcessSharing sharing, std::size_t case_threads,
                      WorkerLink::Options link_options, ReportOutput& output)
       : case_threads_(case_threads),
         // Relayed output must follow its case's start line: such a case is
         // announced before it is sent.
         announce_before_sending_(settings.no_capture),
-        on_the_worker_thread_(settings.cases_on_the_worker_thread),
+        on_the_worker_thread_(written_for_a_serial_runner(sharing)),
         cases_have_time_limit_(settings.case_timeout.has_value()),
         output_(output),
         ledger_({settings.case_timeout, settings.timed(), settings.no_capture}),
@@ -207,9 +208,9 @@ bool supervision_wanted(bool one_process_asked) {
 }
 
 std::unique_ptr<CaseExecutor> make_supervised_executor(
-    const Settings& settings, const ProcessPlan& plan, std::span<const std::string> arguments,
-    ReportOutput& output, std::shared_ptr<platform::TempFile> first_journal,
-    const PreparedRun& selected) {
+    const Settings& settings, ProcessSharing sharing, const ProcessPlan& plan,
+    std::span<const std::string> arguments, ReportOutput& output,
+    std::shared_ptr<platform::TempFile> first_journal, const PreparedRun& selected) {
   WorkerLink::Options options;
   options.first_journal = std::move(first_journal);
   options.selected = &selected;
@@ -217,7 +218,8 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
   options.relay_output = settings.no_capture;
   const std::size_t processes = plan.processes;
   if (processes <= 1) {
-    return std::make_unique<SupervisedExecutor>(settings, plan.case_threads, options, output);
+    return std::make_unique<SupervisedExecutor>(settings, sharing, plan.case_threads, options,
+                                                output);
   }
   // Each worker selects the run's cases as this process did, whatever
   // shard variables it is given for its cases.
@@ -231,8 +233,8 @@ std::unique_ptr<CaseExecutor> make_supervised_executor(
         {std::string(variable_name(Variable::partition)), partition},
         {std::string(variable_name(Variable::gtest_shard_index)), std::to_string(index)},
         {std::string(variable_name(Variable::gtest_total_shards)), std::to_string(processes)}};
-    workers.push_back(std::make_unique<SupervisedExecutor>(settings, plan.threads_per_process,
-                                                           std::move(own), output));
+    workers.push_back(std::make_unique<SupervisedExecutor>(
+        settings, sharing, plan.threads_per_process, std::move(own), output));
   }
   return make_worker_pool(std::move(workers));
 }

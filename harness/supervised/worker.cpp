@@ -229,26 +229,28 @@ constexpr std::size_t kLowWaterOnThisThread = 256;
 /// start and result back.
 class CaseLoop {
  public:
-  CaseLoop(const Settings& settings, CaseTable table, const WorkerRole& role,
+  CaseLoop(const Settings& settings, const CaseSource& source, const WorkerRole& role,
            const ForkedStart* forked)
       : own_selection_(forked != nullptr && forked->selected != nullptr
                            ? std::nullopt
-                           : std::optional(prepare_run(settings, table))),
+                           : std::optional(prepare_run(settings, source.cases()))),
         prepared_(own_selection_ ? *own_selection_ : *forked->selected),
         by_sequence_(cases_by_sequence(prepared_)),
         board_(role.journal, by_sequence_.size(), forked != nullptr ? forked->board : nullptr),
         settings_(std::make_shared<const Settings>(settings)),
+        source_(source),
+        sharing_(source.sharing()),
         // Both live as long as the process: their threads are never stopped.
         pipes_(*new platform::WorkerPipes(platform::WorkerPipes::adopt())),
         reports_(*new ReportBatch(pipes_)),
         inbox_(*new CommandInbox(
             pipes_, results_,
-            settings.cases_on_the_worker_thread ? kLowWaterOnThisThread : kLowWater,
+            written_for_a_serial_runner(sharing_) ? kLowWaterOnThisThread : kLowWater,
             [this](std::size_t sequence) {
               if (sequence >= by_sequence_.size()) end_worker(101);
               reports_.output_so_far(sequence, output_so_far_of(by_sequence_[sequence]->name));
             },
-            reads_commands_itself(settings))) {}
+            reads_commands_itself(settings, sharing_))) {}
 
   /// Runs cases until the supervisor sends no more and every one is back.
   void run() {
@@ -270,7 +272,7 @@ class CaseLoop {
       if (running_.empty() && inbox_.dropped_any()) wait_to_be_ended();
       // A case run on this thread is back already: the next may start.
       if (!ran_here) {
-        if (reads_commands_itself(*settings_)) {
+        if (reads_commands_itself(*settings_, sharing_)) {
           // Nothing runs and nothing waits: the supervisor hears what is
           // back, and what it sends next is waited for here.
           reports_.send();
@@ -288,7 +290,7 @@ class CaseLoop {
       // Cases run here one after another may outrun the batch's wait: the
       // supervisor hears once few are left to start, and again once it has
       // sent more.
-      if (settings_->cases_on_the_worker_thread && inbox_.starving_unasked(running_.size())) {
+      if (written_for_a_serial_runner(sharing_) && inbox_.starving_unasked(running_.size())) {
         reports_.send();
       }
     }
@@ -329,16 +331,16 @@ class CaseLoop {
   /// too, between cases: a reader thread would only be woken by each
   /// command the supervisor sends, and take the processor from it. Under a
   /// time limit a reader must answer the supervisor while a case is stuck.
-  static bool reads_commands_itself(const Settings& settings) {
-    return settings.cases_on_the_worker_thread && !settings.may_run_beside_others &&
+  static bool reads_commands_itself(const Settings& settings, ProcessSharing sharing) {
+    return written_for_a_serial_runner(sharing) && !some_may_share_a_process(sharing) &&
            !settings.case_timeout;
   }
 
   /// Cases of a suite written for a serial runner run one after another on
-  /// this thread, as a serial runner runs them, with nothing beside them.
+  /// this thread, as a serial runner runs them, with nothing beside them,
+  /// but those their source lets share the process.
   bool runs_alone(const CaseDescriptor& descriptor) const {
-    return settings_->cases_on_the_worker_thread &&
-           !(settings_->may_run_beside_others && settings_->may_run_beside_others(descriptor));
+    return bridle::runs_alone(source_, sharing_, descriptor);
   }
 
   void finish(CompletedCase completed) {
@@ -377,6 +379,8 @@ class CaseLoop {
   std::vector<const CaseDescriptor*> by_sequence_;
   StartBoard board_;
   std::shared_ptr<const Settings> settings_;
+  const CaseSource& source_;
+  const ProcessSharing sharing_;
   std::shared_ptr<ResultQueue> results_ = std::make_shared<ResultQueue>();
   platform::WorkerPipes& pipes_;
   ReportBatch& reports_;
@@ -399,7 +403,7 @@ void remove_private_directories(const std::filesystem::path& journal) {
 
 }  // namespace
 
-void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
+void run_worker(const Settings& settings, const CaseSource& source, const WorkerRole& role,
                 const std::function<bool()>& before_ending, const ForkedStart* forked) {
   if (!platform::end_with_parent(role.supervisor)) {
     (void)platform::write_all(platform::StdStream::error,
@@ -408,7 +412,7 @@ void run_worker(const Settings& settings, CaseTable table, const WorkerRole& rol
     end_worker(101);
   }
   worker_journal::start(role.journal);
-  CaseLoop(settings, table, role, forked).run();
+  CaseLoop(settings, source, role, forked).run();
   if (before_ending && !before_ending()) end_worker(101);
   remove_private_directories(role.journal);
   end_worker(0);

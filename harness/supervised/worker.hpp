@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bridle/harness/case_table.hpp"
+#include "bridle/harness/run/case_source.hpp"
 #include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/settings/settings.hpp"
 #include "bridle/harness/settings/variables.hpp"
@@ -35,13 +36,14 @@ struct ForkedStart {
 /// any case runs, so that a harness program that a case starts is not one.
 std::optional<WorkerRole> take_worker_role(const HarnessEnvironment& environment);
 
-/// Runs the cases the supervisor names, as they come, and sends back their
-/// results; ends the process once the supervisor has no more.
+/// Runs the source's cases the supervisor names, as they come, and sends
+/// back their results; ends the process once the supervisor has no more.
 /// `before_ending`, when given, runs once the supervisor has no more cases;
 /// when it fails, the worker ends with the harness's failure status, which
 /// fails the run.
 /// A worker forked from its supervisor is given what `forked` holds.
-[[noreturn]] void run_worker(const Settings& settings, CaseTable table, const WorkerRole& role,
+[[noreturn]] void run_worker(const Settings& settings, const CaseSource& source,
+                             const WorkerRole& role,
                              const std::function<bool()>& before_ending = nullptr,
                              const ForkedStart* forked = nullptr);
 
