@@ -11,6 +11,7 @@
 #include "bridle/harness/execution/thread_name.hpp"
 #include "bridle/harness/run/listing.hpp"
 #include "bridle/harness/run/process_plan.hpp"
+#include "bridle/harness/run/run_loop.hpp"
 #include "bridle/harness/settings/command_line.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/harness/settings/variables.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "bridle/harness/run/run_loop.hpp"
+#include "bridle/harness/run/front_end_options.hpp"
 #include "bridle/harness/settings/settings.hpp"
 
 namespace bridle::adoption {

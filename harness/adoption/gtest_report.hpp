@@ -10,7 +10,7 @@
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_document.hpp"
 #include "bridle/harness/execution/run_state.hpp"
-#include "bridle/harness/run/run_loop.hpp"
+#include "bridle/harness/run/front_end_options.hpp"
 
 namespace bridle::adoption {
 

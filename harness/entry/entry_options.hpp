@@ -6,7 +6,7 @@
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/entry.hpp"
 #include "bridle/harness/run/case_source.hpp"
-#include "bridle/harness/run/run_loop.hpp"
+#include "bridle/harness/run/front_end_options.hpp"
 
 namespace bridle {
 
