@@ -10,6 +10,7 @@
 
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/drivers/framework_driver.hpp"
+#include "bridle/harness/run/case_source.hpp"
 #include "runner/whole_test_facts.hpp"
 
 namespace bridle::runner {
@@ -56,13 +57,16 @@ struct CaseRef {
 /// as its framework names it (after the program's name and `::` when the
 /// run has several programs, so that a filter can pick a program), ignored where the framework does
 /// not run it unless asked (GoogleTest's `DISABLED_`), at the position the listing gives.
-class ForeignCases {
+/// They are a source of cases like any other; where they run (in their
+/// programs' processes, in batches) is the batch executor's to say.
+class ForeignCases final : public CaseSource {
  public:
   explicit ForeignCases(std::vector<ForeignProgram> programs);
   ForeignCases(const ForeignCases&) = delete;
   ForeignCases& operator=(const ForeignCases&) = delete;
 
   CaseTable table() const { return CaseTable(descriptors_); }
+  CaseTable cases() const override { return table(); }
   const std::vector<ForeignProgram>& programs() const { return programs_; }
 
   /// The case a descriptor of the table stands for, or a copy selection

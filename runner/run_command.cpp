@@ -164,7 +164,8 @@ int run_command(std::span<const std::string> arguments) {
                                });
                          }}};
   }
-  return viewed.finish(harness_main(line, table, options));
+  // The cases to run are the view's choice of the programs' cases.
+  return viewed.finish(harness_main(line, TableSource(table), options));
 }
 
 }  // namespace bridle::runner
