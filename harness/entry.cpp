@@ -150,8 +150,8 @@ int run(std::span<const std::string> arguments, const Settings& settings, const 
   auto report_file = open_report_file(options, environment);
   if (!report_file) return report_error(report_file.error());
   const ProcessSharing sharing = source.sharing();
-  // Where the cases at once follow from the processes, an empty variable
-  // has always left them to.
+  // Where the cases at once follow from the processes, an empty
+  // HARNESS_TEST_THREADS leaves them to, as it always has.
   auto threads = asked_test_threads(settings, environment, case_threads_follow_processes(sharing));
   if (!threads) {
     if (auto* error = std::get_if<CommandLineError>(&threads.error()))

@@ -56,7 +56,8 @@ struct Settings {
   /// The stack size each case's thread asks for (from the environment).
   std::optional<std::uint64_t> stack_size;
   /// How many worker processes a supervised run's cases go to (from the
-  /// environment); none: one.
+  /// environment); none: as their source's sharing has it
+  /// (run/process_plan.hpp), one for Bridle's own cases.
   std::optional<std::uint64_t> worker_processes;
   /// The listing is the one build tools read (from the environment).
   bool discovery_listing = false;
