@@ -42,9 +42,10 @@ struct ProcessPlan {
 
 /// Decides the run's processes and threads. What the user asks for holds;
 /// where the user asks nothing, the source's sharing decides: cases side
-/// by side run in one worker process on a thread per processor, cases of
-/// a serial runner in a worker process per processor, each running one
-/// case at a time (or, where some may share, a thread per processor).
+/// by side (and a serial runner's that all may share) run in one worker
+/// process on a thread per processor, the other cases of a serial runner
+/// in a worker process per processor, each running one case at a time
+/// (or, where some may share, a thread per processor).
 /// A run never has more workers than cases at once, and the cases at once
 /// are shared out evenly among the workers, rounding up. How many cases
 /// the run selects, and which must run alone, decide nothing here: a pool
