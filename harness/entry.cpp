@@ -159,9 +159,11 @@ int run(std::span<const std::string> arguments, const Settings& settings, const 
     const auto& abort = std::get<HarnessAbort>(threads.error());
     harness_abort(abort.message, abort.where);
   }
-  // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does.
-  const bool in_worker_processes =
-      !options.executor && supervising && !settings.force_run_in_process;
+  // --force-run-in-process asks for one process, as HARNESS_ISOLATE=0 does,
+  // and so may the source of the cases.
+  const bool in_worker_processes = !options.executor && supervising &&
+                                   !settings.force_run_in_process &&
+                                   !source.keeps_cases_in_this_process();
   const ProcessPlan plan =
       plan_processes({*threads, settings.worker_processes,
                       platform::available_parallelism().value_or(1), in_worker_processes, sharing});

@@ -11,7 +11,8 @@ namespace bridle::adoption {
 /// or those named), whose cases run side by side. A test with a value
 /// parameter never shares its process: GetParam() reads one static of the
 /// parameter's type, which making each fixture sets. Which suites share is
-/// settled once the settings are complete, before the engine asks.
+/// settled once the settings are complete, before the engine asks, as is
+/// whether the cases stay in this process.
 class AdoptedSource final : public CaseSource {
  public:
   explicit AdoptedSource(const AdoptedTable& table) : table_(table) {}
@@ -19,9 +20,14 @@ class AdoptedSource final : public CaseSource {
   CaseTable cases() const override;
   ProcessSharing sharing() const override;
   bool may_share_process(const CaseDescriptor& descriptor) const override;
+  bool keeps_cases_in_this_process() const override { return in_this_process_; }
+
+  /// The program's main must run once: the cases run in this process.
+  void keep_cases_in_this_process() { in_this_process_ = true; }
 
  private:
   const AdoptedTable& table_;
+  bool in_this_process_ = false;
 };
 
 }  // namespace bridle::adoption

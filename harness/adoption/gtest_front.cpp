@@ -204,13 +204,13 @@ bool& main_started_threads() {
 /// A worker started afresh would run the program's main again: as under
 /// GoogleTest, it runs once, and the cases run in this process beside the
 /// threads it started, unless HARNESS_ISOLATE asks for workers all the same.
-std::expected<void, std::string> keep_main_once(Settings& settings,
+std::expected<void, std::string> keep_main_once(AdoptedSource& source,
                                                 const HarnessEnvironment& environment) {
   if (!main_started_threads()) return {};
   auto isolate = environment.text(Variable::isolate);
   if (!isolate) return std::unexpected(isolate.error());
   if (*isolate) return {};
-  settings.force_run_in_process = true;
+  source.keep_cases_in_this_process();
   (void)platform::write_all(
       platform::StdStream::error,
       "note: main() started threads before RUN_ALL_TESTS(), so the cases run in this process, "
@@ -218,14 +218,15 @@ std::expected<void, std::string> keep_main_once(Settings& settings,
   return {};
 }
 
-/// Completes the settings with GoogleTest's flags, and settles which
-/// suites may share a process (AdoptedSource tells the engine, which plans
-/// the workers and threads from it).
+/// Completes the settings with GoogleTest's flags, and settles where the
+/// source's cases run and which suites may share a process (the source
+/// tells the engine, which plans the workers and threads from it).
 std::expected<void, std::string> complete_settings(Settings& settings,
-                                                   const HarnessEnvironment& environment) {
+                                                   const HarnessEnvironment& environment,
+                                                   AdoptedSource& source) {
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
   if (auto dealt = deal_shards_as_googletest(settings, environment); !dealt) return dealt;
-  if (auto kept = keep_main_once(settings, environment); !kept) return kept;
+  if (auto kept = keep_main_once(source, environment); !kept) return kept;
   auto shared = sharing(environment);
   if (!shared) return std::unexpected(shared.error());
   if (shared->every_suite) {
@@ -294,7 +295,7 @@ int run_all_tests(bool keep_books) {
   // destroyed: the process ends soon after the run, and freeing a table of
   // thousands of tests would only delay that.
   static const AdoptedTable& table = *new AdoptedTable(&run_adopted_case);
-  static const AdoptedSource& source = *new AdoptedSource(table);
+  static AdoptedSource& source = *new AdoptedSource(table);
   use_adopted_table(table);
   const HarnessEnvironment environment = HarnessEnvironment::read();
   if (auto failed = write_googletest_shard_status_file(environment)) return *failed;
@@ -309,7 +310,9 @@ int run_all_tests(bool keep_books) {
   main_started_threads() = platform::WorkerProcess::threads_prevent_forks();
   RunOptions options;
   options.worker_arguments = state.command_line;
-  options.complete_settings = complete_settings;
+  options.complete_settings = [](Settings& settings, const HarnessEnvironment& environment) {
+    return complete_settings(settings, environment, source);
+  };
   options.before_worker_ends = finish_adopted_worker;
   options.filtered_out_before = table.filtered_out();
   if (keep_books) options.on_reported = tell_googletest;

@@ -27,6 +27,12 @@ class CaseSource {
   /// Where the sharing lets some of a serial runner's cases share their
   /// process, whether this one may: those that may not run alone.
   virtual bool may_share_process(const CaseDescriptor& /*descriptor*/) const { return true; }
+
+  /// Whether the cases run in this process, unsupervised, whatever the run
+  /// would do otherwise: where a worker, this program started again, would
+  /// repeat what the program did before its run (a GoogleTest main that
+  /// started threads).
+  virtual bool keeps_cases_in_this_process() const { return false; }
 };
 
 /// The cases of a fixed table, the registry's or one written in the
