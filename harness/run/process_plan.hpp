@@ -19,8 +19,9 @@ struct ProcessPlanInput {
   std::size_t processors = 1;
   /// The cases go to the harness's worker processes, rather than to
   /// threads of this process (HARNESS_ISOLATE=0, --force-run-in-process, a
-  /// debugger, a platform without workers) or to where a front end runs
-  /// them itself (other programs' processes).
+  /// source that keeps its cases here, a debugger, a platform without
+  /// workers) or to where a front end runs them itself (other programs'
+  /// processes).
   bool in_worker_processes = false;
   /// How the source's cases share a process.
   ProcessSharing sharing = ProcessSharing::side_by_side;
