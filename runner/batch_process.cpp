@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 #include "bridle/platform/fatal_events.hpp"
@@ -19,30 +21,26 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kReportPollInterval = std::chrono::milliseconds(50);
 
 /// Reads a file another process appends to, from where the last read ended.
+/// The file is opened afresh for each read: a C runtime's stream that has met
+/// the end of a file need not see what is appended later (MinGW's, under
+/// Wine, kept returning nothing), and the report would stop at a case that
+/// had long ended.
 class GrowingFile {
  public:
   explicit GrowingFile(std::filesystem::path path) : path_(std::move(path)) {}
-  GrowingFile(const GrowingFile&) = delete;
-  GrowingFile& operator=(const GrowingFile&) = delete;
-  ~GrowingFile() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
 
   /// What was appended since the last call; empty while the file is not there.
   std::string take_new() {
-    if (file_ == nullptr) file_ = std::fopen(path_.string().c_str(), "rb");
-    if (file_ == nullptr) return {};
-    std::string bytes;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-      bytes.append(buffer, got);
-    std::clearerr(file_);
+    std::ifstream file(path_, std::ios::binary);
+    if (!file || !file.seekg(read_)) return {};
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    read_ += static_cast<std::streamoff>(bytes.size());
     return bytes;
   }
 
  private:
   std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
+  std::streamoff read_ = 0;
 };
 
 /// Follows one batch process: events from its reporter, its output to the
