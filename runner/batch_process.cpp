@@ -165,7 +165,12 @@ class BatchFollower {
 std::string signal_or_status(const platform::ProcessEnd& end) {
   if (end.signal != 0) return "it " + platform::fatal_signal_text(end.signal);
   if (!end.exit_status) return "it ended without an exit status";
-  if (!end.status_means_an_exit) return "it ended with code " + std::to_string(*end.exit_status);
+  if (!end.status_means_an_exit) {
+    // Windows: a code with its top bit set is the status of what ended the
+    // process, an exception such as 0xC0000005, which has a name.
+    if (*end.exit_status < 0) return "it " + platform::fatal_signal_text(*end.exit_status);
+    return "it ended with code " + std::to_string(*end.exit_status);
+  }
   return "it exited with status " + std::to_string(*end.exit_status);
 }
 
