@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/platform/fatal_events.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
@@ -252,7 +253,7 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   const std::filesystem::path start_in =
       program.working_directory.empty() ? work : std::filesystem::path(program.working_directory);
-  auto child = platform::StreamedChild::start({.program = program.path,
+  auto child = platform::StreamedChild::start({.program = path_from_text(program.path),
                                                .arguments = std::move(arguments),
                                                .environment = std::move(environment),
                                                .time_limit = std::nullopt},

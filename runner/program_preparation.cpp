@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "bridle/harness/drivers/known_drivers.hpp"
+#include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/platform/process.hpp"
 #include "runner/whole_file.hpp"
 
@@ -18,7 +19,10 @@ constexpr std::chrono::seconds kAskingLimit{60};
 std::expected<ForeignProgram, std::string> prepare(const std::string& path,
                                                    const std::filesystem::path& report) {
   std::error_code failure;
-  const auto absolute = std::filesystem::absolute(path, failure);
+  // The argument is UTF-8 text: on Windows a path made from it as it is
+  // would read it in the code page, and miss a name with non-ASCII letters.
+  const std::filesystem::path given = path_from_text(path);
+  const auto absolute = std::filesystem::absolute(given, failure);
   const std::string program = failure ? path : platform::path_argument(absolute);
   const auto driver = recognise_program(program);
   if (!driver) return std::unexpected(path + ": " + driver.error());
@@ -26,15 +30,16 @@ std::expected<ForeignProgram, std::string> prepare(const std::string& path,
     return std::unexpected(path + " is not a program of a known test framework");
   auto cases = list_program({.program = program}, **driver, report);
   if (!cases) return std::unexpected(path + ": " + cases.error());
-  return ForeignProgram{program, std::filesystem::path(path).stem().string(), *driver,
-                        std::move(*cases)};
+  return ForeignProgram{program, platform::path_argument(given.stem()), *driver, std::move(*cases)};
 }
 
 }  // namespace
 
 std::expected<const FrameworkDriver*, std::string> recognise_program(const std::string& program) {
-  const auto probe = platform::run_process(
-      {.program = program, .arguments = {"--help"}, .environment = {}, .time_limit = kAskingLimit});
+  const auto probe = platform::run_process({.program = path_from_text(program),
+                                            .arguments = {"--help"},
+                                            .environment = {},
+                                            .time_limit = kAskingLimit});
   if (!probe) return std::unexpected("cannot be run: " + probe.error().message());
   return recognise_framework(probe->standard_output + "\n" + probe->standard_error);
 }
@@ -46,7 +51,7 @@ std::expected<std::vector<ListedCase>, std::string> list_program(
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   auto environment = start.environment;
   environment.insert(environment.end(), command.environment.begin(), command.environment.end());
-  const auto listing = platform::run_process({.program = start.program,
+  const auto listing = platform::run_process({.program = path_from_text(start.program),
                                               .arguments = std::move(arguments),
                                               .environment = std::move(environment),
                                               .time_limit = kAskingLimit,

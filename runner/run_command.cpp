@@ -38,7 +38,7 @@ int error(const std::string& message) {
 
 bool names_file(std::string_view argument) {
   std::error_code failure;
-  return std::filesystem::is_regular_file(std::filesystem::path(argument), failure);
+  return std::filesystem::is_regular_file(path_from_text(std::string{argument}), failure);
 }
 
 /// A case in the run's JUnit document, as its framework names it: a
