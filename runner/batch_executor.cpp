@@ -14,6 +14,7 @@
 #include "runner/batch_plan.hpp"
 #include "runner/batch_stretches.hpp"
 #include "runner/whole_test.hpp"
+#include "runner/told_text.hpp"
 
 namespace bridle::runner {
 
@@ -59,7 +60,7 @@ bridle::CaseResult engine_result(const runner::CaseResult& result, std::string_v
       break;
   }
   if (past_deadline) return {ResultKind::time_limit_exceeded, result.text};
-  const bool told = !result.text.empty() && captured.find(result.text) != std::string_view::npos;
+  const bool told = output_tells(captured, result.text);
   return {told ? ResultKind::failed : ResultKind::failed_with_message, result.text};
 }
 
