@@ -2,6 +2,11 @@
 // bodies under each framework's own spelling.
 #pragma once
 
+#ifdef _WIN32
+// Windows has its own bodies: an access violation, a child it starts itself.
+#include "windows/hostile_cases_win32.hpp"
+#else
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -72,3 +77,5 @@ inline const bool noisy = [] {
 }();
 
 }  // namespace hostile
+
+#endif
