@@ -13,8 +13,8 @@
 #include "bridle/platform/terminal.hpp"
 #include "runner/batch_plan.hpp"
 #include "runner/batch_stretches.hpp"
-#include "runner/whole_test.hpp"
 #include "runner/told_text.hpp"
+#include "runner/whole_test.hpp"
 
 namespace bridle::runner {
 

@@ -5,6 +5,7 @@
 
 #include "bridle/harness/drivers/known_drivers.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
+#include "bridle/platform/environment.hpp"
 #include "bridle/platform/process.hpp"
 #include "runner/whole_file.hpp"
 
@@ -19,9 +20,7 @@ constexpr std::chrono::seconds kAskingLimit{60};
 std::expected<ForeignProgram, std::string> prepare(const std::string& path,
                                                    const std::filesystem::path& report) {
   std::error_code failure;
-  // The argument is UTF-8 text: on Windows a path made from it as it is
-  // would read it in the code page, and miss a name with non-ASCII letters.
-  const std::filesystem::path given = path_from_text(path);
+  const std::filesystem::path given = program_file(path);
   const auto absolute = std::filesystem::absolute(given, failure);
   const std::string program = failure ? path : platform::path_argument(absolute);
   const auto driver = recognise_program(program);
@@ -34,6 +33,15 @@ std::expected<ForeignProgram, std::string> prepare(const std::string& path,
 }
 
 }  // namespace
+
+std::filesystem::path program_file(std::string_view argument) {
+  std::filesystem::path given = path_from_text(std::string{argument});
+  const std::string_view suffix = platform::executable_suffix();
+  std::error_code failure;
+  if (suffix.empty() || std::filesystem::is_regular_file(given, failure)) return given;
+  std::filesystem::path suffixed = path_from_text(std::string{argument} + std::string{suffix});
+  return std::filesystem::is_regular_file(suffixed, failure) ? suffixed : given;
+}
 
 std::expected<const FrameworkDriver*, std::string> recognise_program(const std::string& program) {
   const auto probe = platform::run_process({.program = path_from_text(program),

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridle/harness/drivers/framework_driver.hpp"
@@ -19,6 +20,13 @@ struct ProgramStart {
   Variables environment = {};
   std::string working_directory = {};
 };
+
+/// The file a program argument names. The argument is UTF-8 text: on
+/// Windows a path made from it as it is would read it in the code page, and
+/// miss a name with non-ASCII letters. A name written without the system's
+/// suffix for programs (`.exe`), as Windows' shells take it, is the program
+/// with it when only that is there.
+std::filesystem::path program_file(std::string_view argument);
 
 /// The program's framework, as its answer to `--help` tells it: null for
 /// none known; the error says that it could not be run.

@@ -11,6 +11,7 @@
 #include "bridle/harness/formats/junit_format.hpp"
 #include "bridle/harness/settings/command_line.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
+#include "bridle/platform/environment.hpp"
 #include "bridle/platform/process.hpp"
 #include "bridle/platform/temp_dir.hpp"
 #include "bridle/platform/terminal.hpp"
@@ -38,7 +39,7 @@ int error(const std::string& message) {
 
 bool names_file(std::string_view argument) {
   std::error_code failure;
-  return std::filesystem::is_regular_file(path_from_text(std::string{argument}), failure);
+  return std::filesystem::is_regular_file(program_file(argument), failure);
 }
 
 /// A case in the run's JUnit document, as its framework names it: a

@@ -177,6 +177,16 @@ ROWS = [
         "summary": "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
                    "8 filtered out;",
     },
+    {
+        # As Windows' shells take a program: its name without `.exe`.
+        "what": "a program named without its suffix",
+        "arguments": [os.path.join(BIN, "gtest_program"), "Plain.Passes"],
+        "status": 0,
+        "lines": ["test Plain.Passes ... ok"],
+        "sections": {},
+        "summary": "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
+                   "11 filtered out;",
+    },
     hostile_row("hostile_gtest", ["Hostile.PassesFirst", "Hostile.PrintsOnBothStreams",
                                   "Hostile.Crashes", "Hostile.Hangs", "Hostile.LeavesAChild",
                                   "Hostile.PassesLast"], "1"),
