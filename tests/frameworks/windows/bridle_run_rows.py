@@ -2,8 +2,8 @@
 """`bridle.exe run` on programs of each framework built for Windows, under Wine.
 
 Each row is one run: its arguments, the exact `test NAME ... VERDICT` lines it
-must give (sorted), its status, and sections of the report that must be as
-written. A program's own output keeps the CR LF line ends a Windows program
+must give (sorted), its status, its summary, and sections of the report that
+must be as written; some rows give the whole standard output or error. A program's own output keeps the CR LF line ends a Windows program
 writes in text mode; what bridle writes ends its lines in LF. Rows marked
 `alone` also check that no process of the run is left behind: the hostile
 programs' "leaves a child" case starts a copy of its program that would sleep
@@ -133,7 +133,7 @@ ROWS = [
         "what": "doctest_program, 1 thread",
         "arguments": [program("doctest_program"), "--test-threads", "1"],
         "status": 101,
-        "lines": [line for line in DOCTEST_LINES],
+        "lines": DOCTEST_LINES,
         "sections": {
             "subcases, one failing": "note: tests/frameworks/doctest_program.cpp:27: CHECK\n"
                                      "  false\n  with expansion: false",
@@ -186,6 +186,42 @@ ROWS = [
         "sections": {},
         "summary": "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
                    "11 filtered out;",
+    },
+    {
+        "what": "a program whose cases all pass",
+        "arguments": [program("passing_program"), "--test-threads", "1"],
+        "status": 0,
+        "lines": ["test one ... ok", "test two ... ok"],
+        "sections": {},
+        "summary": "test result: ok. 2 passed; 0 failed;",
+        "out": "\nrunning 2 tests\ntest one ... ok\ntest two ... ok\n\ntest result: ok. "
+               "2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in T\n\n",
+    },
+    {
+        "what": "a case that passes when it runs again",
+        "arguments": [program("flaky_doctest"), "--test-threads", "1"],
+        "variables": {"HARNESS_RETRIES": "2", "FLAKY_MARK": ODD_WINDOWS + "\\flaky mark"},
+        "status": 101,
+        "lines": ["test always fails ... FAILED (try 3 of 3)",
+                  "test always fails ... failed, runs again (try 1 of 3)",
+                  "test always fails ... failed, runs again (try 2 of 3)",
+                  "test flaky ... failed, runs again (try 1 of 3)",
+                  "test flaky ... ok (flaky: passed on try 2 of 3)",
+                  "test steady ... ok"],
+        "sections": {},
+        "summary": "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
+                   "0 filtered out; 1 flaky;",
+    },
+    {
+        # raise(SIGSEGV) in the C runtime ends the process with code 3.
+        "what": "a process that crashes after its cases",
+        "arguments": [program("crash_at_end_gtest"), "--test-threads", "1"],
+        "status": 101,
+        "lines": ["test CrashesAtTheEnd.First ... ok", "test CrashesAtTheEnd.Second ... ok"],
+        "sections": {},
+        "summary": "test result: ok. 2 passed; 0 failed;",
+        "err": "error: a process of crash_at_end_gtest ended badly after its cases: it ended "
+               "with code 3, having printed after its last case:\ncleaning up\r\n",
     },
     hostile_row("hostile_gtest", ["Hostile.PassesFirst", "Hostile.PrintsOnBothStreams",
                                   "Hostile.Crashes", "Hostile.Hangs", "Hostile.LeavesAChild",
@@ -282,11 +318,15 @@ def check(row):
     for name, text in row["sections"].items():
         if section(out, name) != text:
             failures.append(f"section {name}: {section(out, name)!r}, not {text!r}")
+    if "out" in row and re.sub(r"finished in [0-9.]+s", "finished in T", out) != row["out"]:
+        failures.append(f"standard output is not {row['out']!r}")
+    if "err" in row and err != row["err"]:
+        failures.append(f"standard error {err!r}, not {row['err']!r}")
     if row["summary"] not in out:
         failures.append(f"no summary {row['summary']!r}")
     # Wine tells of an unhandled crash on its own standard error; bridle
     # itself must say nothing there.
-    if any(line.startswith("error") for line in err.splitlines()):
+    if "err" not in row and any(line.startswith("error") for line in err.splitlines()):
         failures.append("bridle wrote an error")
     if "document" in row:
         path, parts = row["document"]
