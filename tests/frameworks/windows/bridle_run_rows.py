@@ -5,9 +5,9 @@ Each row is one run: its arguments, the exact `test NAME ... VERDICT` lines it
 must give (sorted), its status, its summary, and sections of the report that
 must be as written; some rows give the whole standard output or error. A program's own output keeps the CR LF line ends a Windows program
 writes in text mode; what bridle writes ends its lines in LF. Rows marked
-`alone` also check that no process of the run is left behind: the hostile
-programs' "leaves a child" case starts a copy of its program that would sleep
-for ten minutes.
+`alone` also check that no process of the run and no temporary folder is
+left behind: the hostile programs' "leaves a child" case starts a copy of its
+program that would sleep for ten minutes.
 
 Usage: bridle_run_rows.py BIN_DIR SCRATCH_DIR
 (with the Wine environment of scripts/wine-env.sh set up; BIN_DIR holds
@@ -296,12 +296,21 @@ def marked_processes(mark):
     return found
 
 
+def temp_entries():
+    """What the Windows temporary folders of the prefix hold."""
+    users = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")
+    folders = [os.path.join(users, user, "Temp") for user in os.listdir(users)]
+    return {os.path.join(folder, name) for folder in folders if os.path.isdir(folder)
+            for name in os.listdir(folder)}
+
+
 def check(row):
     mark = f"run-{random.getrandbits(64)}"
     environment = dict(os.environ, BRIDLE_RUN_MARK=mark)
     for name in RUNNER_VARIABLES:
         environment.pop(name, None)
     environment.update(row.get("variables", {}))
+    temp_before = temp_entries()
     started = time.monotonic()
     run = subprocess.run(["timeout", "-k", "5", "120", "wine", program("bridle"), "run"] +
                          row["arguments"], stdin=subprocess.DEVNULL, capture_output=True,
@@ -342,6 +351,8 @@ def check(row):
         time.sleep(0.5)
         if marked_processes(mark) != 0:
             failures.append("processes of the run left running")
+        if not temp_entries() <= temp_before:
+            failures.append(f"temporary folders left: {temp_entries() - temp_before}")
     print(f"{row['what']}: {'ok' if not failures else 'FAILED'} ({took:.1f}s)", flush=True)
     if failures:
         print("\n".join(failures), file=sys.stderr)
