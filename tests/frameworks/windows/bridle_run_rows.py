@@ -3,8 +3,9 @@
 
 Each row is one run: its arguments, the exact `test NAME ... VERDICT` lines it
 must give (sorted), its status, its summary, and sections of the report that
-must be as written; some rows give the whole standard output or error. A program's own output keeps the CR LF line ends a Windows program
-writes in text mode; what bridle writes ends its lines in LF. Rows marked
+must be as written; some rows give the whole standard output or error. A
+program's own output keeps the CR LF line ends a Windows program writes in
+text mode; what bridle writes ends its lines in LF. Rows marked
 `alone` also check that no process of the run and no temporary folder is
 left behind: the hostile programs' "leaves a child" case starts a copy of its
 program that would sleep for ten minutes.
