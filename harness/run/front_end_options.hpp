@@ -45,6 +45,13 @@ struct ReportFileRequest {
 using ExecutorMaker =
     std::function<std::unique_ptr<CaseExecutor>(ReportOutput& output, const PreparedRun& selected)>;
 
+/// Makes a front end's own console report, given the run's settings, the
+/// console, the run's selection (whose descriptors outlive the run) and
+/// whether more than one case runs at once.
+using ConsoleFormatMaker =
+    std::function<std::unique_ptr<ReportFormat>(const Settings& settings, ReportOutput& console,
+                                                const PreparedRun& selected, bool multithreaded)>;
+
 /// Knobs of the run loop that the command line does not set.
 struct RunOptions {
   /// How long a case runs in a parallel run before it is reported as
@@ -79,6 +86,9 @@ struct RunOptions {
   /// its own, forks none, and ends what the platform has in flight (children,
   /// temporary directories) on every signal that would end the run.
   ExecutorMaker executor;
+  /// A front end's own console report (GoogleTest's lines for an adopted
+  /// program), in place of the format the settings ask for; none: theirs.
+  ConsoleFormatMaker console_format;
 };
 
 }  // namespace bridle

@@ -278,9 +278,12 @@ struct RunFormats {
 };
 
 RunFormats make_run_formats(const Settings& settings, ReportOutput& output,
-                            std::size_t case_threads, std::optional<ReportFile> report_file) {
+                            std::size_t case_threads, std::optional<ReportFile> report_file,
+                            const ConsoleFormatMaker& console_format, const PreparedRun& prepared) {
   RunFormats formats;
-  formats.format = make_report_format(settings, output, ReportUse::run, case_threads > 1);
+  formats.format = console_format
+                       ? console_format(settings, output, prepared, case_threads > 1)
+                       : make_report_format(settings, output, ReportUse::run, case_threads > 1);
   if (report_file) {
     formats.file_output = std::make_unique<ReportOutput>(file_sink(std::move(report_file->file)));
     formats.file_named_by =
@@ -340,12 +343,13 @@ std::expected<bool, platform::PlatformError> run_cases_console(
     const Settings& settings, CaseTable table, std::size_t case_threads, const RunOptions& options,
     const ExecutorMaker& make_executor, std::optional<ReportFile> report_file) {
   ReportOutput output(colour_terminal_for(settings));
-  RunFormats formats = make_run_formats(settings, output, case_threads, std::move(report_file));
+  const auto started = Clock::now();
+  PreparedRun prepared = prepare_run(settings, table);
+  RunFormats formats = make_run_formats(settings, output, case_threads, std::move(report_file),
+                                        options.console_format, prepared);
   auto log_file = open_log_file(settings);
   if (!log_file) return std::unexpected(log_file.error());
 
-  const auto started = Clock::now();
-  PreparedRun prepared = prepare_run(settings, table);
   RunState state;
   state.filtered_out = options.filtered_out_before + prepared.filtered_out;
   state.total = prepared.case_count() * settings.repetition.repeat;

@@ -8,6 +8,7 @@
 #include "bridle/harness/case_table.hpp"
 #include "bridle/harness/run/case_executor.hpp"
 #include "bridle/harness/run/front_end_options.hpp"
+#include "bridle/harness/run/selection.hpp"
 #include "bridle/harness/settings/settings.hpp"
 #include "bridle/harness/settings/variables.hpp"
 #include "bridle/platform/file.hpp"
