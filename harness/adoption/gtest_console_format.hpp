@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bridle/harness/adoption/gtest_cases.hpp"
+#include "bridle/harness/adoption/gtest_console_text.hpp"
+#include "bridle/harness/formats/report_format.hpp"
+#include "bridle/harness/formats/report_output.hpp"
+#include "bridle/harness/run/run_loop.hpp"
+#include "bridle/harness/run/selection.hpp"
+
+namespace bridle::adoption {
+
+/// What GoogleTest's flags ask of its console.
+struct ConsoleChoices {
+  ConsoleStyle style;
+  /// --gtest_filter, which the first line notes where it is not `*`.
+  std::string filter = "*";
+  /// --gtest_also_run_disabled_tests: no warning of disabled tests.
+  bool disabled_run = false;
+};
+
+/// GoogleTest's console for an adopted run: the counts first, a block per
+/// case as it ends (its `[ RUN ]` line, everything it printed with its
+/// failures, its end line), the suites' lines around their cases and the
+/// closing summary. With one case at a time the `[ RUN ]` line comes as
+/// the case starts, as GoogleTest's does; with several, each block is
+/// written whole when its case ends, so that blocks never mix.
+std::unique_ptr<ReportFormat> make_googletest_console(ReportOutput& output,
+                                                      const AdoptedTable& table,
+                                                      const PreparedRun& selected,
+                                                      bool multithreaded, ConsoleChoices choices);
+
+/// GoogleTest's console as the run loop makes it, drawn as GoogleTest's
+/// flags (--gtest_brief, --gtest_print_time, --gtest_color, where Bridle's
+/// --bridle_color does not say) and the terminal ask.
+ConsoleFormatMaker googletest_console(const AdoptedTable& table);
+
+}  // namespace bridle::adoption
