@@ -236,6 +236,16 @@ std::expected<std::vector<std::string>, std::string> harness_spelling(
   return spelled;
 }
 
+bool asks_bridle_format(std::span<const std::string> bridle_options) {
+  for (const std::string& argument : bridle_options) {
+    const NamedOption named = find_option(argument);
+    if (named.option == nullptr) continue;
+    if (named.option->name == "format" && named.value) return true;
+    if (named.option->name == "quiet" && flag_value(named.value)) return true;
+  }
+  return false;
+}
+
 bool asks_bridle_help(std::span<const std::string> bridle_options) {
   for (const std::string& argument : bridle_options) {
     const NamedOption named = find_option(argument);

@@ -48,6 +48,11 @@ bool is_bridle_option(std::string_view argument);
 std::expected<std::vector<std::string>, std::string> harness_spelling(
     std::span<const std::string> bridle_options);
 
+/// Whether Bridle's options ask for one of Bridle's report formats
+/// (`--bridle_format=…`, `--bridle_quiet`): else an adopted run reports in
+/// GoogleTest's console.
+bool asks_bridle_format(std::span<const std::string> bridle_options);
+
 /// Whether `--bridle_help` is among Bridle's options.
 bool asks_bridle_help(std::span<const std::string> bridle_options);
 

@@ -195,5 +195,21 @@ TEST(AdoptedCommandLine, HelpIsAskedByItsFlag) {
       << help;
 }
 
+TEST(AdoptedCommandLine, OnlyAFormatOptionLeavesGoogleTestsConsole) {
+  const std::pair<Line, bool> rows[] = {
+      {Line{}, false},
+      {Line{"--bridle_format=pretty"}, true},
+      {Line{"--bridle_list", "--bridle_format=junit"}, true},
+      {Line{"--bridle_quiet"}, true},
+      {Line{"--bridle_quiet=0"}, false},
+      {Line{"--bridle_format"}, false},
+      {Line{"--bridle_color=never", "--bridle_show_output"}, false},
+      {Line{"--bridle_formats=json"}, false},
+  };
+  for (const auto& [line, asks] : rows) {
+    EXPECT_EQ(asks_bridle_format(line), asks) << (line.empty() ? "" : line.front());
+  }
+}
+
 }  // namespace
 }  // namespace bridle::adoption
