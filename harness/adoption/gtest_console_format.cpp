@@ -51,22 +51,27 @@ std::string_view harness_says(const CaseResult& result) {
 class GoogleTestConsole final : public ReportFormat {
  public:
   GoogleTestConsole(ReportOutput& output, const AdoptedTable& table, const PreparedRun& selected,
-                    bool multithreaded, ConsoleChoices choices)
-      : output_(output), table_(table), multithreaded_(multithreaded), choices_(choices) {
+                    bool multithreaded, std::uint64_t rounds, ConsoleChoices choices)
+      : output_(output),
+        table_(table),
+        multithreaded_(multithreaded),
+        rounds_(rounds),
+        choices_(std::move(choices)),
+        per_round_(selected.run_list.size()) {
     for (const RunEntry& entry : selected.run_list) {
-      Suite& suite = suites_[suite_of(*entry.descriptor)];
-      ++suite.entries;
-      if (!entry.descriptor->ignore) ++suite.to_run;
+      SuiteCounts& counts = counts_[suite_of(*entry.descriptor)];
+      ++counts.entries;
+      if (!entry.descriptor->ignore) ++counts.to_run;
     }
-    for (const auto& [_, suite] : suites_) {
-      if (suite.to_run > 0) ++suites_to_run_;
-      tests_to_run_ += suite.to_run;
+    for (const auto& [_, counts] : counts_) {
+      if (counts.to_run > 0) ++suites_to_run_;
+      tests_to_run_ += counts.to_run;
     }
   }
 
   Status on_run_start(std::size_t, std::optional<std::uint64_t> shuffle_seed) override {
-    return output_.write(run_start_text(
-        {choices_.filter, shuffle_seed, tests_to_run_, suites_to_run_}, choices_.style));
+    shuffle_seed_ = shuffle_seed;
+    return output_.write(round_start_text());
   }
 
   // With one case at a time its `[ RUN ]` line stands while it runs, as
@@ -75,7 +80,7 @@ class GoogleTestConsole final : public ReportFormat {
     started_[descriptor.row] = Clock::now();
     if (multithreaded_ || descriptor.ignore || choices_.style.brief) return {};
     std::string text = enter_suite(descriptor);
-    text += run_line(descriptor.name, choices_.style);
+    text += run_line(name_of(descriptor), choices_.style);
     running_row_ = descriptor.row;
     return output_.write(text);
   }
@@ -84,43 +89,55 @@ class GoogleTestConsole final : public ReportFormat {
     const CaseDescriptor& descriptor = *completed.descriptor;
     std::string text;
     if (descriptor.ignore && completed.result.kind == ResultKind::ignored) {
-      ++disabled_;
-      if (!choices_.style.brief && suites_[suite_of(descriptor)].to_run > 0) {
-        text = enter_suite(descriptor) + disabled_line(descriptor.name, choices_.style);
+      ++round_.disabled;
+      if (!choices_.style.brief && counts_[suite_of(descriptor)].to_run > 0) {
+        text = enter_suite(descriptor) + disabled_line(name_of(descriptor), choices_.style);
       }
     } else {
       text = case_block(completed);
     }
     text += leave_suite(descriptor);
+    // A round that ends with more to come is summed up, and the next begins.
+    if (++round_.reported == per_round_ && round_number_ < rounds_) {
+      text += run_end_text(round_end(false), choices_.style);
+      ++round_number_;
+      round_ = {};
+      text += round_start_text();
+    }
     return output_.write(text);
   }
 
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override {
-    RunEnd end;
-    end.tests = tests_to_run_;
-    end.suites = suites_to_run_;
-    end.passed = passed_;
-    for (const auto& [row, name] : skipped_) end.skipped.push_back(name);
-    for (const auto& [row, name] : failed_) end.failed.push_back(name);
-    end.disabled = disabled_;
-    end.disabled_ran = choices_.disabled_run;
-    if (state.run_time) {
-      end.elapsed_ms = static_cast<std::int64_t>(state.run_time->seconds) * 1000 +
-                       state.run_time->nanos / 1000000;
-    }
-    if (auto done = output_.write(run_end_text(end, choices_.style)); !done) {
+    if (auto done = output_.write(run_end_text(round_end(true), choices_.style)); !done) {
       return std::unexpected(done.error());
     }
     return state.failed == 0;
   }
 
  private:
-  struct Suite {
+  /// What the selection holds of a suite, in every round.
+  struct SuiteCounts {
     std::size_t entries = 0;
     std::size_t to_run = 0;
+  };
+
+  /// What a round has reported of a suite.
+  struct SuiteProgress {
     std::size_t reported = 0;
     std::int64_t elapsed_ms = 0;
     bool started = false;
+  };
+
+  /// What one round (one run of the list, --gtest_repeat) has reported.
+  struct Round {
+    Clock::time_point started = Clock::now();
+    std::size_t reported = 0;
+    std::size_t passed = 0;
+    std::size_t disabled = 0;
+    /// By row: GoogleTest lists them as registered.
+    std::map<unsigned long, std::string> skipped;
+    std::map<unsigned long, std::string> failed;
+    std::map<const testing::TestSuite*, SuiteProgress> suites;
   };
 
   const AdoptedTest& test_of(const CaseDescriptor& descriptor) const {
@@ -131,22 +148,57 @@ class GoogleTestConsole final : public ReportFormat {
     return test_of(descriptor).suite;
   }
 
+  /// GoogleTest's name of the test, whichever round reports it.
+  std::string_view name_of(const CaseDescriptor& descriptor) const {
+    return table_.cases().at(descriptor.row).name;
+  }
+
+  std::string round_start_text() const {
+    RunStart start;
+    if (rounds_ != 1) start.repeated_round = round_number_;
+    start.sets_up_environments = round_number_ == 1;
+    start.filter = choices_.filter;
+    start.shuffle_seed = shuffle_seed_;
+    start.tests = tests_to_run_;
+    start.suites = suites_to_run_;
+    return run_start_text(start, choices_.style);
+  }
+
+  RunEnd round_end(bool last) const {
+    RunEnd end;
+    end.tests = tests_to_run_;
+    end.suites = suites_to_run_;
+    end.passed = round_.passed;
+    for (const auto& [row, name] : round_.skipped) end.skipped.push_back(name);
+    for (const auto& [row, name] : round_.failed) end.failed.push_back(name);
+    end.disabled = round_.disabled;
+    end.disabled_ran = choices_.disabled_run;
+    end.elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - round_.started)
+            .count();
+    end.tears_down_environments = last;
+    return end;
+  }
+
   /// The suite's first line, before the first of its cases to be shown.
   std::string enter_suite(const CaseDescriptor& descriptor) {
     const testing::TestSuite* suite = suite_of(descriptor);
-    Suite& tally = suites_[suite];
-    if (tally.started || choices_.style.brief) return {};
-    tally.started = true;
-    return suite_start_line(tally.to_run, suite->name(), text_or_none(suite->type_param()),
+    SuiteProgress& progress = round_.suites[suite];
+    if (progress.started || choices_.style.brief) return {};
+    progress.started = true;
+    return suite_start_line(counts_[suite].to_run, suite->name(), text_or_none(suite->type_param()),
                             choices_.style);
   }
 
   /// The suite's total, once its last case is reported.
   std::string leave_suite(const CaseDescriptor& descriptor) {
     const testing::TestSuite* suite = suite_of(descriptor);
-    Suite& tally = suites_[suite];
-    if (++tally.reported != tally.entries || tally.to_run == 0 || choices_.style.brief) return {};
-    return suite_end_line(tally.to_run, suite->name(), tally.elapsed_ms, choices_.style);
+    const SuiteCounts& counts = counts_[suite];
+    SuiteProgress& progress = round_.suites[suite];
+    if (++progress.reported != counts.entries || counts.to_run == 0 || choices_.style.brief) {
+      return {};
+    }
+    return suite_end_line(counts.to_run, suite->name(), progress.elapsed_ms, choices_.style);
   }
 
   std::string case_block(const CompletedCase& completed) {
@@ -155,7 +207,7 @@ class GoogleTestConsole final : public ReportFormat {
     const std::string comment =
         parameter_comment(text_or_none(info.type_param()), text_or_none(info.value_param()));
     CaseBlock block;
-    block.name = descriptor.name;
+    block.name = name_of(descriptor);
     block.end = test_end(completed.result);
     block.comment = comment;
     block.printed = completed.captured;
@@ -165,21 +217,21 @@ class GoogleTestConsole final : public ReportFormat {
     auto started = started_.find(descriptor.row);
     block.elapsed_ms = elapsed_ms(
         completed, started != started_.end() ? std::optional(started->second) : std::nullopt);
-    suites_[suite_of(descriptor)].elapsed_ms += block.elapsed_ms;
+    round_.suites[suite_of(descriptor)].elapsed_ms += block.elapsed_ms;
     switch (block.end) {
       case TestEnd::passed:
-        ++passed_;
+        ++round_.passed;
         break;
       case TestEnd::skipped:
-        skipped_.emplace(descriptor.row, std::string(descriptor.name));
+        round_.skipped.emplace(descriptor.row, std::string(block.name));
         break;
       case TestEnd::failed:
-        failed_.emplace(descriptor.row, std::string(descriptor.name) + comment);
+        round_.failed.emplace(descriptor.row, std::string(block.name) + comment);
         break;
     }
     std::string text;
     if (!choices_.style.brief && running_row_ != descriptor.row) {
-      text = enter_suite(descriptor) + run_line(descriptor.name, choices_.style);
+      text = enter_suite(descriptor) + run_line(block.name, choices_.style);
     }
     running_row_.reset();
     return text + block_body(block, choices_.style);
@@ -188,19 +240,19 @@ class GoogleTestConsole final : public ReportFormat {
   ReportOutput& output_;
   const AdoptedTable& table_;
   bool multithreaded_;
+  std::uint64_t rounds_;
   ConsoleChoices choices_;
-  std::map<const testing::TestSuite*, Suite> suites_;
+  std::size_t per_round_;
+  std::map<const testing::TestSuite*, SuiteCounts> counts_;
   std::size_t tests_to_run_ = 0;
   std::size_t suites_to_run_ = 0;
+  std::optional<std::uint64_t> shuffle_seed_;
+  std::uint64_t round_number_ = 1;
+  Round round_;
   /// The case whose `[ RUN ]` line stands (one case at a time).
   std::optional<unsigned long> running_row_;
-  /// By row: when each case started.
+  /// By row: when each case last started.
   std::map<unsigned long, Clock::time_point> started_;
-  std::size_t passed_ = 0;
-  std::size_t disabled_ = 0;
-  /// By row: GoogleTest lists them as registered.
-  std::map<unsigned long, std::string> skipped_;
-  std::map<unsigned long, std::string> failed_;
 };
 
 bool colour_on(const Settings& settings) {
@@ -228,15 +280,17 @@ ConsoleFormatMaker googletest_console(const AdoptedTable& table) {
     choices.style.brief = GTEST_FLAG_GET(brief);
     choices.filter = GTEST_FLAG_GET(filter);
     choices.disabled_run = GTEST_FLAG_GET(also_run_disabled_tests);
-    return make_googletest_console(console, table, selected, multithreaded, std::move(choices));
+    return make_googletest_console(console, table, selected, multithreaded,
+                                   settings.repetition.repeat, std::move(choices));
   };
 }
 
 std::unique_ptr<ReportFormat> make_googletest_console(ReportOutput& output,
                                                       const AdoptedTable& table,
                                                       const PreparedRun& selected,
-                                                      bool multithreaded, ConsoleChoices choices) {
-  return std::make_unique<GoogleTestConsole>(output, table, selected, multithreaded,
+                                                      bool multithreaded, std::uint64_t rounds,
+                                                      ConsoleChoices choices) {
+  return std::make_unique<GoogleTestConsole>(output, table, selected, multithreaded, rounds,
                                              std::move(choices));
 }
 

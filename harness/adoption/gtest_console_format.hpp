@@ -26,11 +26,14 @@ struct ConsoleChoices {
 /// failures, its end line), the suites' lines around their cases and the
 /// closing summary. With one case at a time the `[ RUN ]` line comes as
 /// the case starts, as GoogleTest's does; with several, each block is
-/// written whole when its case ends, so that blocks never mix.
+/// written whole when its case ends, so that blocks never mix. Where the
+/// list runs `rounds` times (--gtest_repeat), each round is told as
+/// GoogleTest tells an iteration, with a summary of its own.
 std::unique_ptr<ReportFormat> make_googletest_console(ReportOutput& output,
                                                       const AdoptedTable& table,
                                                       const PreparedRun& selected,
-                                                      bool multithreaded, ConsoleChoices choices);
+                                                      bool multithreaded, std::uint64_t rounds,
+                                                      ConsoleChoices choices);
 
 /// GoogleTest's console as the run loop makes it, drawn as GoogleTest's
 /// flags (--gtest_brief, --gtest_print_time, --gtest_color, where Bridle's

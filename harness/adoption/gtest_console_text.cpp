@@ -136,6 +136,10 @@ std::string suite_end_line(std::size_t tests, std::string_view suite, std::int64
 std::string run_start_text(const RunStart& start, const ConsoleStyle& style) {
   if (style.brief) return {};
   std::string text;
+  if (start.repeated_round) {
+    text +=
+        "\nRepeating all tests (iteration " + std::to_string(*start.repeated_round) + ") . . .\n\n";
+  }
   if (start.filter != "*") {
     text += painted("Note: Google Test filter = " + start.filter + "\n", ConsoleColour::yellow,
                     style.colour);
@@ -147,14 +151,15 @@ std::string run_start_text(const RunStart& start, const ConsoleStyle& style) {
   }
   text += green_tag("[==========] ", style) + "Running " + test_count_text(start.tests) + " from " +
           suite_count_text(start.suites) + ".\n";
-  if (start.tests > 0)
+  if (start.tests > 0 && start.sets_up_environments) {
     text += green_tag("[----------] ", style) + "Global test environment set-up.\n";
+  }
   return text;
 }
 
 std::string run_end_text(const RunEnd& end, const ConsoleStyle& style) {
   std::string text;
-  if (!style.brief && end.tests > 0) {
+  if (!style.brief && end.tests > 0 && end.tears_down_environments) {
     text += green_tag("[----------] ", style) + "Global test environment tear-down\n";
   }
   text += green_tag("[==========] ", style) + test_count_text(end.tests) + " from " +

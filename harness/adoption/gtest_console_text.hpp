@@ -93,6 +93,10 @@ std::string suite_end_line(std::size_t tests, std::string_view suite, std::int64
 
 /// What GoogleTest says before the first test.
 struct RunStart {
+  /// The round's number from 1, told where the tests repeat.
+  std::optional<std::uint64_t> repeated_round;
+  /// The environments are set up before this round (the first).
+  bool sets_up_environments = true;
   /// --gtest_filter, told where it is not `*`.
   std::string filter = "*";
   std::optional<std::uint64_t> shuffle_seed;
@@ -100,8 +104,9 @@ struct RunStart {
   std::size_t suites = 0;
 };
 
-/// The notes, `[==========] Running N tests from M test suites.` and, where
-/// a test runs, the environments' set-up line; nothing in brief.
+/// The round's line where tests repeat, the notes, `[==========] Running N
+/// tests from M test suites.` and, where a test runs, the environments'
+/// set-up line; nothing in brief.
 std::string run_start_text(const RunStart& start, const ConsoleStyle& style);
 
 /// What GoogleTest says after the last test.
@@ -117,6 +122,8 @@ struct RunEnd {
   std::size_t disabled = 0;
   bool disabled_ran = false;
   std::int64_t elapsed_ms = 0;
+  /// The environments are torn down after this round (the last).
+  bool tears_down_environments = true;
 };
 
 /// The environments' tear-down line (where a test ran), the totals, the

@@ -123,21 +123,30 @@ TEST(GoogleTestConsoleText, TheRunOpensWithItsNotesAndCounts) {
     std::string text;
   };
   const Row rows[] = {
-      {{"*", std::nullopt, 48, 13},
+      {{std::nullopt, true, "*", std::nullopt, 48, 13},
        kPlain,
        "[==========] Running 48 tests from 13 test suites.\n"
        "[----------] Global test environment set-up.\n"},
-      {{"Factorial*", 42, 1, 1},
+      {{1, true, "*", std::nullopt, 2, 1},
+       kPlain,
+       "\nRepeating all tests (iteration 1) . . .\n\n"
+       "[==========] Running 2 tests from 1 test suite.\n"
+       "[----------] Global test environment set-up.\n"},
+      {{2, false, "*", std::nullopt, 2, 1},
+       kPlain,
+       "\nRepeating all tests (iteration 2) . . .\n\n"
+       "[==========] Running 2 tests from 1 test suite.\n"},
+      {{std::nullopt, true, "Factorial*", 42, 1, 1},
        kPlain,
        "Note: Google Test filter = Factorial*\n"
        "Note: Randomizing tests' orders with a seed of 42 .\n"
        "[==========] Running 1 test from 1 test suite.\n"
        "[----------] Global test environment set-up.\n"},
-      {{"None", std::nullopt, 0, 0},
+      {{std::nullopt, true, "None", std::nullopt, 0, 0},
        kColoured,
        "\033[0;33mNote: Google Test filter = None\n\033[m"
        "\033[0;32m[==========] \033[mRunning 0 tests from 0 test suites.\n"},
-      {{"*", std::nullopt, 48, 13}, kBrief, ""},
+      {{1, true, "*", std::nullopt, 48, 13}, kBrief, ""},
   };
   for (const Row& row : rows) EXPECT_EQ(run_start_text(row.start, row.style), row.text);
 }
@@ -184,6 +193,10 @@ TEST(GoogleTestConsoleText, TheSummaryListsSkippedAndFailedTestsAndWarnsOfDisabl
        kPlain,
        "[----------] Global test environment tear-down\n"
        "[==========] 2 tests from 1 test suite ran. (0 ms total)\n"
+       "[  PASSED  ] 2 tests.\n"},
+      {{2, 1, 2, {}, {}, 0, false, 4, false},
+       kPlain,
+       "[==========] 2 tests from 1 test suite ran. (4 ms total)\n"
        "[  PASSED  ] 2 tests.\n"},
       {{3, 1, 1, {"Checks.Skipped"}, {"Checks.Fails"}, 1, false, 9},
        kBrief,
