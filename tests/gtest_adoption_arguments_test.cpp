@@ -59,15 +59,15 @@ struct ArgumentsRow {
 // Each row's death test passes only where its child was given the log
 // folder the program was.
 const ArgumentsRow kRows[] = {
-    {"none", {}, "test result: ok. 3 passed; 0 failed;"},
-    {"a bare word", {"extra_word"}, "test result: ok. 3 passed; 0 failed;"},
+    {"none", {}, "[  PASSED  ] 3 tests.\n"},
+    {"a bare word", {"extra_word"}, "[  PASSED  ] 3 tests.\n"},
     {"a dashed option and a word",
      {"-log_dir=/var/log/suite", "extra_word"},
-     "test result: ok. 3 passed; 0 failed;"},
+     "[  PASSED  ] 3 tests.\n"},
     {"amid GoogleTest's and gMock's flags",
      {"--gtest_filter=*Death*", "data", "-log_dir=/logs", "--gtest_repeat=2", "-v=2",
       "--gmock_verbose=info", "--", "--gtest_also_run_disabled_tests", "last"},
-     "test result: ok. 2 passed; 0 failed;"},
+     "\nRepeating all tests (iteration 2) . . .\n\n"},
     {"GoogleTest's flags in forms it does not take",
      {"--gtest_filter", "--gtest_repeat=x", "--gmock_other", "-h"},
      ""},
@@ -100,8 +100,7 @@ TEST(AdoptedArguments, WhereSuitesShareAProcessMainFindsTheSame) {
   EXPECT_EQ(native.left, "-log_dir=/logs\nextra_word\n--bridle_test_threads=1\n");
   EXPECT_EQ(adopted.left, "-log_dir=/logs\nextra_word\n");
   EXPECT_EQ(adopted.run.exit_code, 0) << adopted.run.out;
-  EXPECT_NE(adopted.run.out.find("test result: ok. 2 passed; 0 failed;"), std::string::npos)
-      << adopted.run.out;
+  EXPECT_NE(adopted.run.out.find("[  PASSED  ] 2 tests.\n"), std::string::npos) << adopted.run.out;
 }
 
 // --help, and a --gtest_ argument GoogleTest does not take, print
@@ -127,13 +126,13 @@ TEST(AdoptedArguments, GoogleTestsHelpAsGoogleTestGivesIt) {
 TEST(AdoptedArguments, AWordRunsEveryTest) {
   const auto passing = run_program(ADOPTED_SAMPLES_PATH, {"extra_word"});
   EXPECT_EQ(passing.exit_code, 0);
-  EXPECT_NE(passing.out.find("test result: ok. 48 passed; 0 failed; 0 ignored; 0 measured; "
-                             "0 filtered out;"),
-            std::string::npos)
+  EXPECT_NE(passing.out.find("[==========] 48 tests from 13 test suites ran. ("), std::string::npos)
       << passing.out;
+  EXPECT_NE(passing.out.find("[  PASSED  ] 48 tests.\n"), std::string::npos) << passing.out;
   const auto failing = run_program(ADOPTED_FAULTY_SAMPLES_PATH, {"extra_word", "-v=1"});
-  EXPECT_EQ(failing.exit_code, 101);
-  EXPECT_NE(failing.out.find("test result: FAILED. 45 passed; 3 failed;"), std::string::npos)
+  EXPECT_EQ(failing.exit_code, 1);
+  EXPECT_NE(failing.out.find("[  PASSED  ] 45 tests.\n[  FAILED  ] 3 tests, listed below:\n"),
+            std::string::npos)
       << failing.out;
 }
 
@@ -168,7 +167,7 @@ TEST(AdoptedArguments, BridlesOptionsAreSpelledAsGoogleTestSpellsItsOwn) {
       run_noting_arguments(ADOPTED_OWN_ARGUMENTS_PATH, {"--list", "--test-threads", "1", "-q"});
   EXPECT_EQ(plain.left, "--list\n--test-threads\n1\n-q\n");
   EXPECT_EQ(plain.run.exit_code, 0) << plain.run.err;
-  EXPECT_NE(plain.run.out.find("test result: ok. 3 passed;"), std::string::npos) << plain.run.out;
+  EXPECT_NE(plain.run.out.find("[  PASSED  ] 3 tests.\n"), std::string::npos) << plain.run.out;
 }
 
 // The discovery lists an adopted program by its own spelling and runs each
@@ -218,8 +217,7 @@ TEST(AdoptedThreadedMain, RunsOnceWithItsCasesBesideItsThread) {
                                                   {{"HARNESS_WORKER_PROCESSES", workers}});
     EXPECT_EQ(runs, once);
     EXPECT_EQ(adopted.exit_code, 0) << adopted.out;
-    EXPECT_NE(adopted.out.find("test result: ok. 4 passed; 0 failed;"), std::string::npos)
-        << adopted.out;
+    EXPECT_NE(adopted.out.find("[  PASSED  ] 4 tests.\n"), std::string::npos) << adopted.out;
     EXPECT_EQ(adopted.err,
               "note: main() started threads before RUN_ALL_TESTS(), so the cases run in this "
               "process, unsupervised (HARNESS_ISOLATE=1: in worker processes, each running main() "
@@ -230,8 +228,7 @@ TEST(AdoptedThreadedMain, RunsOnceWithItsCasesBesideItsThread) {
       run_noting_mains(ADOPTED_THREADED_MAIN_PATH, arguments,
                        {{"HARNESS_ISOLATE", "1"}, {"HARNESS_WORKER_PROCESSES", "2"}});
   EXPECT_EQ(started.exit_code, 0) << started.out << started.err;
-  EXPECT_NE(started.out.find("test result: ok. 4 passed; 0 failed;"), std::string::npos)
-      << started.out;
+  EXPECT_NE(started.out.find("[  PASSED  ] 4 tests.\n"), std::string::npos) << started.out;
   EXPECT_EQ(started.err, "");
   // This process's main, then each worker's (the second starts only if the
   // run lasts long enough).

@@ -92,18 +92,19 @@ Outcome native_run(const std::string& program, const Environment& environment) {
   return outcome;
 }
 
-/// The adopted run's verdicts, from its console report: "test NAME ... ok",
-/// "... FAILED", "... ignored" (with a reason after a comma).
+/// The adopted run's verdicts, from the end lines of GoogleTest's console:
+/// "[       OK ] NAME (N ms)", "[  FAILED  ] …", "[  SKIPPED ] …".
 Outcome adopted_run(const std::string& program, const Environment& environment) {
   Outcome outcome{run_program_as_is(program, {}, environment), {}};
-  const std::regex line("^test (\\S+) \\.\\.\\. (ok|FAILED|ignored)");
+  const std::regex line(
+      "^\\[(       OK |  FAILED  |  SKIPPED )\\] ([^ ,]+)(, where .*)? \\([0-9]+ ms\\)$");
   std::istringstream lines(outcome.run.out);
   for (std::string text; std::getline(lines, text);) {
     std::smatch found;
     if (!std::regex_search(text, found, line)) continue;
-    outcome.verdicts[found[1]] = found[2] == "ok"       ? Verdict::passed
-                                 : found[2] == "FAILED" ? Verdict::failed
-                                                        : Verdict::skipped;
+    outcome.verdicts[found[2]] = found[1] == "       OK "   ? Verdict::passed
+                                 : found[1] == "  FAILED  " ? Verdict::failed
+                                                            : Verdict::skipped;
   }
   return outcome;
 }

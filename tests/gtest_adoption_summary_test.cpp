@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ class MarkFolder {
   std::filesystem::path path_;
 };
 
+/// GoogleTest's console with its times made constant: "(N ms)", "(N ms total)".
+std::string untimed(const std::string& out) {
+  return std::regex_replace(out, std::regex("\\([0-9]+ ms"), "(N ms");
+}
+
 bool process_lives(const std::filesystem::path& pid_file) {
   int pid = 0;
   std::ifstream(pid_file) >> pid;
@@ -62,20 +68,25 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
                            {{"HARNESS_WORKER_PROCESSES", std::to_string(workers)},
                             {"FAIL_FAST_MARKS", marks.path().string()},
                             {"FAIL_FAST_WAIT_FOR", std::to_string(others)}});
-    EXPECT_EQ(run.exit_code, 101) << run.err;
+    EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
-              "\nrunning 7 tests\n"
-              "test FailsFirst.OnceOthersRun ... FAILED\n"
-              "\nfailures:\n\n"
-              "---- FailsFirst.OnceOthersRun stdout ----\n"
+    EXPECT_EQ(untimed(run.out),
+              "[==========] Running 7 tests from 7 test suites.\n"
+              "[----------] Global test environment set-up.\n"
+              "[----------] 1 test from FailsFirst\n"
+              "[ RUN      ] FailsFirst.OnceOthersRun\n"
               "tests/gtest_adoption/fail_fast/fail_fast_test.cc:62: Failure\n"
               "Failed\nfailed with " +
                   std::to_string(others) +
                   " others running\n"
-                  "\n\nfailures:\n    FailsFirst.OnceOthersRun\n\n"
-                  "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
-                  "out; finished in T\n\n");
+                  "[  FAILED  ] FailsFirst.OnceOthersRun (N ms)\n"
+                  "[----------] 1 test from FailsFirst (N ms total)\n\n"
+                  "[----------] Global test environment tear-down\n"
+                  "[==========] 7 tests from 7 test suites ran. (N ms total)\n"
+                  "[  PASSED  ] 0 tests.\n"
+                  "[  FAILED  ] 1 test, listed below:\n"
+                  "[  FAILED  ] FailsFirst.OnceOthersRun\n"
+                  "\n 1 FAILED TEST\n");
     // One in each other worker, and none after the failure in its own.
     const std::vector<std::string> started = marks.names(".started");
     EXPECT_EQ(started.size(), static_cast<std::size_t>(others));
@@ -98,7 +109,7 @@ TEST(AdoptedFailFast, AnEarlyFailureIsAllTheRunTells) {
       auto run =
           run_program(ADOPTED_FAIL_FAST_PATH, {"--gtest_fail_fast"},
                       {{"HARNESS_WORKER_PROCESSES", workers}, {"FAIL_FAST_DELAY_MS", delay}});
-      ASSERT_EQ(run.exit_code, 101) << round << "\n" << run.out << run.err;
+      ASSERT_EQ(run.exit_code, 1) << round << "\n" << run.out << run.err;
       ASSERT_EQ(run.err, "") << round;
     }
   }
@@ -141,7 +152,10 @@ TEST(AdoptedFilter, CountsTheTestsItLeavesOutAsFilteredOut) {
        "finished in T"},
   };
   for (const Row& row : rows) {
-    auto run = run_program(ADOPTED_SAMPLES_PATH, row.arguments, row.environment);
+    // The harness's own count of what the filters left out, in its console.
+    std::vector<std::string> arguments = row.arguments;
+    arguments.push_back("--bridle_format=pretty");
+    auto run = run_program(ADOPTED_SAMPLES_PATH, arguments, row.environment);
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(summary_line(run.out), row.summary) << run.out;
   }

@@ -105,7 +105,7 @@ std::pair<std::map<std::string, JunitCase>, std::map<std::string, JunitCase>> bo
   const auto adopted_report = report_path("adopted");
   auto native_run = run_program_as_is(native, {"--gtest_output=xml:" + native_report.string()});
   auto adopted_run = run_program_as_is(adopted, {"--gtest_output=xml:" + adopted_report.string()});
-  EXPECT_EQ(native_run.exit_code, expected_status == 0 ? 0 : 1) << native_run.out;
+  EXPECT_EQ(native_run.exit_code, expected_status) << native_run.out;
   EXPECT_EQ(adopted_run.exit_code, expected_status) << adopted_run.out;
   auto reports = std::make_pair(junit_cases(native_report), junit_cases(adopted_report));
   std::filesystem::remove(native_report);
@@ -126,8 +126,7 @@ TEST(AdoptedSamples, SameCasesAndVerdictsAsTheNativeBuild) {
 }
 
 TEST(AdoptedSamples, AWrongIsPrimeFailsTheSameCasesWithGoogleTestsTexts) {
-  auto [native, adopted] =
-      both_reports(NATIVE_FAULTY_SAMPLES_PATH, ADOPTED_FAULTY_SAMPLES_PATH, 101);
+  auto [native, adopted] = both_reports(NATIVE_FAULTY_SAMPLES_PATH, ADOPTED_FAULTY_SAMPLES_PATH, 1);
   EXPECT_EQ(verdicts(adopted), verdicts(native));
   std::size_t failures = 0;
   for (const auto& [name, found] : native) {
@@ -318,8 +317,9 @@ TEST(AdoptedOwnSuites, EnvironmentsAreDestroyedAsTheProgramEnds) {
 
 TEST(AdoptedOwnSuites, BridlesOwnOptionsWorkBesideGoogleTests) {
   auto run =
-      run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.*", "--bridle_skip=Exception",
-                                            "--bridle_include_ignored", "--bridle_test_threads=1"});
+      run_program(ADOPTED_OWN_SUITES_PATH,
+                  {"--gtest_filter=Checks.*", "--bridle_skip=Exception", "--bridle_include_ignored",
+                   "--bridle_test_threads=1", "--bridle_format=pretty"});
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("test Checks.DISABLED_NotRun ... FAILED"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("UncaughtException"), std::string::npos) << run.out;
@@ -341,22 +341,31 @@ struct SteeredRun {
 
 TEST(AdoptedOwnSuites, GoogleTestsFlagsAndVariablesSteerTheRun) {
   const SteeredRun rows[] = {
-      {{"--gtest_filter=Checks.Pass", "--gtest_repeat=2"}, {}, 0, "test result: ok. 2 passed;"},
+      {{"--gtest_filter=Checks.Pass", "--gtest_repeat=2"},
+       {},
+       0,
+       "\nRepeating all tests (iteration 2) . . .\n\n"},
       {{},
        {{"GTEST_FILTER", "Checks.Pass"}, {"GTEST_REPEAT", "3"}},
        0,
-       "test result: ok. 3 passed;"},
+       "\nRepeating all tests (iteration 3) . . .\n\n"},
       {{"--gtest_filter=Checks.DISABLED_*", "--gtest_also_run_disabled_tests"},
        {},
-       101,
-       "test Checks.DISABLED_NotRun ... FAILED"},
-      {{}, {{"GTEST_FILTER", "Checks.DISABLED_*"}}, 0, "test Checks.DISABLED_NotRun ... ignored"},
+       1,
+       "\n[  FAILED  ] Checks.DISABLED_NotRun ("},
+      {{},
+       {{"GTEST_FILTER", "Checks.DISABLED_*"}},
+       0,
+       "[  PASSED  ] 0 tests.\n\n  YOU HAVE 1 DISABLED TEST\n\n"},
       {{"--gtest_filter=Checks.Pass", "--gtest_shuffle", "--gtest_random_seed=5"},
        {},
        0,
-       "running 1 test (shuffle seed: 5)"},
-      {{"--gtest_filter=Checks.Pass", "--gtest_brief=1"}, {}, 0, "running 1 test\n.\n"},
-      {{"--gtest_repeat=0"}, {}, 101, ""},
+       "Note: Randomizing tests' orders with a seed of 5 .\n"},
+      {{"--gtest_filter=Checks.Pass", "--gtest_brief=1"},
+       {},
+       0,
+       "[==========] 1 test from 1 test suite ran. ("},
+      {{"--gtest_repeat=0"}, {}, 1, ""},
   };
   for (const SteeredRun& row : rows) {
     auto run = run_program(ADOPTED_OWN_SUITES_PATH, row.arguments, row.environment);
@@ -367,10 +376,14 @@ TEST(AdoptedOwnSuites, GoogleTestsFlagsAndVariablesSteerTheRun) {
                           {"--gtest_filter=Checks.AssertEndsTheBody:Checks.NoFailureOf*",
                            "--gtest_fail_fast", "--bridle_test_threads=1"},
                           {{"HARNESS_WORKER_PROCESSES", "1"}});
-  EXPECT_EQ(fast.exit_code, 101);
-  EXPECT_NE(fast.out.find("test Checks.AssertEndsTheBody ... FAILED"), std::string::npos)
+  EXPECT_EQ(fast.exit_code, 1);
+  EXPECT_NE(fast.out.find("\n[  FAILED  ] Checks.AssertEndsTheBody ("), std::string::npos)
       << fast.out;
   EXPECT_EQ(fast.out.find("NoFailureOfAnEarlierCaseLeaks"), std::string::npos) << fast.out;
+  // In brief, a test that passed says nothing at all.
+  auto brief =
+      run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.Pass", "--gtest_brief=1"});
+  EXPECT_TRUE(brief.out.starts_with("[==========] 1 test from 1 test suite ran. (")) << brief.out;
   auto refused = run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_repeat=0"});
   EXPECT_EQ(refused.err, "error: --gtest_repeat=0 is not supported: give a count above 0\n");
 }
@@ -445,7 +458,7 @@ TEST(AdoptedSharedProcess, CasesRunOnThreadsOfOneWorkerWithTheirOwnFailures) {
 TEST(AdoptedSharedProcess, TheBuildsChoiceGivesWayToTheVariable) {
   const std::vector<std::string> death = {"--gtest_filter=DeathTest.ExpectDeath"};
   auto built = run_program(ADOPTED_SHARED_SUITES_PATH, death);
-  EXPECT_EQ(built.exit_code, 101) << built.out;
+  EXPECT_EQ(built.exit_code, 1) << built.out;
   EXPECT_NE(built.out.find(kNoDeathTests), std::string::npos) << built.out;
   auto told = run_program(ADOPTED_SHARED_SUITES_PATH, death, {{"HARNESS_SHARED_PROCESS", "0"}});
   EXPECT_EQ(told.exit_code, 0) << told.out;
@@ -458,7 +471,7 @@ TEST(AdoptedSharedProcess, ATestReadsItsOwnParameter) {
   auto run = run_program(ADOPTED_SHARED_PARAMETERS_PATH, {"--bridle_test_threads=4"},
                          {{"HARNESS_SHARED_PROCESS", "1"}});
   EXPECT_EQ(run.exit_code, 0) << run.out;
-  EXPECT_NE(run.out.find("test result: ok. 8 passed; 0 failed;"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[  PASSED  ] 8 tests.\n"), std::string::npos) << run.out;
 }
 
 // A main that asks GoogleTest what the run found after RUN_ALL_TESTS() gets
@@ -505,27 +518,27 @@ TEST(AdoptedTearDowns, AFailureOutsideEveryTestFailsTheRun) {
       {"nothing fails", {}, 0, "", ""},
       {"a suite, in workers",
        {{"TEARDOWN_FAILS", "suite"}},
-       101,
+       1,
        "the suite's tear-down went wrong\n",
        suite + worker},
       {"a suite, between suites",
        {{"TEARDOWN_FAILS", "suite"}, {"HARNESS_WORKER_PROCESSES", "1"}},
-       101,
+       1,
        "the suite's tear-down went wrong\n",
        suite + worker},
       {"a suite, in one process",
        {{"TEARDOWN_FAILS", "suite"}, {"HARNESS_ISOLATE", "0"}},
-       101,
+       1,
        "the suite's tear-down went wrong\n",
        suite},
       {"the environment, in workers",
        {{"TEARDOWN_FAILS", "environment"}, {"HARNESS_WORKER_PROCESSES", "1"}},
-       101,
+       1,
        "the environment's tear-down went wrong\n",
        environment + worker},
       {"the environment, in one process",
        {{"TEARDOWN_FAILS", "environment"}, {"HARNESS_ISOLATE", "0"}},
-       101,
+       1,
        "the environment's tear-down went wrong\n",
        environment},
   };
@@ -533,7 +546,7 @@ TEST(AdoptedTearDowns, AFailureOutsideEveryTestFailsTheRun) {
     SCOPED_TRACE(run.name);
     auto done = run_program(ADOPTED_FAILING_TEARDOWNS_PATH, {}, run.environment);
     EXPECT_EQ(done.exit_code, run.status) << done.err;
-    EXPECT_NE(done.out.find("test result: ok. 2 passed; 0 failed;"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("[  PASSED  ] 2 tests.\n"), std::string::npos) << done.out;
     if (run.said.empty()) {
       EXPECT_EQ(done.err, "");
       continue;

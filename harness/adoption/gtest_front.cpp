@@ -15,6 +15,7 @@
 #include "bridle/harness/adoption/gtest_case_source.hpp"
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_command_line.hpp"
+#include "bridle/harness/adoption/gtest_console_format.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
 #include "bridle/harness/adoption/gtest_listing_document.hpp"
 #include "bridle/harness/adoption/gtest_report.hpp"
@@ -51,6 +52,9 @@ struct FrontState {
   /// GoogleTest printed its help: as there, no test runs.
   bool googletest_help = false;
   bool bridle_help = false;
+  /// The run reports in GoogleTest's console, with GoogleTest's exit
+  /// status, unless Bridle's options ask for one of Bridle's formats.
+  bool googletest_console = true;
 };
 
 FrontState& front() {
@@ -135,6 +139,7 @@ void initialise(int* argc, char** argv, bool with_mock) {
     (void)platform::write_all(platform::StdStream::output, std::string(kBridleHelpHint));
   }
   state.bridle_help = asks_bridle_help(split.bridle_options);
+  state.googletest_console = !asks_bridle_format(split.bridle_options);
   auto spelled = harness_spelling(split.bridle_options);
   state.harness_line = {state.command_line.front()};
   if (spelled) {
@@ -227,6 +232,8 @@ std::expected<void, std::string> complete_settings(Settings& settings,
   if (auto applied = apply_googletest_flags(flags_given(), settings); !applied) return applied;
   if (auto dealt = deal_shards_as_googletest(settings, environment); !dealt) return dealt;
   if (auto kept = keep_main_once(source, environment); !kept) return kept;
+  // GoogleTest's console tells each test's time.
+  if (front().googletest_console) settings.time_cases = true;
   auto shared = sharing(environment);
   if (!shared) return std::unexpected(shared.error());
   if (shared->every_suite) {
@@ -316,6 +323,7 @@ int run_all_tests(bool keep_books) {
   options.before_worker_ends = finish_adopted_worker;
   options.filtered_out_before = table.filtered_out();
   if (keep_books) options.on_reported = tell_googletest;
+  if (state.googletest_console) options.console_format = googletest_console(table);
   auto report_file = report_file_for(GTEST_FLAG_GET(output), program_name(state.command_line[0]));
   if (!report_file) return report_error(report_file.error());
   options.report_file = *report_file;
@@ -330,6 +338,8 @@ int run_all_tests(bool keep_books) {
   // fails the run. A supervisor ran none of them.
   if (!finish_adopted_cases()) status = kFailure;
   if (say_failures_before_run()) status = kFailure;
+  // As GoogleTest's own runner ends a run that failed.
+  if (state.googletest_console && status != 0) status = 1;
   if (keep_books) {
     settle_googletest_books();
     fail_books_where_run_failed(status != 0,
