@@ -51,8 +51,8 @@ void report_adoption(int runs) {
       crashing_wall, crashing_wall / clean_wall);
 
   if (auto kept = run_keeping_output(crashing)) {
-    auto [passed, failed] = summary_counts(kept->output);
-    bool told = kept->run.status == 101 && passed == 9999 && failed == 1;
+    auto [passed, failed] = googletest_summary_counts(kept->output);
+    bool told = kept->run.status == 1 && passed == 9999 && failed == 1;
     std::printf("\nWith the null write: status %d, %d passed and %d failed, %s.\n",
                 kept->run.status, passed, failed,
                 told ? "every other case reported" : "NOT as expected");
@@ -102,7 +102,7 @@ void report_fail_fast(int runs) {
   for (std::size_t index = 0; index < measured.size(); ++index) {
     std::printf("| %s | %.1f ms | %.2f×%s |%s\n", names[index], measured[index].seconds * 1e3,
                 measured[index].seconds / measured[0].seconds, targets[index],
-                run_once(programs[index]).status == 101 ? "" : " (not the failing status)");
+                run_once(programs[index]).status == 1 ? "" : " (not the failing status)");
   }
 }
 #endif

@@ -128,4 +128,20 @@ std::pair<int, int> summary_counts(const std::string& report) {
   return {passed, failed};
 }
 
+std::pair<int, int> googletest_summary_counts(const std::string& report) {
+  int passed = -1, failed = 0;
+  if (auto at = report.rfind("\n[  PASSED  ] "); at != std::string::npos) {
+    std::sscanf(report.c_str() + at, "\n[  PASSED  ] %d test", &passed);
+  }
+  if (auto at = report.rfind("\n[  FAILED  ] "); at != std::string::npos) {
+    // The first line of the list of failed tests gives their count.
+    const auto listed = report.find(", listed below:", report.rfind("[  PASSED  ] "));
+    if (listed != std::string::npos) {
+      const auto line = report.rfind("[  FAILED  ] ", listed);
+      std::sscanf(report.c_str() + line, "[  FAILED  ] %d test", &failed);
+    }
+  }
+  return {passed, failed};
+}
+
 }  // namespace bench

@@ -65,4 +65,8 @@ std::string file_text(const std::string& path);
 /// The counts of a pretty summary line: passed and failed (-1 without one).
 std::pair<int, int> summary_counts(const std::string& report);
 
+/// The same of GoogleTest's summary: "[  PASSED  ] N tests." and
+/// "[  FAILED  ] N tests, listed below:" (none failed without it).
+std::pair<int, int> googletest_summary_counts(const std::string& report);
+
 }  // namespace bench
