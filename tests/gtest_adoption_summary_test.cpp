@@ -70,6 +70,16 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
                             {"FAIL_FAST_WAIT_FOR", std::to_string(others)}});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(run.err, "");
+    // As GoogleTest's own fail-fast tells them, the tests left are skipped.
+    std::string skipped, listed;
+    for (const char suite : std::string("ABCDEF")) {
+      const std::string name = std::string("Sleeps") + suite + ".Long";
+      skipped += std::string("[----------] 1 test from Sleeps") + suite + "\n[ RUN      ] " + name +
+                 "\ntests/gtest_adoption/fail_fast/fail_fast_test.cc:" +
+                 std::to_string(65 + (suite - 'A')) + ": Skipped\n\n[  SKIPPED ] " + name +
+                 " (N ms)\n[----------] 1 test from Sleeps" + suite + " (N ms total)\n\n";
+      listed += "[  SKIPPED ] " + name + "\n";
+    }
     EXPECT_EQ(untimed(run.out),
               "[==========] Running 7 tests from 7 test suites.\n"
               "[----------] Global test environment set-up.\n"
@@ -80,10 +90,13 @@ TEST(AdoptedFailFast, EndsOnTheFirstFailureWithTheRunningTestsStopped) {
                   std::to_string(others) +
                   " others running\n"
                   "[  FAILED  ] FailsFirst.OnceOthersRun (N ms)\n"
-                  "[----------] 1 test from FailsFirst (N ms total)\n\n"
+                  "[----------] 1 test from FailsFirst (N ms total)\n\n" +
+                  skipped +
                   "[----------] Global test environment tear-down\n"
                   "[==========] 7 tests from 7 test suites ran. (N ms total)\n"
                   "[  PASSED  ] 0 tests.\n"
+                  "[  SKIPPED ] 6 tests, listed below:\n" +
+                  listed +
                   "[  FAILED  ] 1 test, listed below:\n"
                   "[  FAILED  ] FailsFirst.OnceOthersRun\n"
                   "\n 1 FAILED TEST\n");

@@ -379,7 +379,13 @@ TEST(AdoptedOwnSuites, GoogleTestsFlagsAndVariablesSteerTheRun) {
   EXPECT_EQ(fast.exit_code, 1);
   EXPECT_NE(fast.out.find("\n[  FAILED  ] Checks.AssertEndsTheBody ("), std::string::npos)
       << fast.out;
-  EXPECT_EQ(fast.out.find("NoFailureOfAnEarlierCaseLeaks"), std::string::npos) << fast.out;
+  // The test after the failure never runs: as GoogleTest's, it is told as
+  // skipped.
+  EXPECT_NE(fast.out.find("\n[  SKIPPED ] Checks.NoFailureOfAnEarlierCaseLeaks (0 ms)\n"),
+            std::string::npos)
+      << fast.out;
+  EXPECT_EQ(fast.out.find("[       OK ] Checks.NoFailureOfAnEarlierCaseLeaks"), std::string::npos)
+      << fast.out;
   // In brief, a test that passed says nothing at all.
   auto brief =
       run_program(ADOPTED_OWN_SUITES_PATH, {"--gtest_filter=Checks.Pass", "--gtest_brief=1"});

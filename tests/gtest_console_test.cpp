@@ -142,6 +142,11 @@ const SamplesRow kSamples[] = {
      {"--gtest_filter=IsPrimeTest.*", "--gtest_repeat=2"},
      1},
     {"brief", NATIVE_FAULTY_SAMPLES_PATH, ADOPTED_FAULTY_SAMPLES_PATH, {"--gtest_brief=1"}, 1},
+    {"fail fast",
+     NATIVE_FAULTY_SAMPLES_PATH,
+     ADOPTED_FAULTY_SAMPLES_PATH,
+     {"--gtest_fail_fast"},
+     1},
 };
 
 // With one worker the cases run and are told in GoogleTest's order: the
@@ -176,7 +181,9 @@ TEST(AdoptedConsole, ColoursAreGoogleTests) {
 // run's.
 TEST(AdoptedConsole, SeveralWorkersPrintTheSameBlocksEachWhole) {
   for (const SamplesRow& row : kSamples) {
-    if (row.name == "brief" || row.name == "repeated") continue;
+    // Brief has no blocks to take apart; where several workers run, a
+    // repeated run's rounds and what a fail-fast run reaches are theirs.
+    if (row.name == "brief" || row.name == "repeated" || row.name == "fail fast") continue;
     SCOPED_TRACE(row.name);
     const ProgramRun native = run_program_as_is(row.native, row.arguments);
     const ProgramRun adopted =

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "bridle/harness/adoption/gtest_record.hpp"
@@ -59,6 +60,7 @@ class GoogleTestConsole final : public ReportFormat {
         choices_(std::move(choices)),
         per_round_(selected.run_list.size()) {
     for (const RunEntry& entry : selected.run_list) {
+      entries_.push_back(entry.descriptor);
       SuiteCounts& counts = counts_[suite_of(*entry.descriptor)];
       ++counts.entries;
       if (!entry.descriptor->ignore) ++counts.to_run;
@@ -87,6 +89,7 @@ class GoogleTestConsole final : public ReportFormat {
 
   Status on_result(const CompletedCase& completed, const RunState&) override {
     const CaseDescriptor& descriptor = *completed.descriptor;
+    round_.reported_rows.insert(descriptor.row);
     std::string text;
     if (descriptor.ignore && completed.result.kind == ResultKind::ignored) {
       ++round_.disabled;
@@ -108,7 +111,10 @@ class GoogleTestConsole final : public ReportFormat {
   }
 
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override {
-    if (auto done = output_.write(run_end_text(round_end(true), choices_.style)); !done) {
+    std::string text;
+    if (choices_.fail_fast) text = skipped_after_failure();
+    text += run_end_text(round_end(true), choices_.style);
+    if (auto done = output_.write(text); !done) {
       return std::unexpected(done.error());
     }
     return state.failed == 0;
@@ -138,7 +144,28 @@ class GoogleTestConsole final : public ReportFormat {
     std::map<unsigned long, std::string> skipped;
     std::map<unsigned long, std::string> failed;
     std::map<const testing::TestSuite*, SuiteProgress> suites;
+    std::set<unsigned long> reported_rows;
   };
+
+  /// The tests of the round a failure left unstarted under
+  /// --gtest_fail_fast, each told as GoogleTest tells a test it skips
+  /// after a failure (a disabled one not at all).
+  std::string skipped_after_failure() {
+    std::string text;
+    for (const CaseDescriptor* descriptor : entries_) {
+      if (round_.reported_rows.contains(descriptor->row)) continue;
+      if (!descriptor->ignore) {
+        const testing::TestInfo& info = *test_of(*descriptor).test;
+        const std::string_view name = name_of(*descriptor);
+        text += enter_suite(*descriptor);
+        text += skipped_after_failure_block(name, info.file() != nullptr ? info.file() : "",
+                                            info.line(), choices_.style);
+        round_.skipped.emplace(descriptor->row, std::string(name));
+      }
+      text += leave_suite(*descriptor);
+    }
+    return text;
+  }
 
   const AdoptedTest& test_of(const CaseDescriptor& descriptor) const {
     return table_.tests().at(descriptor.row);
@@ -243,6 +270,8 @@ class GoogleTestConsole final : public ReportFormat {
   std::uint64_t rounds_;
   ConsoleChoices choices_;
   std::size_t per_round_;
+  /// The selection's cases, in the order they start.
+  std::vector<const CaseDescriptor*> entries_;
   std::map<const testing::TestSuite*, SuiteCounts> counts_;
   std::size_t tests_to_run_ = 0;
   std::size_t suites_to_run_ = 0;
@@ -280,6 +309,7 @@ ConsoleFormatMaker googletest_console(const AdoptedTable& table) {
     choices.style.brief = GTEST_FLAG_GET(brief);
     choices.filter = GTEST_FLAG_GET(filter);
     choices.disabled_run = GTEST_FLAG_GET(also_run_disabled_tests);
+    choices.fail_fast = settings.fail_fast;
     return make_googletest_console(console, table, selected, multithreaded,
                                    settings.repetition.repeat, std::move(choices));
   };

@@ -19,6 +19,9 @@ struct ConsoleChoices {
   std::string filter = "*";
   /// --gtest_also_run_disabled_tests: no warning of disabled tests.
   bool disabled_run = false;
+  /// --gtest_fail_fast: the tests a failure left unstarted are told as
+  /// skipped, as GoogleTest skips them.
+  bool fail_fast = false;
 };
 
 /// GoogleTest's console for an adopted run: the counts first, a block per

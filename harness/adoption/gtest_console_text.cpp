@@ -106,6 +106,18 @@ std::string failure_text(std::string_view file, int line, std::string_view messa
   return location + " Failure\n" + std::string(message) + "\n";
 }
 
+std::string skipped_after_failure_block(std::string_view name, std::string_view file, int line,
+                                        const ConsoleStyle& style) {
+  if (style.brief) return {};
+  std::string text = failure_text(file, line, "");
+  // A skip is told as a failure is, in its own word.
+  text.replace(text.find(" Failure\n"), 9, " Skipped\n");
+  CaseBlock block;
+  block.name = name;
+  block.end = TestEnd::skipped;
+  return run_line(name, style) + text + end_line(block, style);
+}
+
 std::string block_body(const CaseBlock& block, const ConsoleStyle& style) {
   std::string body(block.printed);
   if (!block.harness_says.empty()) body += failure_text(block.file, block.line, block.harness_says);

@@ -75,6 +75,12 @@ std::string end_line(const CaseBlock& block, const ConsoleStyle& style);
 /// a line end ("unknown file" without a file, no line number below 0).
 std::string failure_text(std::string_view file, int line, std::string_view message);
 
+/// The block GoogleTest prints for a test that --gtest_fail_fast skips
+/// after a failure: its `[ RUN ]` line, an empty skip at the test's place
+/// and its `[  SKIPPED ]` line; nothing in brief.
+std::string skipped_after_failure_block(std::string_view name, std::string_view file, int line,
+                                        const ConsoleStyle& style);
+
 /// A case's block after its `[ RUN ]` line: what it printed, what the
 /// harness says of its end, its end line. In brief, a passed or skipped
 /// test's end line is left out.

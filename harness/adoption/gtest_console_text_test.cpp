@@ -101,6 +101,10 @@ TEST(GoogleTestConsoleText, ABlockHoldsWhatTheCasePrintedThenHowItEnded) {
   EXPECT_EQ(block_body(block, kPlain), "no line end[       OK ] Misbehaving.Crash (2 ms)\n");
   EXPECT_EQ(block_body(block, kBrief), "no line end");
   EXPECT_EQ(failure_text("", -1, "outside"), "unknown file: Failure\noutside\n");
+  EXPECT_EQ(skipped_after_failure_block("IsPrimeTest.Positive", "sample1_unittest.cc", 130, kPlain),
+            "[ RUN      ] IsPrimeTest.Positive\nsample1_unittest.cc:130: Skipped\n\n"
+            "[  SKIPPED ] IsPrimeTest.Positive (0 ms)\n");
+  EXPECT_EQ(skipped_after_failure_block("IsPrimeTest.Positive", "a.cc", 1, kBrief), "");
   EXPECT_EQ(failure_text("a.cc", -1, "m"), "a.cc: Failure\nm\n");
 }
 
