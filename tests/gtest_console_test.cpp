@@ -287,6 +287,33 @@ TEST(AdoptedConsole, ACaseThatEndsItsProcessIsAFailedBlock) {
   }
 }
 
+// A failed try of a test that runs again is a block of its own, and only
+// its last try counts in the summary.
+TEST(AdoptedConsole, EachTryIsABlockAndTheLastCounts) {
+  const ProgramRun run =
+      run_program_as_is(ADOPTED_FAULTY_SAMPLES_PATH, {"--gtest_filter=IsPrimeTest.Trivial"},
+                        {{"HARNESS_RETRIES", "2"}, {"HARNESS_WORKER_PROCESSES", "1"}});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string block =
+      "[ RUN      ] IsPrimeTest.Trivial\n"
+      "tests/gtest_adoption/samples/sample1_unittest.cc:124: Failure\n"
+      "Value of: IsPrime(1)\n  Actual: true\nExpected: false\n"
+      "[  FAILED  ] IsPrimeTest.Trivial (N ms)\n";
+  EXPECT_EQ(comparable(run.out),
+            "Note: Google Test filter = IsPrimeTest.Trivial\n"
+            "[==========] Running 1 test from 1 test suite.\n"
+            "[----------] Global test environment set-up.\n"
+            "[----------] 1 test from IsPrimeTest\n" +
+                block + block + block +
+                "[----------] 1 test from IsPrimeTest (N ms total)\n\n"
+                "[----------] Global test environment tear-down\n"
+                "[==========] 1 test from 1 test suite ran. (N ms total)\n"
+                "[  PASSED  ] 0 tests.\n"
+                "[  FAILED  ] 1 test, listed below:\n"
+                "[  FAILED  ] IsPrimeTest.Trivial\n"
+                "\n 1 FAILED TEST\n");
+}
+
 // Bridle's own console is one option away, with Bridle's exit status.
 TEST(AdoptedConsole, BridlesFormatIsOneOptionAway) {
   const ProgramRun pretty =

@@ -110,6 +110,17 @@ class GoogleTestConsole final : public ReportFormat {
     return output_.write(text);
   }
 
+  // A failed try of a case that runs again (HARNESS_RETRIES) is a block
+  // of its own, as a repeated test's runs are; only the last try counts.
+  Status on_retry(const CompletedCase& failed_try, const RunState&) override {
+    std::string comment;
+    return output_.write(block_text(*failed_try.descriptor, block_of(failed_try, comment)));
+  }
+
+  Status on_retry_start(const CaseDescriptor& descriptor) override {
+    return on_case_start(descriptor);
+  }
+
   std::expected<bool, platform::PlatformError> on_run_finish(const RunState& state) override {
     std::string text;
     if (choices_.fail_fast) text = skipped_after_failure();
@@ -228,11 +239,12 @@ class GoogleTestConsole final : public ReportFormat {
     return suite_end_line(counts.to_run, suite->name(), progress.elapsed_ms, choices_.style);
   }
 
-  std::string case_block(const CompletedCase& completed) {
+  /// The block of a case's try; `comment` holds its parameters' comment,
+  /// which the block views.
+  CaseBlock block_of(const CompletedCase& completed, std::string& comment) {
     const CaseDescriptor& descriptor = *completed.descriptor;
     const testing::TestInfo& info = *test_of(descriptor).test;
-    const std::string comment =
-        parameter_comment(text_or_none(info.type_param()), text_or_none(info.value_param()));
+    comment = parameter_comment(text_or_none(info.type_param()), text_or_none(info.value_param()));
     CaseBlock block;
     block.name = name_of(descriptor);
     block.end = test_end(completed.result);
@@ -244,6 +256,25 @@ class GoogleTestConsole final : public ReportFormat {
     auto started = started_.find(descriptor.row);
     block.elapsed_ms = elapsed_ms(
         completed, started != started_.end() ? std::optional(started->second) : std::nullopt);
+    return block;
+  }
+
+  /// A block whole: its `[ RUN ]` line unless that stands already, then
+  /// its body.
+  std::string block_text(const CaseDescriptor& descriptor, const CaseBlock& block) {
+    std::string text;
+    if (!choices_.style.brief && running_row_ != descriptor.row) {
+      text = enter_suite(descriptor) + run_line(block.name, choices_.style);
+    }
+    running_row_.reset();
+    return text + block_body(block, choices_.style);
+  }
+
+  /// A case's final block, counted for its suite and the summary.
+  std::string case_block(const CompletedCase& completed) {
+    const CaseDescriptor& descriptor = *completed.descriptor;
+    std::string comment;
+    const CaseBlock block = block_of(completed, comment);
     round_.suites[suite_of(descriptor)].elapsed_ms += block.elapsed_ms;
     switch (block.end) {
       case TestEnd::passed:
@@ -256,12 +287,7 @@ class GoogleTestConsole final : public ReportFormat {
         round_.failed.emplace(descriptor.row, std::string(block.name) + comment);
         break;
     }
-    std::string text;
-    if (!choices_.style.brief && running_row_ != descriptor.row) {
-      text = enter_suite(descriptor) + run_line(block.name, choices_.style);
-    }
-    running_row_.reset();
-    return text + block_body(block, choices_.style);
+    return block_text(descriptor, block);
   }
 
   ReportOutput& output_;
