@@ -196,6 +196,8 @@ class GoogleTestConsole final : public ReportFormat {
     if (rounds_ != 1) start.repeated_round = round_number_;
     start.sets_up_environments = round_number_ == 1;
     start.filter = choices_.filter;
+    start.shard_total = choices_.shard_total;
+    start.shard_index = choices_.shard_index;
     start.shuffle_seed = shuffle_seed_;
     start.tests = tests_to_run_;
     start.suites = suites_to_run_;
@@ -334,6 +336,8 @@ ConsoleFormatMaker googletest_console(const AdoptedTable& table) {
     choices.style.print_time = GTEST_FLAG_GET(print_time);
     choices.style.brief = GTEST_FLAG_GET(brief);
     choices.filter = GTEST_FLAG_GET(filter);
+    if (const char* total = std::getenv("GTEST_TOTAL_SHARDS")) choices.shard_total = total;
+    if (const char* index = std::getenv("GTEST_SHARD_INDEX")) choices.shard_index = index;
     choices.disabled_run = GTEST_FLAG_GET(also_run_disabled_tests);
     choices.fail_fast = settings.fail_fast;
     return make_googletest_console(console, table, selected, multithreaded,

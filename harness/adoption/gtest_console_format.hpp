@@ -17,6 +17,9 @@ struct ConsoleChoices {
   ConsoleStyle style;
   /// --gtest_filter, which the first line notes where it is not `*`.
   std::string filter = "*";
+  /// GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX, noted where they make a shard.
+  std::optional<std::string> shard_total;
+  std::optional<std::string> shard_index;
   /// --gtest_also_run_disabled_tests: no warning of disabled tests.
   bool disabled_run = false;
   /// --gtest_fail_fast: the tests a failure left unstarted are told as

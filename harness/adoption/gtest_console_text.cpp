@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 namespace bridle::adoption {
 namespace {
@@ -24,6 +27,19 @@ bool equals_ignoring_case(std::string_view left, std::string_view right) {
     return std::tolower(static_cast<unsigned char>(a)) ==
            std::tolower(static_cast<unsigned char>(b));
   });
+}
+
+/// A text GoogleTest reads as an Int32: strtol takes all of it, and the
+/// value fits.
+std::optional<std::int32_t> whole_int32(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 std::string countable(std::size_t count, std::string_view singular, std::string_view plural) {
@@ -145,6 +161,16 @@ std::string suite_end_line(std::size_t tests, std::string_view suite, std::int64
          std::string(suite) + " (" + std::to_string(elapsed_ms) + " ms total)\n\n";
 }
 
+std::string shard_note(const std::optional<std::string>& total,
+                       const std::optional<std::string>& index, const ConsoleStyle& style) {
+  if (!total || !index) return {};
+  const auto shards = whole_int32(*total);
+  const auto shard = whole_int32(*index);
+  if (!shards || !shard || *shard < 0 || *shard >= *shards || *shards <= 1) return {};
+  return painted("Note: This is test shard " + std::to_string(*shard + 1) + " of " + *total + ".\n",
+                 ConsoleColour::yellow, style.colour);
+}
+
 std::string run_start_text(const RunStart& start, const ConsoleStyle& style) {
   if (style.brief) return {};
   std::string text;
@@ -156,6 +182,7 @@ std::string run_start_text(const RunStart& start, const ConsoleStyle& style) {
     text += painted("Note: Google Test filter = " + start.filter + "\n", ConsoleColour::yellow,
                     style.colour);
   }
+  text += shard_note(start.shard_total, start.shard_index, style);
   if (start.shuffle_seed) {
     text += painted("Note: Randomizing tests' orders with a seed of " +
                         std::to_string(*start.shuffle_seed) + " .\n",

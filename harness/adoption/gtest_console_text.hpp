@@ -105,10 +105,20 @@ struct RunStart {
   bool sets_up_environments = true;
   /// --gtest_filter, told where it is not `*`.
   std::string filter = "*";
+  /// GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX as the environment has them.
+  std::optional<std::string> shard_total;
+  std::optional<std::string> shard_index;
   std::optional<std::uint64_t> shuffle_seed;
   std::size_t tests = 0;
   std::size_t suites = 0;
 };
+
+/// "Note: This is test shard I of N." where the variables make the run a
+/// shard of several as GoogleTest reads them (whole numbers, the index
+/// below the total, the total above 1), told with the total as it is
+/// given; nothing otherwise.
+std::string shard_note(const std::optional<std::string>& total,
+                       const std::optional<std::string>& index, const ConsoleStyle& style);
 
 /// The round's line where tests repeat, the notes, `[==========] Running N
 /// tests from M test suites.` and, where a test runs, the environments'

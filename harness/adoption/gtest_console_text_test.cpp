@@ -127,32 +127,69 @@ TEST(GoogleTestConsoleText, TheRunOpensWithItsNotesAndCounts) {
     std::string text;
   };
   const Row rows[] = {
-      {{std::nullopt, true, "*", std::nullopt, 48, 13},
+      {{std::nullopt, true, "*", std::nullopt, std::nullopt, std::nullopt, 48, 13},
        kPlain,
        "[==========] Running 48 tests from 13 test suites.\n"
        "[----------] Global test environment set-up.\n"},
-      {{1, true, "*", std::nullopt, 2, 1},
+      {{1, true, "*", std::nullopt, std::nullopt, std::nullopt, 2, 1},
        kPlain,
        "\nRepeating all tests (iteration 1) . . .\n\n"
        "[==========] Running 2 tests from 1 test suite.\n"
        "[----------] Global test environment set-up.\n"},
-      {{2, false, "*", std::nullopt, 2, 1},
+      {{2, false, "*", std::nullopt, std::nullopt, std::nullopt, 2, 1},
        kPlain,
        "\nRepeating all tests (iteration 2) . . .\n\n"
        "[==========] Running 2 tests from 1 test suite.\n"},
-      {{std::nullopt, true, "Factorial*", 42, 1, 1},
+      {{std::nullopt, true, "Factorial*", std::nullopt, std::nullopt, 42, 1, 1},
        kPlain,
        "Note: Google Test filter = Factorial*\n"
        "Note: Randomizing tests' orders with a seed of 42 .\n"
        "[==========] Running 1 test from 1 test suite.\n"
        "[----------] Global test environment set-up.\n"},
-      {{std::nullopt, true, "None", std::nullopt, 0, 0},
+      {{std::nullopt, true, "None", std::nullopt, std::nullopt, std::nullopt, 0, 0},
        kColoured,
        "\033[0;33mNote: Google Test filter = None\n\033[m"
        "\033[0;32m[==========] \033[mRunning 0 tests from 0 test suites.\n"},
-      {{1, true, "*", std::nullopt, 48, 13}, kBrief, ""},
+      {{1, true, "*", std::nullopt, std::nullopt, std::nullopt, 48, 13}, kBrief, ""},
   };
   for (const Row& row : rows) EXPECT_EQ(run_start_text(row.start, row.style), row.text);
+}
+
+TEST(GoogleTestConsoleText, AShardSaysWhichItIs) {
+  struct Row {
+    std::optional<std::string> total;
+    std::optional<std::string> index;
+    std::string note;
+  };
+  const Row rows[] = {
+      {"3", "0", "Note: This is test shard 1 of 3.\n"},
+      {"3", "2", "Note: This is test shard 3 of 3.\n"},
+      {"03", "1", "Note: This is test shard 2 of 03.\n"},
+      {"1", "0", ""},
+      {"3", "3", ""},
+      {"3", "-1", ""},
+      {"3", std::nullopt, ""},
+      {std::nullopt, "0", ""},
+      {"three", "0", ""},
+      {"3", "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(shard_note(row.total, row.index, kPlain), row.note)
+        << row.total.value_or("(unset)") << " " << row.index.value_or("(unset)");
+  }
+  RunStart start;
+  start.filter = "Is*";
+  start.shard_total = "2";
+  start.shard_index = "1";
+  start.shuffle_seed = 7;
+  start.tests = 3;
+  start.suites = 1;
+  EXPECT_EQ(run_start_text(start, kPlain),
+            "Note: Google Test filter = Is*\n"
+            "Note: This is test shard 2 of 2.\n"
+            "Note: Randomizing tests' orders with a seed of 7 .\n"
+            "[==========] Running 3 tests from 1 test suite.\n"
+            "[----------] Global test environment set-up.\n");
 }
 
 TEST(GoogleTestConsoleText, TheSummaryListsSkippedAndFailedTestsAndWarnsOfDisabledOnes) {
