@@ -52,10 +52,10 @@ std::string_view harness_says(const CaseResult& result) {
 class GoogleTestConsole final : public ReportFormat {
  public:
   GoogleTestConsole(ReportOutput& output, const AdoptedTable& table, const PreparedRun& selected,
-                    bool multithreaded, std::uint64_t rounds, ConsoleChoices choices)
+                    bool live_output, std::uint64_t rounds, ConsoleChoices choices)
       : output_(output),
         table_(table),
-        multithreaded_(multithreaded),
+        live_output_(live_output),
         rounds_(rounds),
         choices_(std::move(choices)),
         per_round_(selected.run_list.size()) {
@@ -76,11 +76,11 @@ class GoogleTestConsole final : public ReportFormat {
     return output_.write(round_start_text());
   }
 
-  // With one case at a time its `[ RUN ]` line stands while it runs, as
-  // GoogleTest's does: a case that hangs shows which it is.
+  // Where what the case prints goes out as it comes, its `[ RUN ]` line
+  // comes first, as GoogleTest's does.
   Status on_case_start(const CaseDescriptor& descriptor) override {
     started_[descriptor.row] = Clock::now();
-    if (multithreaded_ || descriptor.ignore || choices_.style.brief) return {};
+    if (!live_output_ || descriptor.ignore || choices_.style.brief) return {};
     std::string text = enter_suite(descriptor);
     text += run_line(name_of(descriptor), choices_.style);
     running_row_ = descriptor.row;
@@ -294,7 +294,7 @@ class GoogleTestConsole final : public ReportFormat {
 
   ReportOutput& output_;
   const AdoptedTable& table_;
-  bool multithreaded_;
+  bool live_output_;
   std::uint64_t rounds_;
   ConsoleChoices choices_;
   std::size_t per_round_;
@@ -340,17 +340,17 @@ ConsoleFormatMaker googletest_console(const AdoptedTable& table) {
     if (const char* index = std::getenv("GTEST_SHARD_INDEX")) choices.shard_index = index;
     choices.disabled_run = GTEST_FLAG_GET(also_run_disabled_tests);
     choices.fail_fast = settings.fail_fast;
-    return make_googletest_console(console, table, selected, multithreaded,
+    return make_googletest_console(console, table, selected, settings.no_capture && !multithreaded,
                                    settings.repetition.repeat, std::move(choices));
   };
 }
 
 std::unique_ptr<ReportFormat> make_googletest_console(ReportOutput& output,
                                                       const AdoptedTable& table,
-                                                      const PreparedRun& selected,
-                                                      bool multithreaded, std::uint64_t rounds,
+                                                      const PreparedRun& selected, bool live_output,
+                                                      std::uint64_t rounds,
                                                       ConsoleChoices choices) {
-  return std::make_unique<GoogleTestConsole>(output, table, selected, multithreaded, rounds,
+  return std::make_unique<GoogleTestConsole>(output, table, selected, live_output, rounds,
                                              std::move(choices));
 }
 

@@ -28,18 +28,19 @@ struct ConsoleChoices {
 };
 
 /// GoogleTest's console for an adopted run: the counts first, a block per
-/// case as it ends (its `[ RUN ]` line, everything it printed with its
-/// failures, its end line), the suites' lines around their cases and the
-/// closing summary. With one case at a time the `[ RUN ]` line comes as
-/// the case starts, as GoogleTest's does; with several, each block is
-/// written whole when its case ends, so that blocks never mix. Where the
-/// list runs `rounds` times (--gtest_repeat), each round is told as
-/// GoogleTest tells an iteration, with a summary of its own.
+/// case written whole as it ends (its `[ RUN ]` line, everything it
+/// printed with its failures, its end line), so that blocks never mix, the
+/// suites' lines around their cases and the closing summary. A start and
+/// the result of the case before it may reach the supervisor in either
+/// order, even from one worker: only where the cases' output is not
+/// captured but goes out as it comes (`live_output`, one case at a time)
+/// does the `[ RUN ]` line come as the case starts, before what it prints.
+/// Where the list runs `rounds` times (--gtest_repeat), each round is told
+/// as GoogleTest tells an iteration, with a summary of its own.
 std::unique_ptr<ReportFormat> make_googletest_console(ReportOutput& output,
                                                       const AdoptedTable& table,
-                                                      const PreparedRun& selected,
-                                                      bool multithreaded, std::uint64_t rounds,
-                                                      ConsoleChoices choices);
+                                                      const PreparedRun& selected, bool live_output,
+                                                      std::uint64_t rounds, ConsoleChoices choices);
 
 /// GoogleTest's console as the run loop makes it, drawn as GoogleTest's
 /// flags (--gtest_brief, --gtest_print_time, --gtest_color, where Bridle's
