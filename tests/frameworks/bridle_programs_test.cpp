@@ -200,8 +200,9 @@ TEST(BridlePrograms, RunsEveryCaseOfAnAdoptedSuite) {
             std::string::npos)
       << bridle.out;
   // GoogleTest, in an adopted program, takes an empty XML_OUTPUT_FILE for a
-  // folder to write its own report into, unless GTEST_OUTPUT is set.
-  const auto own = run(ADOPTED_PROGRAM_PATH, {}, {{"GTEST_OUTPUT", ""}});
+  // folder to write its own report into, unless GTEST_OUTPUT is set. The
+  // program's own run in Bridle's words, which bridle run reads.
+  const auto own = run(ADOPTED_PROGRAM_PATH, {"--bridle_format=pretty"}, {{"GTEST_OUTPUT", ""}});
   EXPECT_EQ(own.status, 101);
   EXPECT_EQ(verdicts(bridle.out), verdicts(own.out));
 }
