@@ -551,6 +551,16 @@ std::string noted(const std::string& text, const std::string& key) {
   return {};
 }
 
+/// A case's section less what its process printed as it started. doctest
+/// and Catch2 report to a file, read beside the pipes the process writes
+/// on: what it prints before its first case may be told with that case.
+std::string without_start_noise(std::string text) {
+  static const std::string kNoise = "noise on standard error\n";
+  for (std::size_t at; (at = text.find(kNoise)) != std::string::npos;)
+    text.erase(at, kNoise.size());
+  return text;
+}
+
 // A crash and a hang in the middle of a batch each cost their own case only,
 // with what the case printed; the other cases of the batch pass in new
 // processes, each in a directory of its own that is gone after the run, as
@@ -572,11 +582,13 @@ TEST(BridleRun, SupervisesBatchesOfHostilePrograms) {
                   "test " + program.passes_last + " ... ok",
                   "test " + program.prints + " ... ok",
               }));
-    EXPECT_EQ(section(run.out, program.prints), "to standard output\nto standard error\n");
-    EXPECT_TRUE(section(run.out, program.crashes).starts_with("about to crash\n"))
-        << section(run.out, program.crashes);
-    EXPECT_EQ(section(run.out, program.hangs), "about to hang\n");
-    const std::string where = section(run.out, program.leaves_a_child);
+    const auto own = [&](const std::string& name) {
+      return without_start_noise(section(run.out, name));
+    };
+    EXPECT_EQ(own(program.prints), "to standard output\nto standard error\n");
+    EXPECT_TRUE(own(program.crashes).starts_with("about to crash\n")) << own(program.crashes);
+    EXPECT_EQ(own(program.hangs), "about to hang\n");
+    const std::string where = own(program.leaves_a_child);
     const auto child = std::stoul("0" + noted(where, "child"));
     EXPECT_GT(child, 0u) << where;
     EXPECT_FALSE(runs(child));
