@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/report/adoption_report.hpp"
+#include "bench/report/bridle_run_report.hpp"
 #include "bench/report/floors.hpp"
 #include "bench/report/whole_process.hpp"
 
@@ -321,6 +322,7 @@ void report_adoption() { bench::report_adoption(kRuns); }
 #ifdef ADOPTED_FAIL_FAST
 void report_fail_fast() { bench::report_fail_fast(kRuns); }
 #endif
+void report_bridle_run() { bench::report_bridle_run(kRuns); }
 
 /// A section that `bench_report NAME` prints alone.
 struct Section {
@@ -337,6 +339,7 @@ constexpr Section kSections[] = {
 #endif
     {"supervision", report_supervision}, {"one-case", report_one_case},
     {"groups", report_groups},           {"retries", report_retries},
+    {"bridle-run", report_bridle_run},
 };
 
 }  // namespace
