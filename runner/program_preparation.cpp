@@ -18,7 +18,8 @@ constexpr std::chrono::seconds kAskingLimit{60};
 
 /// The program recognised and listed, or what went wrong, naming it.
 std::expected<ForeignProgram, std::string> prepare(const std::string& path,
-                                                   const std::filesystem::path& report) {
+                                                   const std::filesystem::path& report,
+                                                   bool with_positions) {
   std::error_code failure;
   const std::filesystem::path given = program_file(path);
   const auto absolute = std::filesystem::absolute(given, failure);
@@ -27,7 +28,7 @@ std::expected<ForeignProgram, std::string> prepare(const std::string& path,
   if (!driver) return std::unexpected(path + ": " + driver.error());
   if (*driver == nullptr)
     return std::unexpected(path + " is not a program of a known test framework");
-  auto cases = list_program({.program = program}, **driver, report);
+  auto cases = list_program({.program = program}, **driver, report, with_positions);
   if (!cases) return std::unexpected(path + ": " + cases.error());
   return ForeignProgram{program, platform::path_argument(given.stem()), *driver, std::move(*cases)};
 }
@@ -53,8 +54,11 @@ std::expected<const FrameworkDriver*, std::string> recognise_program(const std::
 }
 
 std::expected<std::vector<ListedCase>, std::string> list_program(
-    const ProgramStart& start, const FrameworkDriver& driver, const std::filesystem::path& report) {
-  const auto command = driver.listing_command(platform::path_argument(report));
+    const ProgramStart& start, const FrameworkDriver& driver, const std::filesystem::path& report,
+    bool with_positions) {
+  const std::string report_path = platform::path_argument(report);
+  const auto command = with_positions ? driver.listing_command(report_path)
+                                      : driver.listing_command_without_positions(report_path);
   auto arguments = start.arguments;
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   auto environment = start.environment;
@@ -73,14 +77,15 @@ std::expected<std::vector<ListedCase>, std::string> list_program(
 }
 
 std::expected<std::vector<ForeignProgram>, std::string> prepare_programs(
-    std::span<const std::string> paths, const std::filesystem::path& scratch) {
+    std::span<const std::string> paths, const std::filesystem::path& scratch, bool with_positions) {
   std::vector<std::expected<ForeignProgram, std::string>> prepared(paths.size(),
                                                                    std::unexpected(std::string{}));
   {
     std::vector<std::jthread> listing;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       listing.emplace_back([&, i] {
-        prepared[i] = prepare(paths[i], scratch / ("listing" + std::to_string(i) + ".xml"));
+        prepared[i] =
+            prepare(paths[i], scratch / ("listing" + std::to_string(i) + ".xml"), with_positions);
       });
     }
   }

@@ -33,15 +33,18 @@ std::filesystem::path program_file(std::string_view argument);
 std::expected<const FrameworkDriver*, std::string> recognise_program(const std::string& program);
 
 /// The program's cases as its driver lists them, started so; `report` is
-/// the file the listing may be written to, removed after. The error says
-/// what went wrong.
+/// the file the listing may be written to, removed after. Without
+/// `with_positions` a driver may list more cheaply, leaving out where each
+/// case is defined. The error says what went wrong.
 std::expected<std::vector<ListedCase>, std::string> list_program(
-    const ProgramStart& start, const FrameworkDriver& driver, const std::filesystem::path& report);
+    const ProgramStart& start, const FrameworkDriver& driver, const std::filesystem::path& report,
+    bool with_positions = true);
 
 /// Each program recognised and listed, each on a thread of its own (a run
 /// of many programs waits for the slowest, not for their sum), with
 /// listings written in `scratch`; or the first that could not be, named.
 std::expected<std::vector<ForeignProgram>, std::string> prepare_programs(
-    std::span<const std::string> paths, const std::filesystem::path& scratch);
+    std::span<const std::string> paths, const std::filesystem::path& scratch,
+    bool with_positions = true);
 
 }  // namespace bridle::runner

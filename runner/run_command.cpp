@@ -110,9 +110,19 @@ int run_command(std::span<const std::string> arguments) {
                                     !ctest->request.has_value());
   if (!split) return error(split.error());
 
+  const HarnessEnvironment environment = HarnessEnvironment::read();
+  auto junit_path = environment.text(Variable::xml_output_file);
+  if (!junit_path) return error(junit_path.error());
+  const bool junit_file = junit_path->has_value() && !(*junit_path)->empty();
+  // Only the JUnit and JSON reports show where a case is defined; some
+  // frameworks list more cheaply without it.
+  const FormatKind format = std::get<Settings>(outcome).format;
+  const bool shows_positions =
+      junit_file || format == FormatKind::junit || format == FormatKind::json;
+
   auto directory = platform::TempDir::create();
   if (!directory) return error("cannot make a temporary directory: " + directory.error().message());
-  auto programs = prepare_programs(split->programs, directory->path());
+  auto programs = prepare_programs(split->programs, directory->path(), shows_positions);
   if (!programs) return error(programs.error());
   if (ctest->request) {
     auto tree = ctest_programs(*ctest->request, directory->path());
@@ -124,11 +134,6 @@ int run_command(std::span<const std::string> arguments) {
                    rerun_words(split->programs, ctest->request));
   if (viewed.nothing_to_run()) return viewed.tell_nothing_to_run();
   const CaseTable table = viewed.table(cases.table());
-
-  const HarnessEnvironment environment = HarnessEnvironment::read();
-  auto junit_path = environment.text(Variable::xml_output_file);
-  if (!junit_path) return error(junit_path.error());
-  const bool junit_file = junit_path->has_value() && !(*junit_path)->empty();
 
   // What the run takes from the settings once the harness has read them.
   BatchRunChoices choices;

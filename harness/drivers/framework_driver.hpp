@@ -116,6 +116,13 @@ class FrameworkDriver {
   /// The command that lists every case with its source position, writing to
   /// `report_path` when `reports_to_file` says so.
   virtual DriverCommand listing_command(const std::string& report_path) const = 0;
+  /// The command that lists every case for a run that shows no source
+  /// position (no JUnit or JSON report): where the framework lists its cases
+  /// more cheaply without their positions, that listing, which
+  /// `parse_listing` reads as well; otherwise `listing_command`.
+  virtual DriverCommand listing_command_without_positions(const std::string& report_path) const {
+    return listing_command(report_path);
+  }
   /// The cases a listing command's answer names, in the framework's run order,
   /// or what made the answer unreadable.
   virtual std::expected<std::vector<ListedCase>, std::string> parse_listing(

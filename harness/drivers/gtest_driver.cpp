@@ -214,6 +214,14 @@ class GtestDriver final : public FrameworkDriver {
             .reports_to_file = true};
   }
 
+  // The text listing alone: the XML one costs a program of 10,000 tests
+  // four times as much as the text, more than a third of running them.
+  DriverCommand listing_command_without_positions(const std::string&) const override {
+    return {.arguments = {"--gtest_list_tests", "--gtest_filter=*"},
+            .environment = neutral_environment(),
+            .reports_to_file = false};
+  }
+
   std::expected<std::vector<ListedCase>, std::string> parse_listing(
       const ProgramAnswer& answer) const override {
     // Releases that write no XML listing still print the text one.

@@ -56,6 +56,27 @@ TEST(GtestListing, FallsBackOnTheTextListing) {
             "Some/Numbers.IsSmall/2 | suite Some/Numbers | GetParam() = 5\n");
 }
 
+// A run that shows no position lists by the text alone, which costs
+// GoogleTest far less than its XML listing, and gets the same cases in the
+// same order, with their suites and parameter notes.
+TEST(GtestListing, ListsWithoutPositionsByTheTextAlone) {
+  const auto cheap = gtest_driver().listing_command_without_positions("/tmp/list.xml");
+  EXPECT_EQ(cheap.arguments, (std::vector<std::string>{"--gtest_list_tests", "--gtest_filter=*"}));
+  EXPECT_FALSE(cheap.reports_to_file);
+  EXPECT_TRUE(gtest_driver().listing_command("/tmp/list.xml").reports_to_file);
+  for (std::string release : {"1.12.1", "1.18.0"}) {
+    const auto text = testdata("gtest_" + release + ".list.txt");
+    const auto without = gtest_driver().parse_listing({text, ""});
+    auto with = gtest_driver().parse_listing({text, testdata("gtest_" + release + ".list.xml")});
+    ASSERT_TRUE(without.has_value() && with.has_value()) << release;
+    for (auto& listed : *with) {
+      listed.file.clear();
+      listed.line = 0;
+    }
+    EXPECT_EQ(listing_lines(*without), listing_lines(*with)) << release;
+  }
+}
+
 // A listing cut short (the program died while writing it) is an error, not
 // a shorter listing.
 TEST(GtestListing, RejectsAnUnfinishedXmlListing) {
