@@ -77,10 +77,13 @@ class DoctestDriver final : public FrameworkDriver {
 
   DriverCommand batch_command(const Batch& batch, const std::string& report_path) const override {
     // Positions count from 1, among the cases that pass the (absent) filters.
+    // Without `--dt-no-skipped-summary` the XML reporter writes an element
+    // for every case outside the range: each batch would pay for the whole
+    // listing.
     return {.arguments = {"--dt-reporters=xml", std::string{kOrder},
                           "--dt-first=" + std::to_string(batch.first + 1),
                           "--dt-last=" + std::to_string(batch.first + batch.count),
-                          "--dt-out=" + report_path},
+                          "--dt-no-skipped-summary=true", "--dt-out=" + report_path},
             .environment = {},
             .reports_to_file = true};
   }

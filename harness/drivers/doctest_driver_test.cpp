@@ -85,7 +85,8 @@ TEST(DoctestBatch, SelectsTheBatchByPosition) {
   const auto batch = doctest_driver().batch_command({cases, 3, 4}, "/tmp/report.xml");
   EXPECT_EQ(batch.arguments,
             (std::vector<std::string>{"--dt-reporters=xml", "--dt-order-by=file", "--dt-first=4",
-                                      "--dt-last=7", "--dt-out=/tmp/report.xml"}));
+                                      "--dt-last=7", "--dt-no-skipped-summary=true",
+                                      "--dt-out=/tmp/report.xml"}));
   EXPECT_TRUE(batch.reports_to_file);
   const auto listing = doctest_driver().listing_command("/tmp/list.xml");
   EXPECT_EQ(listing.arguments,
