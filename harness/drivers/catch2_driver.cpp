@@ -159,13 +159,10 @@ class Catch2V3Driver final : public Catch2Driver {
 
   std::expected<std::vector<ListedCase>, std::string> parse_listing(
       const ProgramAnswer& answer) const override {
-    XmlStream xml;
-    auto elements = xml.feed(answer.report);
     std::vector<ListedCase> cases;
-    std::string field;
     std::string text;
     bool complete = false;
-    for (const auto& element : elements) {
+    for_each_xml_event(answer.report, [&](const XmlEvent& element) {
       if (element.kind == XmlEvent::Kind::start) {
         if (element.name == "TestCase") cases.emplace_back();
         text.clear();
@@ -181,7 +178,7 @@ class Catch2V3Driver final : public Catch2Driver {
         if (element.name == "Line") listed.line = line_number(trimmed(text));
         text.clear();
       }
-    }
+    });
     if (!complete) return std::unexpected("its Catch2 listing is not a complete XML document");
     return cases;
   }

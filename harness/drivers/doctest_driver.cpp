@@ -51,13 +51,11 @@ class DoctestDriver final : public FrameworkDriver {
 
   std::expected<std::vector<ListedCase>, std::string> parse_listing(
       const ProgramAnswer& answer) const override {
-    XmlStream xml;
-    auto elements = xml.feed(answer.report);
     bool complete = false;
     std::vector<ListedCase> cases;
-    for (const auto& element : elements) {
+    for_each_xml_event(answer.report, [&](const XmlEvent& element) {
       if (element.kind == XmlEvent::Kind::end && element.name == "doctest") complete = true;
-      if (element.kind != XmlEvent::Kind::start || element.name != "TestCase") continue;
+      if (element.kind != XmlEvent::Kind::start || element.name != "TestCase") return;
       cases.push_back({.name = std::string{element.attribute("name")},
                        .suite = std::string{element.attribute("testsuite")},
                        .tags = {},
@@ -65,7 +63,7 @@ class DoctestDriver final : public FrameworkDriver {
                        .file = std::string{element.attribute("filename")},
                        .line = line_number(element.attribute("line")),
                        .runs = true});
-    }
+    });
     if (!complete) return std::unexpected("its doctest listing is not a complete XML document");
     return cases;
   }

@@ -77,15 +77,14 @@ std::vector<ListedCase> parse_text_listing(std::string_view text) {
 
 /// The XML listing (`--gtest_output=xml` beside `--gtest_list_tests`).
 std::expected<std::vector<ListedCase>, std::string> parse_xml_listing(std::string_view text) {
-  XmlStream xml;
   std::vector<ListedCase> cases;
   std::string suite;
   bool complete = false;
-  for (const auto& element : xml.feed(text)) {
+  for_each_xml_event(text, [&](const XmlEvent& element) {
     if (element.kind == XmlEvent::Kind::end && element.name == "testsuites") complete = true;
-    if (element.kind != XmlEvent::Kind::start) continue;
+    if (element.kind != XmlEvent::Kind::start) return;
     if (element.name == "testsuite") suite = element.attribute("name");
-    if (element.name != "testcase") continue;
+    if (element.name != "testcase") return;
     const auto name = element.attribute("name");
     auto parameter = element.attribute("type_param");
     if (parameter.empty()) parameter = element.attribute("value_param");
@@ -96,7 +95,7 @@ std::expected<std::vector<ListedCase>, std::string> parse_xml_listing(std::strin
                      .file = std::string{element.attribute("file")},
                      .line = line_number(element.attribute("line")),
                      .runs = !gtest_disabled(suite, name)});
-  }
+  });
   if (!complete) return std::unexpected("its GoogleTest listing is not a complete XML document");
   return cases;
 }

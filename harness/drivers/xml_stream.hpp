@@ -46,6 +46,18 @@ class XmlStream {
   std::string pending_;
 };
 
+/// Calls `each` with every event of a whole document, in order, reading it
+/// in slices: a listing of thousands of cases never stands as events all at
+/// once, whose memory would cost more than reading them.
+template <class Each>
+void for_each_xml_event(std::string_view document, Each&& each) {
+  constexpr std::size_t kSlice = 64 * 1024;
+  XmlStream xml;
+  for (std::size_t at = 0; at < document.size(); at += kSlice)
+    for (const auto& event : xml.feed(document.substr(at, kSlice))) each(event);
+  for (const auto& event : xml.finish()) each(event);
+}
+
 /// Text with XML's character and predefined entity references replaced;
 /// an unknown reference is kept as written.
 std::string xml_unescape(std::string_view text);
