@@ -268,6 +268,16 @@ class BatchExecutor final : public CaseExecutor {
     events_changed_.notify_one();
   }
 
+  void push_all(std::vector<Event>& events) {
+    if (events.empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& event : events) events_.push_back(std::move(event));
+    }
+    events.clear();
+    events_changed_.notify_one();
+  }
+
   const ForeignCases& cases_;
   const BatchLimits limits_;
   const bool timed_;
@@ -300,7 +310,7 @@ class BatchExecutor::Sink final : public BatchSink {
   Sink(BatchExecutor& executor, const RoundListing& round) : executor_(executor), round_(round) {}
 
   void started(std::size_t position) override {
-    if (started_.insert(position).second) executor_.push(Started{round_.entries[position]});
+    if (started_.insert(position).second) held_.emplace_back(Started{round_.entries[position]});
   }
 
   void settled(const runner::CaseResult& result, std::string captured, std::optional<Duration> time,
@@ -315,13 +325,17 @@ class BatchExecutor::Sink final : public BatchSink {
     completed.result = engine_result(result, captured, past_deadline);
     completed.captured = std::move(captured);
     if (executor_.timed_) completed.exec_time = time.value_or(Duration{});
-    executor_.push(std::move(completed));
+    held_.emplace_back(std::move(completed));
   }
+
+  void flush() override { executor_.push_all(held_); }
 
  private:
   BatchExecutor& executor_;
   const RoundListing& round_;
   std::unordered_set<std::size_t> started_;
+  /// Told and not yet handed on, in order.
+  std::vector<Event> held_;
 };
 
 BatchReading BatchExecutor::run_job(const Job& job) {
@@ -331,9 +345,13 @@ BatchReading BatchExecutor::run_job(const Job& job) {
   const BatchLimits limits = limits_with_deadline(limits_, program.deadline_of(job.range.first));
   if (program.whole) {
     run_whole_test_process(*program.whole, limits, sink, live_);
+    sink.flush();
     return {};
   }
-  return run_batch_process(program, job.round->listing, job.range, limits, sink, live_);
+  BatchReading reading =
+      run_batch_process(program, job.round->listing, job.range, limits, sink, live_);
+  sink.flush();
+  return reading;
 }
 
 }  // namespace

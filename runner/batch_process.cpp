@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unordered_map>
 
 #include "bridle/harness/settings/runner_environment.hpp"
@@ -20,6 +21,12 @@ using Clock = std::chrono::steady_clock;
 /// How often a report file is read for new events while the pipes are
 /// quiet: a start seen late only delays a case's deadline by as much.
 constexpr auto kReportPollInterval = std::chrono::milliseconds(50);
+
+/// A pause after each chunk read, so that the next gathers in the pipe: a
+/// program that flushes a line at each case's start and end (GoogleTest)
+/// would otherwise wake its reader twice a case, on the cores its cases
+/// need. A pipe holds far more than a pause's worth of such lines.
+constexpr auto kGatherPause = std::chrono::milliseconds(1);
 
 /// Reads a file another process appends to, from where the last read ended.
 /// The file is opened afresh for each read: a C runtime's stream that has met
@@ -280,7 +287,9 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
     if (command.reports_to_file) follower.reporter_bytes(report_file.take_new());
     follower.output_bytes(chunk->standard_output, !command.reports_to_file);
     follower.output_bytes(chunk->standard_error, false);
+    sink.flush();
     if (chunk->ended) break;
+    std::this_thread::sleep_for(kGatherPause);
     if (auto deadline = follower.case_deadline(); deadline && Clock::now() >= *deadline) {
       past_deadline = true;
       child->kill_tree();

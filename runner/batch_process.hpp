@@ -28,6 +28,10 @@ class BatchSink {
   /// `past_deadline`: the case ran past the case deadline and was ended.
   virtual void settled(const CaseResult& result, std::string captured, std::optional<Duration> time,
                        bool past_deadline) = 0;
+  /// What was told since the last flush may be handed on now, together: a
+  /// chunk of a reporter's stream tells of hundreds of trivial cases, and a
+  /// hand-over each costs more than they do. Called after each chunk.
+  virtual void flush() {}
 };
 
 /// The batch processes running now, so that a run that ends early ends
