@@ -26,7 +26,7 @@ std::vector<BatchRange> plan_batches(std::span<const ListedCase> cases,
   BatchRange current;       // count 0 until its first runnable case
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (current.count > 0 && counted >= planned_end(batch) &&
-        !driver.shares_process(cases[i - 1], cases[i])) {
+        driver.may_part(cases[i - 1], cases[i], cases.size())) {
       batches.push_back(current);
       current = {};
       while (counted >= planned_end(batch)) ++batch;

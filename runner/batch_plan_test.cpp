@@ -93,4 +93,21 @@ TEST(BatchPlan, RunsALargeCatch2V2ListingWhole) {
   EXPECT_EQ(plan_batches(large, bridle::catch2_v3_driver(), 2).size(), 4u);
 }
 
+// A long Catch2 v2 listing parts only between its source files, which v2
+// selects by their tags: as near the balanced cut as the files allow.
+TEST(BatchPlan, PartsALongCatch2V2ListingBetweenFiles) {
+  std::vector<ListedCase> cases;
+  for (const std::size_t count : {1500, 1000, 1000, 600, 900}) {
+    const std::string file = "src/part" + std::to_string(cases.size()) + ".cpp";
+    for (std::size_t i = 0; i < count; ++i) {
+      ListedCase listed;
+      listed.name = "c" + std::to_string(cases.size());
+      listed.file = file;
+      cases.push_back(listed);
+    }
+  }
+  EXPECT_EQ(batches_text(plan_batches(cases, bridle::catch2_v2_driver(), 2)),
+            "[0+1500][1500+1000][2500+1600][4100+900]");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bridle/harness/drivers/catch2_driver.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "bridle/harness/drivers/xml_case_reader.hpp"
 #include "bridle/harness/drivers/xml_stream.hpp"
@@ -38,6 +39,35 @@ constexpr XmlReporterShape kShape{
 /// without it, so the case is known by that name throughout.
 std::string_view reported_name(std::string_view listed) { return trimmed(listed); }
 
+/// Catch2 v2's spec of the batch under `-#`, which tags each case with its
+/// file's name: a file wholly in the batch by its tag, the cases of a file
+/// partly in it by that tag and their names, so that a case of another file
+/// fails each name's filter at its tag, before the costly comparison of
+/// names. None when a case's file gives no tag.
+std::optional<std::string> catch2_v2_file_spec(const Batch& batch) {
+  std::map<std::string, std::size_t> left_out;  // the cases of a tag outside the batch
+  for (const auto& listed : batch.cases())
+    if (const auto tag = catch2_file_tag(listed.file); !tag) return std::nullopt;
+  const std::size_t end = batch.first + batch.count;
+  for (std::size_t i = 0; i < batch.listing.size(); ++i) {
+    if (const auto tag = catch2_file_tag(batch.listing[i].file))
+      left_out[*tag] += i < batch.first || i >= end ? 1 : 0;
+  }
+  std::string spec;
+  std::string last_whole;
+  for (const auto& listed : batch.cases()) {
+    const std::string tag = *catch2_file_tag(listed.file);
+    if (!spec.empty() && (left_out[tag] > 0 || tag != last_whole)) spec += ',';
+    if (left_out[tag] > 0) {
+      spec += "[" + tag + "]" + catch2_name_spec(listed.name);
+    } else if (tag != last_whole) {
+      spec += "[" + tag + "]~[.]";
+      last_whole = tag;
+    }
+  }
+  return spec;
+}
+
 /// The arguments of a batch: the XML reporter into the file, in declaration
 /// order (the listing's), then what selects the batch.
 std::vector<std::string> batch_arguments(const Batch& batch, const std::string& report_path,
@@ -52,6 +82,12 @@ std::vector<std::string> batch_arguments(const Batch& batch, const std::string& 
     arguments.insert(arguments.end(), {"--shard-count", std::to_string(shard->count),
                                        "--shard-index", std::to_string(shard->index)});
     return arguments;
+  }
+  if (!has_shards && batch.listing.size() > kLargestSplitListing) {
+    if (auto files = catch2_v2_file_spec(batch)) {
+      arguments.insert(arguments.end(), {"--filenames-as-tags", std::move(*files)});
+      return arguments;
+    }
   }
   std::string spec;
   for (const auto& listed : batch.cases()) {
@@ -133,11 +169,19 @@ class Catch2V2Driver final : public Catch2Driver {
     return cases;
   }
 
-  // v2 selects a part only by names, and matches each case against each
-  // name: about 90 ns a pair, so parts of 10,000 trivial cases took 45
-  // times the whole run. Up to this many cases, parts cost at most tens of
-  // milliseconds, which parallel cases of any length repay.
-  bool splits_listing(std::size_t cases) const override { return cases <= kLargestSplitListing; }
+  // v2 selects a part by names, and matches each case against each name:
+  // about 90 ns a pair, so parts of 10,000 trivial cases took 45 times the
+  // whole run. Up to this many cases, parts cost at most tens of
+  // milliseconds, which parallel cases of any length repay; a longer
+  // listing parts only between source files, selected by their tags.
+  bool splits_listing(std::size_t) const override { return true; }
+
+  bool may_part(const ListedCase& before, const ListedCase& after,
+                std::size_t listed) const override {
+    return listed <= kLargestSplitListing ||
+           (before.file != after.file && catch2_file_tag(before.file) &&
+            catch2_file_tag(after.file));
+  }
 
  private:
   std::string_view version_banner() const override { return "Catch v2."; }
@@ -200,6 +244,28 @@ std::string catch2_name_spec(std::string_view name) {
   }
   spec += '"';
   return spec;
+}
+
+std::optional<std::string> catch2_file_tag(std::string_view file) {
+  // As Catch2 v2 makes it: `#`, then the name after the last slash up to
+  // its last dot; it compares tags without case.
+  if (const std::size_t slash = file.find_last_of("\\/"); slash != std::string_view::npos)
+    file.remove_prefix(slash + 1);
+  if (const std::size_t dot = file.find_last_of('.'); dot != std::string_view::npos)
+    file = file.substr(0, dot);
+  if (file.empty()) return std::nullopt;
+  std::string tag = "#";
+  for (const char c : file) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (c >= 'A' && c <= 'Z') {
+      tag += static_cast<char>(c - 'A' + 'a');
+    } else if (plain) {
+      tag += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return tag;
 }
 
 std::optional<Catch2Shard> catch2_shard_of(std::size_t total, std::size_t first,

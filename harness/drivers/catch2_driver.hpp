@@ -13,7 +13,8 @@ namespace bridle {
 /// differently (v2 only as text, v3 through its reporters) and report in the
 /// same XML. Batches are selected by a list of quoted names, whose matching
 /// costs Catch2 time per case and name; v3 selects a batch that is one of
-/// its own shards of the listing by that shard instead.
+/// its own shards of the listing by that shard instead, and v2 a batch of
+/// whole source files of a long listing by those files' tags.
 const FrameworkDriver& catch2_v2_driver();
 const FrameworkDriver& catch2_v3_driver();
 
@@ -22,6 +23,12 @@ const FrameworkDriver& catch2_v3_driver();
 /// reads a `*` at either end of a name as a wildcard and compares names
 /// without case, so such a spec can select more than the one case.
 std::string catch2_name_spec(std::string_view name);
+
+/// The tag Catch2 v2 gives a case of `file` under `--filenames-as-tags`, as
+/// a spec selects it (lower case, `#` and the file's name without its
+/// directory and extension); none for a file of no name or of a name whose
+/// characters a spec might read otherwise.
+std::optional<std::string> catch2_file_tag(std::string_view file);
 
 /// Catch2 v3's shard (`--shard-count`, `--shard-index`) that is exactly the
 /// stretch of `count` cases from `first` of a listing of `total`, if one is:

@@ -190,4 +190,64 @@ TEST(Catch2Batch, FindsTheShardThatIsTheBatch) {
   EXPECT_EQ(catch2_v2_driver().batch_command({cases, 3, 3}, "out.xml").arguments.size(), 7u);
 }
 
+// The tag `--filenames-as-tags` gives, as Catch2 v2 makes it; none where a
+// spec could read the name otherwise.
+TEST(Catch2Batch, TagsAFileAsCatch2V2Does) {
+  const std::pair<std::string_view, std::optional<std::string>> kRows[] = {
+      {"tests/frameworks/catch2_program.cpp", "#catch2_program"},
+      {"C:\\src\\My-Cases.cc", "#my-cases"},
+      {"plain", "#plain"},
+      {"", std::nullopt},
+      {"dir/", std::nullopt},
+      {"dir/with space.cpp", std::nullopt},
+      {"dir/a,b.cpp", std::nullopt},
+      {"dir/two.dots.cpp", std::nullopt},
+  };
+  for (const auto& [file, tag] : kRows) EXPECT_EQ(bridle::catch2_file_tag(file), tag) << file;
+}
+
+/// A listing of more cases than v2 matches against names cheaply: each
+/// file's count of cases, in order, named by file and place.
+std::vector<bridle::ListedCase> files_listing(std::initializer_list<std::size_t> counts) {
+  std::vector<bridle::ListedCase> cases;
+  std::size_t file = 0;
+  for (const std::size_t count : counts) {
+    for (std::size_t i = 0; i < count; ++i) {
+      bridle::ListedCase listed;
+      listed.name = "f" + std::to_string(file) + "_" + std::to_string(i);
+      listed.file = "src/F" + std::to_string(file) + ".cpp";
+      cases.push_back(listed);
+    }
+    ++file;
+  }
+  return cases;
+}
+
+// Of a long listing, v2 selects whole files by their tags, and a file cut
+// by the batch (the rest of a batch after a crash) by its tag and names.
+TEST(Catch2Batch, SelectsALongListingsFilesByTheirTags) {
+  const auto cases = files_listing({600, 300, 300});
+  const std::vector<std::string> kReporter = {"--reporter", "xml",     "--out",
+                                              "out.xml",    "--order", "decl"};
+  auto expected = kReporter;
+  expected.insert(expected.end(), {"--filenames-as-tags", "[#f1]~[.],[#f2]~[.]"});
+  EXPECT_EQ(catch2_v2_driver().batch_command({cases, 600, 600}, "out.xml").arguments, expected);
+  expected = kReporter;
+  expected.insert(expected.end(),
+                  {"--filenames-as-tags", "[#f0]\"f0_598\",[#f0]\"f0_599\",[#f1]~[.]"});
+  EXPECT_EQ(catch2_v2_driver().batch_command({cases, 598, 302}, "out.xml").arguments, expected);
+  // A listing v2 matches cheaply by names keeps them.
+  const auto short_listing = files_listing({600, 300});
+  expected = kReporter;
+  expected.push_back("\"f1_0\"");
+  EXPECT_EQ(catch2_v2_driver().batch_command({short_listing, 600, 1}, "out.xml").arguments,
+            expected);
+  // A file of no tag leaves the names.
+  auto untagged = cases;
+  untagged[700].file.clear();
+  EXPECT_EQ(catch2_v2_driver().batch_command({untagged, 900, 300}, "out.xml").arguments.back(),
+            "[#f2]~[.]");
+  EXPECT_EQ(catch2_v2_driver().batch_command({untagged, 600, 300}, "out.xml").arguments.size(), 7u);
+}
+
 }  // namespace

@@ -131,6 +131,14 @@ class FrameworkDriver {
   /// that no batch ends between them (GoogleTest's test suite, whose
   /// `SetUpTestSuite` runs once for all its cases).
   virtual bool shares_process(const ListedCase& before, const ListedCase& after) const = 0;
+  /// Whether a batch may end between two neighbouring cases of a listing of
+  /// `listed` cases: where they need not share a process, unless the
+  /// framework selects a part of so long a listing cheaply only along some
+  /// line (Catch2 v2: its source files).
+  virtual bool may_part(const ListedCase& before, const ListedCase& after,
+                        std::size_t /*listed*/) const {
+    return !shares_process(before, after);
+  }
   /// Whether a listing of this many cases is worth running in parts: false
   /// where selecting a part costs the framework more than running its
   /// cases, and the whole listing had better run in one process.
