@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "bridle/harness/drivers/xml_case_reader.hpp"
 #include "bridle/harness/drivers/xml_stream.hpp"
@@ -39,31 +40,64 @@ constexpr XmlReporterShape kShape{
 /// without it, so the case is known by that name throughout.
 std::string_view reported_name(std::string_view listed) { return trimmed(listed); }
 
+/// What a batch's spec needs of the cases of one file tag.
+struct TaggedFile {
+  std::size_t in_batch = 0;
+  std::vector<std::string_view> left_out;  // names of its cases outside the batch
+  std::set<std::string> lowered;           // every name of the file, lower case
+  /// No two names of the file are one to Catch2 (which compares them
+  /// without case) and none ends in a wildcard: each name excludes one case.
+  bool names_exclude_exactly = true;
+};
+
+std::string lowered(std::string_view text) {
+  std::string out{text};
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 /// Catch2 v2's spec of the batch under `-#`, which tags each case with its
-/// file's name: a file wholly in the batch by its tag, the cases of a file
-/// partly in it by that tag and their names, so that a case of another file
-/// fails each name's filter at its tag, before the costly comparison of
-/// names. None when a case's file gives no tag.
+/// file's name, so that a case is matched against a filter per file rather
+/// than against each name (about 90 ns a name). A file wholly in the batch
+/// is its tag; a file the batch cuts (the rest of a batch after a crash) is
+/// its tag without the names of its cases left out or, where those names
+/// could exclude others or are more, its tag with each name in the batch.
+/// None when a case's file gives no tag.
 std::optional<std::string> catch2_v2_file_spec(const Batch& batch) {
-  std::map<std::string, std::size_t> left_out;  // the cases of a tag outside the batch
   for (const auto& listed : batch.cases())
-    if (const auto tag = catch2_file_tag(listed.file); !tag) return std::nullopt;
+    if (!catch2_file_tag(listed.file)) return std::nullopt;
+  std::map<std::string, TaggedFile> files;
   const std::size_t end = batch.first + batch.count;
   for (std::size_t i = 0; i < batch.listing.size(); ++i) {
-    if (const auto tag = catch2_file_tag(batch.listing[i].file))
-      left_out[*tag] += i < batch.first || i >= end ? 1 : 0;
+    const auto tag = catch2_file_tag(batch.listing[i].file);
+    if (!tag) continue;
+    TaggedFile& file = files[*tag];
+    const std::string_view name = batch.listing[i].name;
+    if (i >= batch.first && i < end) {
+      ++file.in_batch;
+    } else {
+      file.left_out.push_back(name);
+    }
+    if (!file.lowered.insert(lowered(name)).second || name.starts_with('*') || name.ends_with('*'))
+      file.names_exclude_exactly = false;
   }
   std::string spec;
-  std::string last_whole;
+  std::set<std::string> whole_given;
   for (const auto& listed : batch.cases()) {
     const std::string tag = *catch2_file_tag(listed.file);
-    if (!spec.empty() && (left_out[tag] > 0 || tag != last_whole)) spec += ',';
-    if (left_out[tag] > 0) {
-      spec += "[" + tag + "]" + catch2_name_spec(listed.name);
-    } else if (tag != last_whole) {
-      spec += "[" + tag + "]~[.]";
-      last_whole = tag;
+    if (whole_given.contains(tag)) continue;
+    const TaggedFile& file = files[tag];
+    if (!spec.empty()) spec += ',';
+    spec += "[" + tag + "]";
+    if (!file.left_out.empty() &&
+        (!file.names_exclude_exactly || file.left_out.size() > file.in_batch)) {
+      spec += catch2_name_spec(listed.name);
+      continue;
     }
+    spec += "~[.]";
+    for (const auto name : file.left_out) spec += "~" + catch2_name_spec(name);
+    whole_given.insert(tag);
   }
   return spec;
 }

@@ -224,7 +224,8 @@ std::vector<bridle::ListedCase> files_listing(std::initializer_list<std::size_t>
 }
 
 // Of a long listing, v2 selects whole files by their tags, and a file cut
-// by the batch (the rest of a batch after a crash) by its tag and names.
+// by the batch (the rest of a batch after a crash) by its tag without the
+// cases left out or, where fewer are in, by its tag and their names.
 TEST(Catch2Batch, SelectsALongListingsFilesByTheirTags) {
   const auto cases = files_listing({600, 300, 300});
   const std::vector<std::string> kReporter = {"--reporter", "xml",     "--out",
@@ -236,6 +237,21 @@ TEST(Catch2Batch, SelectsALongListingsFilesByTheirTags) {
   expected.insert(expected.end(),
                   {"--filenames-as-tags", "[#f0]\"f0_598\",[#f0]\"f0_599\",[#f1]~[.]"});
   EXPECT_EQ(catch2_v2_driver().batch_command({cases, 598, 302}, "out.xml").arguments, expected);
+  expected = kReporter;
+  expected.insert(expected.end(), {"--filenames-as-tags", "[#f1]~[.]~\"f1_0\"~\"f1_1\",[#f2]~[.]"});
+  EXPECT_EQ(catch2_v2_driver().batch_command({cases, 602, 598}, "out.xml").arguments, expected);
+  // Names Catch2 takes for one, or a wildcard, exclude more than their case.
+  for (const std::string name : {"F1_0", "f1_*"}) {
+    auto alike = cases;
+    alike[899].name = name;
+    expected = kReporter;
+    std::string spec;
+    for (std::size_t i = 601; i < 900; ++i)
+      spec += "[#f1]" + bridle::catch2_name_spec(alike[i].name) + ",";
+    expected.insert(expected.end(), {"--filenames-as-tags", spec + "[#f2]~[.]"});
+    EXPECT_EQ(catch2_v2_driver().batch_command({alike, 601, 599}, "out.xml").arguments, expected)
+        << name;
+  }
   // A listing v2 matches cheaply by names keeps them.
   const auto short_listing = files_listing({600, 300});
   expected = kReporter;
