@@ -22,11 +22,14 @@ using Clock = std::chrono::steady_clock;
 /// quiet: a start seen late only delays a case's deadline by as much.
 constexpr auto kReportPollInterval = std::chrono::milliseconds(50);
 
-/// A pause after each chunk read, so that the next gathers in the pipe: a
+/// A pause after a small chunk, so that the next gathers in the pipe: a
 /// program that flushes a line at each case's start and end (GoogleTest)
 /// would otherwise wake its reader twice a case, on the cores its cases
-/// need. A pipe holds far more than a pause's worth of such lines.
+/// need. A pipe holds far more than a pause's worth of such lines; a chunk
+/// this large or larger is read on at once, so that a case that floods its
+/// output is never held to a pipe's worth a pause.
 constexpr auto kGatherPause = std::chrono::milliseconds(1);
+constexpr std::size_t kSmallChunk = 16 * 1024;
 
 /// Reads a file another process appends to, from where the last read ended.
 /// The file is opened afresh for each read: a C runtime's stream that has met
@@ -289,7 +292,8 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
     follower.output_bytes(chunk->standard_error, false);
     sink.flush();
     if (chunk->ended) break;
-    std::this_thread::sleep_for(kGatherPause);
+    if (chunk->standard_output.size() + chunk->standard_error.size() < kSmallChunk)
+      std::this_thread::sleep_for(kGatherPause);
     if (auto deadline = follower.case_deadline(); deadline && Clock::now() >= *deadline) {
       past_deadline = true;
       child->kill_tree();
