@@ -22,12 +22,15 @@ using Clock = std::chrono::steady_clock;
 /// quiet: a start seen late only delays a case's deadline by as much.
 constexpr auto kReportPollInterval = std::chrono::milliseconds(50);
 
-/// A pause after a small chunk, so that the next gathers in the pipe: a
-/// program that flushes a line at each case's start and end (GoogleTest)
-/// would otherwise wake its reader twice a case, on the cores its cases
-/// need. A pipe holds far more than a pause's worth of such lines; a chunk
-/// this large or larger is read on at once, so that a case that floods its
-/// output is never held to a pipe's worth a pause.
+/// A pause after a small chunk of a reporter that streams on standard
+/// output, so that the next gathers in the pipe: a program that flushes a
+/// line at each case's start and end (GoogleTest) would otherwise wake its
+/// reader twice a case, on the cores its cases need. A pipe holds far more
+/// than a pause's worth of such lines; a chunk this large or larger is read
+/// on at once, so that a case that floods its output is never held to a
+/// pipe's worth a pause. Where the reporter writes a file, output is read
+/// at once: it goes to the case the file tells of when it is read, and a
+/// pause would let the file run ahead of it.
 constexpr auto kGatherPause = std::chrono::milliseconds(1);
 constexpr std::size_t kSmallChunk = 16 * 1024;
 
@@ -292,7 +295,8 @@ BatchReading run_batch_process(const ForeignProgram& program, std::span<const Li
     follower.output_bytes(chunk->standard_error, false);
     sink.flush();
     if (chunk->ended) break;
-    if (chunk->standard_output.size() + chunk->standard_error.size() < kSmallChunk)
+    if (!command.reports_to_file &&
+        chunk->standard_output.size() + chunk->standard_error.size() < kSmallChunk)
       std::this_thread::sleep_for(kGatherPause);
     if (auto deadline = follower.case_deadline(); deadline && Clock::now() >= *deadline) {
       past_deadline = true;
