@@ -215,9 +215,15 @@ class GtestDriver final : public FrameworkDriver {
 
   // The text listing alone: the XML one costs a program of 10,000 tests
   // four times as much as the text, more than a third of running them.
+  // Without `--gtest_output` a program follows GTEST_OUTPUT or, failing
+  // that, XML_OUTPUT_FILE, and would write its XML listing where they say
+  // (the working directory, for an empty one): an empty GTEST_OUTPUT asks
+  // for no document.
   DriverCommand listing_command_without_positions(const std::string&) const override {
+    auto environment = neutral_environment();
+    environment.emplace_back("GTEST_OUTPUT", "");
     return {.arguments = {"--gtest_list_tests", "--gtest_filter=*"},
-            .environment = neutral_environment(),
+            .environment = std::move(environment),
             .reports_to_file = false};
   }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bridle/harness/drivers/driver_test_support.hpp"
 
 namespace {
@@ -63,6 +65,11 @@ TEST(GtestListing, ListsWithoutPositionsByTheTextAlone) {
   const auto cheap = gtest_driver().listing_command_without_positions("/tmp/list.xml");
   EXPECT_EQ(cheap.arguments, (std::vector<std::string>{"--gtest_list_tests", "--gtest_filter=*"}));
   EXPECT_FALSE(cheap.reports_to_file);
+  // GoogleTest would otherwise write a document where GTEST_OUTPUT or
+  // XML_OUTPUT_FILE says.
+  EXPECT_NE(
+      std::ranges::find(cheap.environment, std::pair<std::string, std::string>{"GTEST_OUTPUT", ""}),
+      cheap.environment.end());
   EXPECT_TRUE(gtest_driver().listing_command("/tmp/list.xml").reports_to_file);
   for (std::string release : {"1.12.1", "1.18.0"}) {
     const auto text = testdata("gtest_" + release + ".list.txt");
