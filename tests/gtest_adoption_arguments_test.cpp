@@ -118,7 +118,9 @@ TEST(AdoptedArguments, GoogleTestsHelpAsGoogleTestGivesIt) {
     EXPECT_EQ(adopted.run.out,
               native.run.out +
                   "\nThis program runs its tests under Bridle: --bridle_help lists Bridle's "
-                  "options.\n");
+                  "options.\nThey are spelled as GoogleTest's flags are, --bridle_NAME[=VALUE] "
+                  "(for example\n--bridle_test_threads=4 or --bridle_format=junit); HARNESS_* "
+                  "variables set them\ntoo, and every other argument is the program's own.\n");
   }
 }
 

@@ -212,6 +212,32 @@ SplitCommandLine split_command_line(std::span<const std::string> line, FlagReade
   return split;
 }
 
+namespace {
+
+constexpr std::string_view kFlagFilePrefix = "--gtest_flagfile=";
+
+}  // namespace
+
+bool flag_file_asks_help(std::string_view contents) {
+  while (!contents.empty()) {
+    const std::size_t newline = contents.find('\n');
+    const std::string_view line = contents.substr(0, newline);
+    contents.remove_prefix(newline == std::string_view::npos ? contents.size() : newline + 1);
+    if (line.empty()) continue;
+    if (line.starts_with(kFlagFilePrefix) || !any_takes(line, "gtest_", kGoogleTestFlags, false))
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> flag_files(std::span<const std::string> googletest_flags) {
+  std::vector<std::string> files;
+  for (const std::string& flag : googletest_flags) {
+    if (flag.starts_with(kFlagFilePrefix)) files.push_back(flag.substr(kFlagFilePrefix.size()));
+  }
+  return files;
+}
+
 std::expected<std::vector<std::string>, std::string> harness_spelling(
     std::span<const std::string> bridle_options) {
   std::vector<std::string> spelled;

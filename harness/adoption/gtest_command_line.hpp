@@ -38,6 +38,17 @@ ArgumentOwner owner_of(std::string_view argument, FlagReaders readers);
 /// Bridle's prefix. Pure: reads no flag and prints nothing.
 SplitCommandLine split_command_line(std::span<const std::string> line, FlagReaders readers);
 
+/// Whether GoogleTest's InitGoogleTest, reading a file that
+/// `--gtest_flagfile` names, meets a line it does not take, and so prints
+/// its help and runs no test. It splits the text at each newline and reads
+/// every line that is not empty as a whole argument: one of its own flags,
+/// never `--gtest_flagfile` again nor one of gMock's.
+bool flag_file_asks_help(std::string_view contents);
+
+/// The files that the `--gtest_flagfile` flags among GoogleTest's name, in
+/// order: GoogleTest reads each as it meets it.
+std::vector<std::string> flag_files(std::span<const std::string> googletest_flags);
+
 /// Whether an argument is one of Bridle's options in an adopted program.
 bool is_bridle_option(std::string_view argument);
 

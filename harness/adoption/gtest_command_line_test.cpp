@@ -134,6 +134,47 @@ TEST(AdoptedCommandLine, AnEmptyLineHasNoProgram) {
   EXPECT_EQ(split.program_arguments, Line{});
 }
 
+// What GoogleTest 1.12.1's LoadFlagsFromFile makes of a file's text:
+// SplitString at '\n', empty lines skipped, every other line one whole
+// argument for ParseGoogleTestFlag.
+TEST(AdoptedCommandLine, AFlagFileAsksHelpForALineGoogleTestDoesNotTake) {
+  const std::pair<std::string, bool> rows[] = {
+      {"", false},
+      {"\n\n", false},
+      {"--gtest_filter=A.*:B.*\n--gtest_repeat=2\n\n--gtest_brief", false},
+      {"--gtest_filter=has spaces and = signs\n", false},
+      {"--gtest_internal_run_death_test=a|1|0|3", false},
+      {"--gtest_filter=A.*\n--gtest_nonsense\n", true},
+      {"--gtest_filter=A.*\nword", true},
+      // A line is one argument: no second flag after a space, no margin.
+      {"--gtest_brief --gtest_shuffle", true},
+      {"  --gtest_brief", true},
+      // Windows' line ends leave a carriage return on a boolean flag.
+      {"--gtest_brief\r\n", true},
+      {"--gtest_filter=*\r\n", false},
+      {"--gtest_flagfile=other.txt", true},
+      {"--gmock_verbose=info", true},
+      {"--bridle_list", true},
+      {"-gtest_brief", true},
+      {"--gtest_repeat=x", true},
+  };
+  for (const auto& [contents, help] : rows) {
+    EXPECT_EQ(flag_file_asks_help(contents), help) << contents;
+  }
+}
+
+TEST(AdoptedCommandLine, FlagFilesAreNamedByTheFlagsGoogleTestTakes) {
+  const Line line = {"./program",
+                     "--gtest_flagfile=flags.txt",
+                     "--gtest_flagfile=",
+                     "-gtest_flagfile=x",
+                     "--gtest_flagfile",
+                     "sub/flags.txt",
+                     "--gtest_flagfile=sub/more.txt"};
+  EXPECT_EQ(flag_files(split_command_line(line, kTest).googletest_flags),
+            (Line{"flags.txt", "", "sub/more.txt"}));
+}
+
 struct SpellingRow {
   Line options;
   Line spelled;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "bridle/harness/adoption/gtest_command_line.hpp"
 #include "bridle/harness/adoption/gtest_console_format.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
+#include "bridle/harness/adoption/gtest_help.hpp"
 #include "bridle/harness/adoption/gtest_listing_document.hpp"
 #include "bridle/harness/adoption/gtest_report.hpp"
 #include "bridle/harness/adoption/gtest_run.hpp"
@@ -102,9 +107,17 @@ void keep_in_argv(int* argc, char** argv, Keep keep) {
   *argc = kept;
 }
 
-/// What the help GoogleTest printed leaves out.
-constexpr std::string_view kBridleHelpHint =
-    "\nThis program runs its tests under Bridle: --bridle_help lists Bridle's options.\n";
+/// Whether a file that --gtest_flagfile names made GoogleTest print its
+/// help. GoogleTest read them all first, and ended the program where one
+/// could not be read.
+bool flag_files_ask_help(std::span<const std::string> googletest_flags) {
+  for (const std::string& file : flag_files(googletest_flags)) {
+    std::ifstream stream(std::filesystem::path(file), std::ios::binary);
+    const std::string contents{std::istreambuf_iterator<char>(stream), {}};
+    if (flag_file_asks_help(contents)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -132,11 +145,11 @@ void initialise(int* argc, char** argv, bool with_mock) {
   state.command_line = platform::process_arguments(*argc, argv);
   const SplitCommandLine split = split_command_line(state.command_line, readers(with_mock));
   read_flags(state.command_line, with_mock);
-  state.googletest_help = split.googletest_help;
-  if (split.googletest_help) {
+  state.googletest_help = split.googletest_help || flag_files_ask_help(split.googletest_flags);
+  if (state.googletest_help) {
     // After GoogleTest's help, which its stdio buffer holds.
     std::fflush(stdout);
-    (void)platform::write_all(platform::StdStream::output, std::string(kBridleHelpHint));
+    (void)platform::write_all(platform::StdStream::output, bridle_help_addition());
   }
   state.bridle_help = asks_bridle_help(split.bridle_options);
   state.googletest_console = !asks_bridle_format(split.bridle_options);

@@ -1,0 +1,168 @@
+// What tools and people meet of GoogleTest in an adopted program, beside
+// the native build of the same sources: GoogleTest's help, then Bridle's
+// addition, wherever GoogleTest prints it; and --gtest_flagfile, whose
+// flags work as on the command line, in every way Bridle runs the cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.hpp"
+
+namespace {
+
+using end_to_end::Environment;
+using end_to_end::ProgramRun;
+using end_to_end::run_program_as_is;
+
+/// A directory of this test's own, removed at its end.
+class Scratch {
+ public:
+  Scratch() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("flags-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~Scratch() { std::filesystem::remove_all(path_); }
+  /// Writes a file here and gives its whole path.
+  std::string file(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ / name, std::ios::binary) << contents;
+    return (path_ / name).string();
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Without the line GoogleTest's own main prints first.
+std::string without_banner(std::string text) {
+  const std::string banner = "Running main() from ./googletest/src/gtest_main.cc\n";
+  if (text.starts_with(banner)) text.erase(0, banner.size());
+  return text;
+}
+
+/// The tests a run started, sorted: from GoogleTest's console or Bridle's.
+std::vector<std::string> tests_started(const std::string& out) {
+  static const std::regex started(R"((?:^|\n)(?:\[ RUN      \] ([^ \n]+)|test ([^ \n]+) \.\.\.))");
+  std::vector<std::string> names;
+  for (std::sregex_iterator match(out.begin(), out.end(), started), end; match != end; ++match) {
+    names.push_back((*match)[1].matched ? (*match)[1] : (*match)[2]);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr const char* kHelpStart =
+    "This program contains tests written using Google Test. You can use the\n"
+    "following command line flags to control its behavior:\n\nTest Selection:\n";
+
+constexpr const char* kBridleAddition =
+    "\nThis program runs its tests under Bridle: --bridle_help lists Bridle's options.\n"
+    "They are spelled as GoogleTest's flags are, --bridle_NAME[=VALUE] (for example\n"
+    "--bridle_test_threads=4 or --bridle_format=junit); HARNESS_* variables set them\n"
+    "too, and every other argument is the program's own.\n";
+
+const std::pair<const char*, const char*> kPrograms[] = {
+    {NATIVE_SAMPLES_PATH, ADOPTED_SAMPLES_PATH},
+    {NATIVE_FAILURE_FLAGS_PATH, ADOPTED_FAILURE_FLAGS_PATH},
+};
+
+// Every way GoogleTest comes to print its help: the native program's bytes
+// (in colour too), its status, no test run; then Bridle's paragraph.
+TEST(AdoptedHelp, IsGoogleTestsHelpThenBridlesParagraph) {
+  Scratch scratch;
+  const std::string unknown_line =
+      scratch.file("unknown.txt", "--gtest_filter=*Passes\n\n--gtest_bogus\n");
+  const std::string nested_file =
+      scratch.file("nested.txt", "--gtest_flagfile=" + unknown_line + "\n");
+  const std::vector<std::string> rows[] = {
+      {"--help"},
+      {"--gtest_help"},
+      {"--help", "--gtest_color=yes"},
+      {"--gtest_list_tests", "/gtest_bogus"},
+      {"-gtest-filter=*", "--gtest_brief"},
+      {"--gtest_flagfile=" + unknown_line},
+      {"--gtest_flagfile=" + nested_file},
+  };
+  for (const auto& [native, adopted] : kPrograms) {
+    for (const std::vector<std::string>& arguments : rows) {
+      SCOPED_TRACE(std::string(adopted) + " " + arguments.back());
+      const ProgramRun native_run = run_program_as_is(native, arguments);
+      const ProgramRun adopted_run = run_program_as_is(adopted, arguments);
+      EXPECT_EQ(native_run.exit_code, 0);
+      EXPECT_EQ(adopted_run.exit_code, 0);
+      EXPECT_TRUE(adopted_run.out.starts_with(kHelpStart)) << adopted_run.out;
+      EXPECT_EQ(adopted_run.out, without_banner(native_run.out) + kBridleAddition);
+      EXPECT_EQ(adopted_run.err, native_run.err);
+    }
+  }
+}
+
+// GoogleTest 1.12 to 1.18 take no short spelling of --help: as in the
+// native program, -h, -? and /? are the program's and the tests run.
+TEST(AdoptedHelp, ShortSpellingsRunTheTestsAsInGoogleTest) {
+  for (const char* spelling : {"-h", "-?", "/?", "-help"}) {
+    SCOPED_TRACE(spelling);
+    const ProgramRun native = run_program_as_is(NATIVE_SAMPLES_PATH, {spelling});
+    const ProgramRun adopted = run_program_as_is(ADOPTED_SAMPLES_PATH, {spelling});
+    EXPECT_EQ(native.exit_code, 0);
+    EXPECT_EQ(adopted.exit_code, 0);
+    EXPECT_EQ(native.out.find("This program contains tests"), std::string::npos);
+    EXPECT_EQ(adopted.out.find("This program contains tests"), std::string::npos);
+    EXPECT_EQ(tests_started(adopted.out), tests_started(native.out));
+    EXPECT_EQ(tests_started(adopted.out).size(), 48u);
+  }
+}
+
+/// The ways an adopted program runs its cases.
+const std::pair<std::string, Environment> kModes[] = {
+    {"worker processes", {}},
+    {"one worker process", {{"HARNESS_WORKER_PROCESSES", "1"}}},
+    {"one process", {{"HARNESS_ISOLATE", "0"}}},
+};
+
+// The file's flags, filters and all, choose the tests as on the command
+// line, in the native program and in each way the adopted one runs them.
+TEST(AdoptedFlagFile, ItsFlagsWorkAsInTheNativeProgram) {
+  Scratch scratch;
+  const std::string flags = scratch.file(
+      "flags.txt", "--gtest_filter=FailureFlags.*:-*Throws\n\n--gtest_color=no\n--gtest_brief=0\n");
+  const std::vector<std::string> arguments = {"--gtest_flagfile=" + flags};
+  const ProgramRun native = run_program_as_is(NATIVE_FAILURE_FLAGS_PATH, arguments);
+  EXPECT_EQ(native.exit_code, 1);
+  EXPECT_EQ(tests_started(native.out),
+            (std::vector<std::string>{"FailureFlags.FailsAndGoesOn", "FailureFlags.Passes"}));
+  for (const auto& [mode, environment] : kModes) {
+    SCOPED_TRACE(mode);
+    const ProgramRun adopted =
+        run_program_as_is(ADOPTED_FAILURE_FLAGS_PATH, arguments, environment);
+    EXPECT_NE(adopted.exit_code, 0) << adopted.out;
+    EXPECT_EQ(tests_started(adopted.out), tests_started(native.out)) << adopted.out;
+  }
+}
+
+// A file that cannot be read ends the program in InitGoogleTest, as
+// GoogleTest ends it: its fatal message and an abort, no test run.
+TEST(AdoptedFlagFile, AFileThatCannotBeReadEndsTheProgramAsInGoogleTest) {
+  Scratch scratch;
+  const std::vector<std::string> arguments = {"--gtest_flagfile=" +
+                                              (scratch.path() / "missing.txt").string()};
+  const ProgramRun native = run_program_as_is(NATIVE_FAILURE_FLAGS_PATH, arguments);
+  const ProgramRun adopted = run_program_as_is(ADOPTED_FAILURE_FLAGS_PATH, arguments);
+  EXPECT_EQ(adopted.exit_code, native.exit_code);
+  EXPECT_EQ(adopted.err, native.err);
+  EXPECT_NE(
+      adopted.err.find("Unable to open file \"" + (scratch.path() / "missing.txt").string() + "\""),
+      std::string::npos)
+      << adopted.err;
+  EXPECT_EQ(tests_started(adopted.out), std::vector<std::string>{});
+}
+
+}  // namespace
