@@ -148,6 +148,27 @@ TEST(AdoptedFlagFile, ItsFlagsWorkAsInTheNativeProgram) {
   }
 }
 
+// A file named from the folder the program started in is read there by a
+// worker started afresh in a folder of its own (a main that starts a
+// thread, HARNESS_ISOLATE=1), as by GoogleTest in the native program.
+TEST(AdoptedFlagFile, ARelativeNameIsReadFromWhereTheProgramStarted) {
+  Scratch scratch;
+  scratch.file("flags.txt", "--gtest_filter=HelperA.*\n");
+  const auto run_in_scratch = [&](const char* program, const std::string& variables) {
+    return run_program_as_is(
+        "/bin/sh",
+        {"-c", "cd \"$1\" && exec env " + variables + " \"$0\" --gtest_flagfile=flags.txt", program,
+         scratch.path().string()});
+  };
+  const ProgramRun native = run_in_scratch(NATIVE_THREADED_MAIN_PATH, "X=1");
+  const ProgramRun adopted = run_in_scratch(ADOPTED_THREADED_MAIN_PATH, "HARNESS_ISOLATE=1");
+  EXPECT_EQ(native.exit_code, 0) << native.err;
+  EXPECT_EQ(adopted.exit_code, 0) << adopted.err;
+  EXPECT_EQ(tests_started(native.out),
+            (std::vector<std::string>{"HelperA.Answers", "HelperA.AnswersAgain"}));
+  EXPECT_EQ(tests_started(adopted.out), tests_started(native.out)) << adopted.out;
+}
+
 // A file that cannot be read ends the program in InitGoogleTest, as
 // GoogleTest ends it: its fatal message and an abort, no test run.
 TEST(AdoptedFlagFile, AFileThatCannotBeReadEndsTheProgramAsInGoogleTest) {

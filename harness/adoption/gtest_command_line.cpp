@@ -238,6 +238,23 @@ std::vector<std::string> flag_files(std::span<const std::string> googletest_flag
   return files;
 }
 
+std::vector<std::string> with_flag_files_from(std::span<const std::string> line,
+                                              const std::filesystem::path& folder,
+                                              FlagReaders readers) {
+  std::vector<std::string> rewritten(line.begin(), line.end());
+  for (std::size_t at = 1; at < rewritten.size(); ++at) {
+    std::string& argument = rewritten[at];
+    if (!argument.starts_with(kFlagFilePrefix) ||
+        owner_of(argument, readers) != ArgumentOwner::googletest)
+      continue;
+    const std::filesystem::path file = argument.substr(kFlagFilePrefix.size());
+    // An empty name stays as it is: GoogleTest cannot open it anywhere.
+    if (file.empty() || file.is_absolute()) continue;
+    argument = std::string(kFlagFilePrefix) + (folder / file).string();
+  }
+  return rewritten;
+}
+
 std::expected<std::vector<std::string>, std::string> harness_spelling(
     std::span<const std::string> bridle_options) {
   std::vector<std::string> spelled;

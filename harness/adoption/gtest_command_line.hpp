@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ bool flag_file_asks_help(std::string_view contents);
 /// The files that the `--gtest_flagfile` flags among GoogleTest's name, in
 /// order: GoogleTest reads each as it meets it.
 std::vector<std::string> flag_files(std::span<const std::string> googletest_flags);
+
+/// The command line with the relative path of each `--gtest_flagfile` that
+/// GoogleTest takes made one from `folder`: what a worker started afresh,
+/// in a working directory of its own, is given to read the same files.
+std::vector<std::string> with_flag_files_from(std::span<const std::string> line,
+                                              const std::filesystem::path& folder,
+                                              FlagReaders readers);
 
 /// Whether an argument is one of Bridle's options in an adopted program.
 bool is_bridle_option(std::string_view argument);

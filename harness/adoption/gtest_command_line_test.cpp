@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace bridle::adoption {
 namespace {
 
@@ -163,16 +165,24 @@ TEST(AdoptedCommandLine, AFlagFileAsksHelpForALineGoogleTestDoesNotTake) {
   }
 }
 
-TEST(AdoptedCommandLine, FlagFilesAreNamedByTheFlagsGoogleTestTakes) {
+TEST(AdoptedCommandLine, FlagFilesAreFoundFromTheFolderTheProgramStartedIn) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "start";
+  const std::string absolute = "--gtest_flagfile=" + (folder / "elsewhere.txt").string();
   const Line line = {"./program",
                      "--gtest_flagfile=flags.txt",
+                     absolute,
                      "--gtest_flagfile=",
                      "-gtest_flagfile=x",
                      "--gtest_flagfile",
                      "sub/flags.txt",
                      "--gtest_flagfile=sub/more.txt"};
+  const Line rewritten = with_flag_files_from(line, folder, kTest);
+  EXPECT_EQ(rewritten,
+            (Line{"./program", "--gtest_flagfile=" + (folder / "flags.txt").string(), absolute,
+                  "--gtest_flagfile=", "-gtest_flagfile=x", "--gtest_flagfile", "sub/flags.txt",
+                  "--gtest_flagfile=" + (folder / "sub/more.txt").string()}));
   EXPECT_EQ(flag_files(split_command_line(line, kTest).googletest_flags),
-            (Line{"flags.txt", "", "sub/more.txt"}));
+            (Line{"flags.txt", absolute.substr(17), "", "sub/more.txt"}));
 }
 
 struct SpellingRow {

@@ -46,9 +46,12 @@ struct FrontState {
   /// The program runs as a GoogleTest death test's child: GoogleTest's own
   /// runner runs it, as the parent that started it expects.
   bool death_test_child = false;
-  /// The whole command line, the program first: what a worker started
-  /// afresh is given, whose `main` reads it again as this one did.
+  /// The whole command line, the program first.
   std::vector<std::string> command_line;
+  /// The same with its flag files found from where the program started:
+  /// what a worker started afresh is given, whose `main` reads it again as
+  /// this one did.
+  std::vector<std::string> worker_line;
   /// The program and Bridle's options, as the harness's command line
   /// spells them: all the harness reads.
   std::vector<std::string> harness_line;
@@ -126,6 +129,7 @@ void initialise(int* argc, char** argv, bool with_mock) {
   state.initialised = true;
   if (argc == nullptr || argv == nullptr || *argc < 1) {
     state.command_line = {"test"};
+    state.worker_line = state.command_line;
     state.harness_line = state.command_line;
     read_flags(state.command_line, with_mock);
     return;
@@ -144,6 +148,9 @@ void initialise(int* argc, char** argv, bool with_mock) {
   }
   state.command_line = platform::process_arguments(*argc, argv);
   const SplitCommandLine split = split_command_line(state.command_line, readers(with_mock));
+  std::error_code no_folder;  // then the names stay as they are
+  state.worker_line = with_flag_files_from(
+      state.command_line, std::filesystem::current_path(no_folder), readers(with_mock));
   read_flags(state.command_line, with_mock);
   state.googletest_help = split.googletest_help || flag_files_ask_help(split.googletest_flags);
   if (state.googletest_help) {
@@ -329,7 +336,7 @@ int run_all_tests(bool keep_books) {
   // Asked before Bridle starts a thread of its own.
   main_started_threads() = platform::WorkerProcess::threads_prevent_forks();
   RunOptions options;
-  options.worker_arguments = state.command_line;
+  options.worker_arguments = state.worker_line;
   options.complete_settings = [](Settings& settings, const HarnessEnvironment& environment) {
     return complete_settings(settings, environment, source);
   };
