@@ -1,7 +1,9 @@
 // What tools and people meet of GoogleTest in an adopted program, beside
 // the native build of the same sources: GoogleTest's help, then Bridle's
-// addition, wherever GoogleTest prints it; and --gtest_flagfile, whose
-// flags work as on the command line, in every way Bridle runs the cases.
+// addition, wherever GoogleTest prints it; --gtest_flagfile, whose flags
+// work as on the command line, in every way Bridle runs the cases; and the
+// flags that make a failure or an exception end the native program, which
+// end the test's process instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +188,211 @@ TEST(AdoptedFlagFile, AFileThatCannotBeReadEndsTheProgramAsInGoogleTest) {
       std::string::npos)
       << adopted.err;
   EXPECT_EQ(tests_started(adopted.out), std::vector<std::string>{});
+}
+
+/// A run through a shell that says how the program ended on its last line
+/// of standard error: `status N`, 128 and the signal's number for a signal.
+ProgramRun run_saying_status(const char* program, std::vector<std::string> arguments,
+                             Environment environment) {
+  arguments.insert(arguments.begin(), {"-c", "\"$0\" \"$@\"; echo \"status $?\" >&2", program});
+  return run_program_as_is("/bin/sh", std::move(arguments), std::move(environment));
+}
+
+/// The tests a run reported with `verdict` (ok or FAILED), sorted: from
+/// GoogleTest's console or Bridle's.
+std::vector<std::string> tests_ended(const std::string& out, const std::string& verdict) {
+  const std::string googletest = verdict == "ok" ? R"(\[       OK \])" : R"(\[  FAILED  \])";
+  const std::regex ended("(?:^|\n)(?:" + googletest + " ([^ \n]+) \\(|test ([^ \n]+) \\.\\.\\. " +
+                         verdict + ")");
+  std::vector<std::string> names;
+  for (std::sregex_iterator match(out.begin(), out.end(), ended), end; match != end; ++match) {
+    names.push_back((*match)[1].matched ? (*match)[1] : (*match)[2]);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// The tests that FAILURE_FLAGS_PROCESSES names, in the order they first
+/// started, with `|` where the next ran in another process. (Cases whose
+/// results a worker had not yet sent when it ended run again elsewhere.)
+std::string processes_of(const std::string& noted) {
+  std::istringstream lines(noted);
+  std::string test;
+  std::string process;
+  std::string last;
+  std::string shown;
+  std::set<std::string> seen;
+  while (lines >> test >> process) {
+    if (!seen.insert(test).second) continue;
+    if (!shown.empty()) shown += process == last ? " " : " | ";
+    shown += test;
+    last = process;
+  }
+  return shown;
+}
+
+struct FailureFlagRow {
+  std::string name;
+  std::vector<std::string> arguments;
+  Environment environment;
+  /// How the native program ended, after which tests (in one process).
+  std::string native_status;
+  std::string native_tests;
+  /// What the native program's standard error holds.
+  std::string native_says;
+  /// Which tests the adopted program ran in which processes, and what its
+  /// report holds.
+  std::string adopted_tests;
+  std::string adopted_says;
+  /// Whether the failing test went on after its failure.
+  bool goes_on;
+};
+
+const std::vector<std::string> kPassed = {"FailureFlags.Passes", "FailureFlagsAfter.AlsoPasses"};
+const std::vector<std::string> kFailed = {"FailureFlags.FailsAndGoesOn", "FailureFlags.Throws"};
+
+// Where the native program ends at a failure or an exception, the adopted
+// one ends that test's worker (one here, running a test at a time) or its
+// test, reports how, and runs the others.
+TEST(AdoptedFailureFlags, EndTheTestWhereGoogleTestEndsTheProgram) {
+  const FailureFlagRow rows[] = {
+      {"no flag",
+       {},
+       {},
+       "status 1",
+       "Passes FailsAndGoesOn Throws AlsoPasses",
+       "",
+       "Passes FailsAndGoesOn Throws AlsoPasses",
+       "thrown by the test",
+       true},
+      {"--gtest_throw_on_failure",
+       {"--gtest_throw_on_failure"},
+       {},
+       "status 134",
+       "Passes FailsAndGoesOn",
+       "terminate called after throwing an instance of "
+       "'testing::internal::GoogleTestFailureException'",
+       "Passes FailsAndGoesOn Throws AlsoPasses",
+       "GoogleTestFailureException",
+       false},
+      {"GTEST_THROW_ON_FAILURE=1",
+       {},
+       {{"GTEST_THROW_ON_FAILURE", "1"}},
+       "status 134",
+       "Passes FailsAndGoesOn",
+       "terminate called after throwing an instance of "
+       "'testing::internal::GoogleTestFailureException'",
+       "Passes FailsAndGoesOn Throws AlsoPasses",
+       "GoogleTestFailureException",
+       false},
+      {"--gtest_catch_exceptions=0",
+       {"--gtest_catch_exceptions=0"},
+       {},
+       "status 134",
+       "Passes FailsAndGoesOn Throws",
+       "terminate called after throwing an instance of 'std::runtime_error'\n"
+       "  what():  thrown by the test",
+       "Passes FailsAndGoesOn Throws | AlsoPasses",
+       "thrown by the test",
+       true},
+      {"GTEST_CATCH_EXCEPTIONS=0",
+       {},
+       {{"GTEST_CATCH_EXCEPTIONS", "0"}},
+       "status 134",
+       "Passes FailsAndGoesOn Throws",
+       "terminate called after throwing an instance of 'std::runtime_error'",
+       "Passes FailsAndGoesOn Throws | AlsoPasses",
+       "thrown by the test",
+       true},
+      // The thrown exception is a failure too, which traps.
+      {"--gtest_break_on_failure",
+       {"--gtest_break_on_failure"},
+       {},
+       "status 133",
+       "Passes FailsAndGoesOn",
+       "",
+       "Passes FailsAndGoesOn | Throws | AlsoPasses",
+       "SIGTRAP",
+       false},
+      {"GTEST_BREAK_ON_FAILURE=1",
+       {},
+       {{"GTEST_BREAK_ON_FAILURE", "1"}},
+       "status 133",
+       "Passes FailsAndGoesOn",
+       "",
+       "Passes FailsAndGoesOn | Throws | AlsoPasses",
+       "SIGTRAP",
+       false},
+      {"--gtest_stack_trace_depth=5",
+       {"--gtest_stack_trace_depth=5"},
+       {},
+       "status 1",
+       "Passes FailsAndGoesOn Throws AlsoPasses",
+       "",
+       "Passes FailsAndGoesOn Throws AlsoPasses",
+       "thrown by the test",
+       true},
+  };
+  Scratch scratch;
+  const std::string noted = (scratch.path() / "processes.txt").string();
+  for (const FailureFlagRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Environment environment = row.environment;
+    environment.emplace_back("FAILURE_FLAGS_PROCESSES", noted);
+    const ProgramRun native =
+        run_saying_status(NATIVE_FAILURE_FLAGS_PATH, row.arguments, environment);
+    EXPECT_TRUE(native.err.ends_with(row.native_status + "\n")) << native.err;
+    EXPECT_NE(native.err.find(row.native_says), std::string::npos) << native.err;
+    EXPECT_EQ(processes_of(end_to_end::file_text(noted)), row.native_tests);
+    EXPECT_EQ(native.out.find("after the failure") != std::string::npos, row.goes_on) << native.out;
+    std::filesystem::remove(noted);
+
+    environment.emplace_back("HARNESS_WORKER_PROCESSES", "1");
+    std::vector<std::string> arguments = row.arguments;
+    arguments.emplace_back("--bridle_test_threads=1");
+    const ProgramRun adopted =
+        run_saying_status(ADOPTED_FAILURE_FLAGS_PATH, arguments, environment);
+    const std::string said = adopted.out + adopted.err;
+    EXPECT_TRUE(adopted.err.ends_with("status 101\n")) << adopted.err;
+    EXPECT_EQ(processes_of(end_to_end::file_text(noted)), row.adopted_tests);
+    EXPECT_EQ(tests_ended(adopted.out, "ok"), kPassed) << adopted.out;
+    EXPECT_EQ(tests_ended(adopted.out, "FAILED"), kFailed) << adopted.out;
+    EXPECT_NE(said.find(row.adopted_says), std::string::npos) << said;
+    EXPECT_EQ(said.find("after the failure") != std::string::npos, row.goes_on) << said;
+    std::filesystem::remove(noted);
+  }
+}
+
+// Death tests run in either style GoogleTest knows, passing and failing as
+// in the native program; another is refused before any test runs, where
+// GoogleTest would fail each death test.
+TEST(AdoptedFailureFlags, DeathTestStylesAreGoogleTestsTwo) {
+  for (const char* style : {"fast", "threadsafe"}) {
+    SCOPED_TRACE(style);
+    const std::string flag = std::string("--gtest_death_test_style=") + style;
+    const ProgramRun native = run_program_as_is(NATIVE_DEATH_TESTS_PATH, {flag});
+    const ProgramRun adopted = run_program_as_is(ADOPTED_DEATH_TESTS_PATH, {flag});
+    EXPECT_EQ(native.exit_code, 1) << native.out;
+    EXPECT_EQ(adopted.exit_code, 101) << adopted.out << adopted.err;
+    EXPECT_EQ(tests_ended(adopted.out, "ok"), tests_ended(native.out, "ok"));
+    EXPECT_EQ(tests_ended(adopted.out, "FAILED"), tests_ended(native.out, "FAILED"));
+    EXPECT_EQ(tests_ended(adopted.out, "ok").size(), 4u) << adopted.out;
+  }
+  const std::pair<std::vector<std::string>, Environment> refused[] = {
+      {{"--gtest_death_test_style=safe"}, {}},
+      {{}, {{"GTEST_DEATH_TEST_STYLE", "safe"}}},
+  };
+  for (const auto& [arguments, environment] : refused) {
+    const ProgramRun native = run_program_as_is(NATIVE_DEATH_TESTS_PATH, arguments, environment);
+    const ProgramRun adopted = run_program_as_is(ADOPTED_DEATH_TESTS_PATH, arguments, environment);
+    EXPECT_NE(native.out.find("Unknown death test style \"safe\" encountered"), std::string::npos)
+        << native.out;
+    EXPECT_EQ(adopted.exit_code, 101);
+    EXPECT_EQ(adopted.out, "");
+    EXPECT_EQ(adopted.err,
+              "error: --gtest_death_test_style=safe is not supported: GoogleTest's death tests "
+              "know only fast and threadsafe\n");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "bridle/harness/adoption/gtest_flag_rules.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
 
 namespace bridle::adoption {
@@ -17,6 +18,27 @@ std::optional<ColorChoice> color_choice(std::string_view value) {
   }
   if (value == "auto") return ColorChoice::automatic;
   return std::nullopt;
+}
+
+/// The first of the flags for failures whose value the rules refuse.
+std::expected<void, std::string> follow_failure_flags(const GoogleTestFlags& flags) {
+  const auto boolean = [](bool value) { return std::string(value ? "1" : "0"); };
+  const std::pair<std::string_view, std::string> given[] = {
+      {"break_on_failure", boolean(flags.break_on_failure)},
+      {"throw_on_failure", boolean(flags.throw_on_failure)},
+      {"catch_exceptions", boolean(flags.catch_exceptions)},
+      {"stack_trace_depth", std::to_string(flags.stack_trace_depth)},
+      {"death_test_style", flags.death_test_style},
+      {"flagfile", flags.flagfile},
+  };
+  for (const auto& [flag, value] : given) {
+    const FlagRule* rule = rule_for(flag, value);
+    if (rule != nullptr && rule->following == Following::refused) {
+      return std::unexpected("--gtest_" + std::string(flag) + "=" + value +
+                             " is not supported: " + std::string(rule->says));
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -45,7 +67,7 @@ std::expected<void, std::string> apply_googletest_flags(const GoogleTestFlags& f
                            " is not supported: give yes, no or auto");
   }
   if (settings.color == ColorChoice::automatic) settings.color = *color;
-  return {};
+  return follow_failure_flags(flags);
 }
 
 std::expected<std::optional<ReportFileRequest>, std::string> report_file_for(

@@ -21,11 +21,19 @@ struct GoogleTestFlags {
   bool brief = false;
   std::string color = "auto";
   std::string output;
+  // GoogleTest's own code follows these in the test's process, as the
+  // rules in gtest_flag_rules say; the run refuses the values they refuse.
+  bool break_on_failure = false;
+  bool throw_on_failure = false;
+  bool catch_exceptions = true;
+  std::int32_t stack_trace_depth = 100;
+  std::string death_test_style = "fast";
+  std::string flagfile;
 };
 
 /// Completes Bridle's settings with GoogleTest's flags. Bridle's own
 /// options win where both are given. An error text says which flag cannot
-/// be followed.
+/// be followed, and why.
 std::expected<void, std::string> apply_googletest_flags(const GoogleTestFlags& flags,
                                                         Settings& settings);
 

@@ -69,6 +69,28 @@ TEST(GoogleTestFlags, NameTheFlagThatCannotBeFollowed) {
   }
 }
 
+TEST(GoogleTestFlags, FollowTheFlagsForFailuresOrSayWhyNot) {
+  GoogleTestFlags followed;
+  followed.break_on_failure = true;
+  followed.throw_on_failure = true;
+  followed.catch_exceptions = false;
+  followed.stack_trace_depth = 3;
+  followed.flagfile = "flags.txt";
+  for (const char* style : {"fast", "threadsafe"}) {
+    followed.death_test_style = style;
+    Settings settings;
+    EXPECT_TRUE(apply_googletest_flags(followed, settings)) << style;
+  }
+  GoogleTestFlags refused;
+  refused.death_test_style = "safe";
+  Settings settings;
+  auto applied = apply_googletest_flags(refused, settings);
+  ASSERT_FALSE(applied);
+  EXPECT_EQ(applied.error(),
+            "--gtest_death_test_style=safe is not supported: GoogleTest's death tests know only "
+            "fast and threadsafe");
+}
+
 TEST(GoogleTestFlags, OutputNamesAReportFile) {
   struct Row {
     std::string output;

@@ -20,6 +20,7 @@
 #include "bridle/harness/adoption/gtest_cases.hpp"
 #include "bridle/harness/adoption/gtest_command_line.hpp"
 #include "bridle/harness/adoption/gtest_console_format.hpp"
+#include "bridle/harness/adoption/gtest_flag_rules.hpp"
 #include "bridle/harness/adoption/gtest_flags.hpp"
 #include "bridle/harness/adoption/gtest_help.hpp"
 #include "bridle/harness/adoption/gtest_listing_document.hpp"
@@ -184,6 +185,12 @@ GoogleTestFlags flags_given() {
   flags.brief = GTEST_FLAG_GET(brief);
   flags.color = GTEST_FLAG_GET(color);
   flags.output = GTEST_FLAG_GET(output);
+  flags.break_on_failure = GTEST_FLAG_GET(break_on_failure);
+  flags.throw_on_failure = GTEST_FLAG_GET(throw_on_failure);
+  flags.catch_exceptions = GTEST_FLAG_GET(catch_exceptions);
+  flags.stack_trace_depth = GTEST_FLAG_GET(stack_trace_depth);
+  flags.death_test_style = GTEST_FLAG_GET(death_test_style);
+  flags.flagfile = GTEST_FLAG_GET(flagfile);
   return flags;
 }
 
@@ -310,7 +317,8 @@ int run_all_tests(bool keep_books) {
   // and then runs nothing, lists nothing.
   if (state.googletest_help) return 0;
   if (state.bridle_help) {
-    auto written = platform::write_all(platform::StdStream::output, bridle_options_help());
+    auto written = platform::write_all(platform::StdStream::output,
+                                       bridle_options_help() + "\n" + flag_rules_help());
     return written ? 0 : kFailure;
   }
   keep_failures_before_run();

@@ -218,7 +218,8 @@ void run_adopted_case(unsigned long row) {
   // A death test starts the program anew rather than forking a process
   // that runs other threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  run_test_as_googletest_does(*adopted.suite, *adopted.test);
+  run_letting_exceptions_through(
+      [&] { run_test_as_googletest_does(*adopted.suite, *adopted.test); });
   const testing::TestResult& result = *adopted.test->result();
   attach_googletest_record(*adopted.suite, result);
   if (result.Failed()) throw ReportedFailure{failure_summary(failure_count(result))};

@@ -14,12 +14,26 @@ bool step_exceptions_caught();
 /// thrown in WHERE." or "Unknown C++ exception thrown in WHERE.".
 void report_step_exception(const char* where);
 
+/// Calls a step whose exceptions GoogleTest's own code handles as the flag
+/// says (a test, run by GoogleTest's runner). Where the flag lets them
+/// through, one that escapes ends the process at the throw (std::terminate
+/// before any unwinding, the stack whole for a debugger or a core file), as
+/// it ends the native program; the supervisor then reports the test's end.
+template <class Step>
+void run_letting_exceptions_through(Step step) {
+  if (step_exceptions_caught()) {
+    step();
+    return;
+  }
+  [&]() noexcept { step(); }();
+}
+
 /// Calls a step of a test, a suite or an environment as GoogleTest's runner
 /// does: what it throws becomes a failure, unless the flag lets it through.
 template <class Step>
 void guarded(Step step, const char* where) {
   if (!step_exceptions_caught()) {
-    step();
+    run_letting_exceptions_through(step);
     return;
   }
   try {
