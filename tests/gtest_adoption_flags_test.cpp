@@ -363,6 +363,21 @@ TEST(AdoptedFailureFlags, EndTheTestWhereGoogleTestEndsTheProgram) {
   }
 }
 
+// Where suites share a process, a failure thrown by --gtest_throw_on_failure
+// ends its test as it is, as GoogleTest's runner lets it through, rather
+// than as one more failure, an exception thrown in the test body.
+TEST(AdoptedFailureFlags, AThrownFailureEndsItsTestWhereSuitesShareAProcess) {
+  const ProgramRun adopted = run_program_as_is(
+      ADOPTED_FAILURE_FLAGS_PATH, {"--gtest_throw_on_failure"}, {{"HARNESS_SHARED_PROCESS", "1"}});
+  const std::string said = adopted.out + adopted.err;
+  EXPECT_EQ(adopted.exit_code, 101);
+  EXPECT_EQ(tests_ended(adopted.out, "ok"), kPassed) << adopted.out;
+  EXPECT_EQ(tests_ended(adopted.out, "FAILED"), kFailed) << adopted.out;
+  EXPECT_NE(said.find("GoogleTestFailureException"), std::string::npos) << said;
+  EXPECT_EQ(said.find("C++ exception with description \"tests/"), std::string::npos) << said;
+  EXPECT_EQ(said.find("after the failure"), std::string::npos) << said;
+}
+
 // Death tests run in either style GoogleTest knows, passing and failing as
 // in the native program; another is refused before any test runs, where
 // GoogleTest would fail each death test.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace bridle::adoption {
@@ -29,7 +31,9 @@ void run_letting_exceptions_through(Step step) {
 }
 
 /// Calls a step of a test, a suite or an environment as GoogleTest's runner
-/// does: what it throws becomes a failure, unless the flag lets it through.
+/// does: what it throws becomes a failure, unless the flag lets it through;
+/// the exception --gtest_throw_on_failure makes of a failure, already
+/// recorded, goes on as it is and ends the test.
 template <class Step>
 void guarded(Step step, const char* where) {
   if (!step_exceptions_caught()) {
@@ -38,6 +42,8 @@ void guarded(Step step, const char* where) {
   }
   try {
     step();
+  } catch (const testing::internal::GoogleTestFailureException&) {
+    throw;
   } catch (...) {
     report_step_exception(where);
   }
