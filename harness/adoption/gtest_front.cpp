@@ -113,10 +113,11 @@ void keep_in_argv(int* argc, char** argv, Keep keep) {
 
 /// Whether a file that --gtest_flagfile names made GoogleTest print its
 /// help. GoogleTest read them all first, and ended the program where one
-/// could not be read.
+/// could not be read. In text mode, as GoogleTest opens it: on Windows a
+/// line's carriage return is no part of the flag.
 bool flag_files_ask_help(std::span<const std::string> googletest_flags) {
   for (const std::string& file : flag_files(googletest_flags)) {
-    std::ifstream stream(std::filesystem::path(file), std::ios::binary);
+    std::ifstream stream{std::filesystem::path(file)};
     const std::string contents{std::istreambuf_iterator<char>(stream), {}};
     if (flag_file_asks_help(contents)) return true;
   }
