@@ -378,6 +378,27 @@ TEST(AdoptedFailureFlags, AThrownFailureEndsItsTestWhereSuitesShareAProcess) {
   EXPECT_EQ(said.find("after the failure"), std::string::npos) << said;
 }
 
+// --bridle_help lists, after Bridle's options, what each of GoogleTest's
+// flags for failures does here; no test runs.
+TEST(AdoptedFailureFlags, BridlesHelpSaysWhatEachDoes) {
+  const ProgramRun help = run_program_as_is(ADOPTED_FAILURE_FLAGS_PATH, {"--bridle_help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Bridle's options in a program adopted from GoogleTest"))
+      << help.out;
+  EXPECT_NE(help.out.find("(see Bridle's README).\n\nGoogleTest's flags for failures, as Bridle "
+                          "follows them in each test's\nworker process:\n"
+                          "  --gtest_break_on_failure\n"
+                          "      A failure traps (SIGTRAP), for a debugger; the trap ends the "
+                          "test.\n"),
+            std::string::npos)
+      << help.out;
+  EXPECT_TRUE(
+      help.out.ends_with("  --gtest_flagfile=FILE\n      Read as GoogleTest reads it; by "
+                         "workers, from where it started.\n"))
+      << help.out;
+  EXPECT_EQ(tests_started(help.out), std::vector<std::string>{});
+}
+
 // Death tests run in either style GoogleTest knows, passing and failing as
 // in the native program; another is refused before any test runs, where
 // GoogleTest would fail each death test.
