@@ -218,7 +218,7 @@ void run_adopted_case(unsigned long row) {
   // A death test starts the program anew rather than forking a process
   // that runs other threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  run_letting_exceptions_through(
+  call_as_catch_exceptions_says(
       [&] { run_test_as_googletest_does(*adopted.suite, *adopted.test); });
   const testing::TestResult& result = *adopted.test->result();
   attach_googletest_record(*adopted.suite, result);

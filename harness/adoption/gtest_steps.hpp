@@ -22,7 +22,7 @@ void report_step_exception(const char* where);
 /// before any unwinding, the stack whole for a debugger or a core file), as
 /// it ends the native program; the supervisor then reports the test's end.
 template <class Step>
-void run_letting_exceptions_through(Step step) {
+void call_as_catch_exceptions_says(Step step) {
   if (step_exceptions_caught()) {
     step();
     return;
@@ -37,7 +37,7 @@ void run_letting_exceptions_through(Step step) {
 template <class Step>
 void guarded(Step step, const char* where) {
   if (!step_exceptions_caught()) {
-    run_letting_exceptions_through(step);
+    call_as_catch_exceptions_says(step);
     return;
   }
   try {
