@@ -353,7 +353,7 @@ TEST(AdoptedFailureFlags, EndTheTestWhereGoogleTestEndsTheProgram) {
     const ProgramRun adopted =
         run_saying_status(ADOPTED_FAILURE_FLAGS_PATH, arguments, environment);
     const std::string said = adopted.out + adopted.err;
-    EXPECT_TRUE(adopted.err.ends_with("status 101\n")) << adopted.err;
+    EXPECT_TRUE(adopted.err.ends_with("status 1\n")) << adopted.err;
     EXPECT_EQ(processes_of(end_to_end::file_text(noted)), row.adopted_tests);
     EXPECT_EQ(tests_ended(adopted.out, "ok"), kPassed) << adopted.out;
     EXPECT_EQ(tests_ended(adopted.out, "FAILED"), kFailed) << adopted.out;
@@ -370,7 +370,7 @@ TEST(AdoptedFailureFlags, AThrownFailureEndsItsTestWhereSuitesShareAProcess) {
   const ProgramRun adopted = run_program_as_is(
       ADOPTED_FAILURE_FLAGS_PATH, {"--gtest_throw_on_failure"}, {{"HARNESS_SHARED_PROCESS", "1"}});
   const std::string said = adopted.out + adopted.err;
-  EXPECT_EQ(adopted.exit_code, 101);
+  EXPECT_EQ(adopted.exit_code, 1);
   EXPECT_EQ(tests_ended(adopted.out, "ok"), kPassed) << adopted.out;
   EXPECT_EQ(tests_ended(adopted.out, "FAILED"), kFailed) << adopted.out;
   EXPECT_NE(said.find("GoogleTestFailureException"), std::string::npos) << said;
@@ -409,7 +409,7 @@ TEST(AdoptedFailureFlags, DeathTestStylesAreGoogleTestsTwo) {
     const ProgramRun native = run_program_as_is(NATIVE_DEATH_TESTS_PATH, {flag});
     const ProgramRun adopted = run_program_as_is(ADOPTED_DEATH_TESTS_PATH, {flag});
     EXPECT_EQ(native.exit_code, 1) << native.out;
-    EXPECT_EQ(adopted.exit_code, 101) << adopted.out << adopted.err;
+    EXPECT_EQ(adopted.exit_code, 1) << adopted.out << adopted.err;
     EXPECT_EQ(tests_ended(adopted.out, "ok"), tests_ended(native.out, "ok"));
     EXPECT_EQ(tests_ended(adopted.out, "FAILED"), tests_ended(native.out, "FAILED"));
     EXPECT_EQ(tests_ended(adopted.out, "ok").size(), 4u) << adopted.out;
@@ -423,7 +423,8 @@ TEST(AdoptedFailureFlags, DeathTestStylesAreGoogleTestsTwo) {
     const ProgramRun adopted = run_program_as_is(ADOPTED_DEATH_TESTS_PATH, arguments, environment);
     EXPECT_NE(native.out.find("Unknown death test style \"safe\" encountered"), std::string::npos)
         << native.out;
-    EXPECT_EQ(adopted.exit_code, 101);
+    // GoogleTest's status for a run that cannot start, as for a failed one.
+    EXPECT_EQ(adopted.exit_code, 1);
     EXPECT_EQ(adopted.out, "");
     EXPECT_EQ(adopted.err,
               "error: --gtest_death_test_style=safe is not supported: GoogleTest's death tests "
