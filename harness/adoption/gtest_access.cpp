@@ -1,6 +1,9 @@
 #include "bridle/harness/adoption/gtest_access.hpp"
 
+#include <gmock/gmock.h>
+
 #include <mutex>
+#include <type_traits>
 
 #include "bridle/harness/adoption/gtest_steps.hpp"
 #include "bridle/harness/adoption/gtest_stray.hpp"
@@ -78,6 +81,10 @@ struct ImplTestSuites {
   using Type = std::vector<testing::TestSuite*> testing::internal::UnitTestImpl::*;
   friend Type member(ImplTestSuites);
 };
+struct ImplSetCurrentSuite {
+  using Type = void (testing::internal::UnitTestImpl::*)(testing::TestSuite*);
+  friend Type member(ImplSetCurrentSuite);
+};
 
 }  // namespace
 
@@ -96,10 +103,16 @@ template struct Expose<ImplRandomSeed, &testing::internal::UnitTestImpl::random_
 template struct Expose<TestResultAdd, &testing::TestResult::AddTestPartResult>;
 template struct Expose<SuiteShouldRun, &testing::TestSuite::should_run_>;
 template struct Expose<ImplTestSuites, &testing::internal::UnitTestImpl::test_suites_>;
+template struct Expose<ImplSetCurrentSuite,
+                       &testing::internal::UnitTestImpl::set_current_test_suite>;
 
 namespace {
 
 testing::internal::UnitTestImpl& impl() { return *testing::internal::GetUnitTestImpl(); }
+
+void set_current_test_suite(testing::TestSuite* suite) {
+  (impl().*member(ImplSetCurrentSuite{}))(suite);
+}
 
 /// Marks the test, and its suite, as ones the run ran: GoogleTest's counts
 /// take only those.
@@ -118,9 +131,9 @@ void clear(const testing::TestResult& result) {
 void run_suite_step(testing::TestSuite& suite, void (testing::TestSuite::*step)(),
                     const char* what) {
   const OutsideStep outside;
-  impl().set_current_test_suite(&suite);
+  set_current_test_suite(&suite);
   guarded([&] { (suite.*step)(); }, what);
-  impl().set_current_test_suite(nullptr);
+  set_current_test_suite(nullptr);
 }
 
 }  // namespace
@@ -130,9 +143,9 @@ void run_test_as_googletest_does(testing::TestSuite& suite, testing::TestInfo& t
   // this one. A test runs within its suite, as GoogleTest's checks of the
   // fixture class expect.
   mark_as_run(suite, test);
-  impl().set_current_test_suite(&suite);
+  set_current_test_suite(&suite);
   (test.*member(TestInfoRun{}))();
-  impl().set_current_test_suite(nullptr);
+  set_current_test_suite(nullptr);
 }
 
 void clear_test_result(const testing::TestInfo& test) { clear(*test.result()); }
@@ -244,6 +257,28 @@ void refuse_death_tests_where(std::string reason, bool (*refuses)()) {
   auto& factory = impl().*member(ImplDeathTestFactory{});
   auto own = std::move(factory);
   factory = std::make_unique<RefusingDeathTestFactory>(std::move(reason), refuses, std::move(own));
+}
+
+namespace {
+
+// GoogleTest's lock takes its mutex by address up to 1.17 and by reference
+// from 1.18 on: the one the headers at hand take is the one compiled.
+template <class Mutex>
+void call_locked(Mutex& mutex, const std::function<void()>& locked) {
+  using Lock = testing::internal::GTestMutexLock;
+  if constexpr (std::is_constructible_v<Lock, Mutex&>) {
+    const Lock lock(mutex);
+    locked();
+  } else {
+    const Lock lock(&mutex);
+    locked();
+  }
+}
+
+}  // namespace
+
+void under_gmock_lock(const std::function<void()>& locked) {
+  call_locked(testing::internal::g_gmock_mutex, locked);
 }
 
 bool name_matches(const std::string& name, const std::string& pattern) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ void call_tear_down(testing::Test& fixture);
 /// as it starts: on a thread that runs a case beside others, from which
 /// none can be started afresh.
 void refuse_death_tests_where(std::string reason, bool (*refuses)());
+
+/// Calls `locked` holding gMock's own lock, which guards its registry of
+/// live mocks.
+void under_gmock_lock(const std::function<void()>& locked);
 
 /// Whether `name` matches `pattern` as --gtest_filter reads its patterns:
 /// `*` and `?`, several patterns separated by `:`.

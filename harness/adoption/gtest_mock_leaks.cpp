@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/platform/program_symbols.hpp"
 
 namespace bridle::adoption {
@@ -63,10 +64,7 @@ bool mocks_leaked_here() {
       static_cast<const StateMap*>(platform::find_program_object(kRegistryName, sizeof(StateMap)));
   if (states == nullptr) return false;
   std::string report;
-  {
-    testing::internal::MutexLock lock(&testing::internal::g_gmock_mutex);
-    report = leak_report(*states);
-  }
+  under_gmock_lock([&] { report = leak_report(*states); });
   if (report.empty()) return false;
   std::fflush(stdout);
   std::cout.flush();

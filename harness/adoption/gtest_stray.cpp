@@ -109,8 +109,8 @@ bool stray_failures_came() { return stray_came; }
 
 void fail_books_where_run_failed(bool run_failed, const std::string& message) {
   if (!run_failed || testing::UnitTest::GetInstance()->Failed()) return;
-  add_to_program_result(testing::TestPartResult(testing::TestPartResult::kNonFatalFailure, nullptr,
-                                                -1, message.c_str()));
+  add_to_program_result(
+      testing::TestPartResult(testing::TestPartResult::kNonFatalFailure, "", -1, message.c_str()));
 }
 
 }  // namespace bridle::adoption
