@@ -13,6 +13,9 @@ namespace adoption {
 /// does, takes them out of `argv`, and keeps the whole command line for
 /// the run. Null for a program that gives no command line.
 void initialise(int* argc, char** argv, bool with_mock);
+/// The same for a wide command line (a `wmain`'s): GoogleTest reads it as
+/// UTF-8, and what it takes out of the narrow copy leaves `argv` too.
+void initialise_wide(int* argc, wchar_t** argv, bool with_mock);
 
 /// Runs the program's GoogleTest tests as Bridle cases, with Bridle's and
 /// GoogleTest's options; gives the program's exit status.
@@ -40,9 +43,15 @@ namespace testing {
 inline void BridleInitGoogleTest(int* argc, char** argv) {
   ::bridle::adoption::initialise(argc, argv, false);
 }
+inline void BridleInitGoogleTest(int* argc, wchar_t** argv) {
+  ::bridle::adoption::initialise_wide(argc, argv, false);
+}
 inline void BridleInitGoogleTest() { ::bridle::adoption::initialise(nullptr, nullptr, false); }
 inline void BridleInitGoogleMock(int* argc, char** argv) {
   ::bridle::adoption::initialise(argc, argv, true);
+}
+inline void BridleInitGoogleMock(int* argc, wchar_t** argv) {
+  ::bridle::adoption::initialise_wide(argc, argv, true);
 }
 inline void BridleInitGoogleMock() { ::bridle::adoption::initialise(nullptr, nullptr, true); }
 
