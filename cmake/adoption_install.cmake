@@ -9,6 +9,9 @@ set(BRIDLE_ADOPTION_DIR ${CMAKE_INSTALL_LIBDIR}/bridle/gtest-adoption)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/adoption/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/adoption COMPONENT development)
+# With the header of the GoogleTest release the libraries were built for.
+install(FILES ${BRIDLE_GTEST_BUILT_FOR_HEADER}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bridle/adoption COMPONENT development)
 
 file(RELATIVE_PATH BRIDLE_ADOPTION_UP "/root/${BRIDLE_ADOPTION_DIR}/lib/cmake/GTest" "/root")
 file(RELATIVE_PATH BRIDLE_ADOPTION_PC_UP "/root/${BRIDLE_ADOPTION_DIR}/lib/pkgconfig" "/root")

@@ -1,5 +1,6 @@
 #include "bridle/harness/adoption/gtest_access.hpp"
 
+#include <bridle_gtest_built_for.h>
 #include <gmock/gmock.h>
 
 #include <mutex>

@@ -17,6 +17,7 @@ foreach(standard ${adoption_standards})
       -Werror -fsyntax-only -DBRIDLE_GTEST_SHARED_PROCESS "-DBRIDLE_GTEST_SHARED_SUITES=\"Any*\""
       -iquote ${PROJECT_SOURCE_DIR}/harness/adoption/include
       -isystem ${PROJECT_SOURCE_DIR}/harness/adoption/include
+      -isystem ${BRIDLE_GTEST_BUILT_FOR_INCLUDE}
       ${CMAKE_CURRENT_SOURCE_DIR}/gtest_adoption/standard/every_standard.cc)
   set_tests_properties(AdoptionHeaders.CompileUnderCxx${standard} PROPERTIES LABELS end_to_end)
 endforeach()

@@ -10,6 +10,10 @@
 #error "Bridle adopts suites of GoogleTest 1.12 (tested with 1.12.1); this GoogleTest is older"
 #endif
 
+// Written by the adoption's build: stops the compile where these GoogleTest
+// headers are another release than the one it was built for.
+#include <bridle_gtest_built_for.h>
+
 #include "bridle_adoption.h"
 
 #define RUN_ALL_TESTS() (::bridle::adoption::run_all_tests())
