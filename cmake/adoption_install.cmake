@@ -33,3 +33,28 @@ if(NOT WIN32)
             DESTINATION ${BRIDLE_ADOPTION_DIR}/lib/pkgconfig COMPONENT development)
   endforeach()
 endif()
+
+# adopt.cmake, for CMAKE_PROJECT_TOP_LEVEL_INCLUDES, with what it needs to
+# build the adoption in a project's build against the project's own
+# GoogleTest: the directory that does it, what writes the header of the
+# release it is built for, and the adoption's sources with the harness's
+# and platform's headers they include.
+file(RELATIVE_PATH BRIDLE_ADOPTION_ROOT_UP "/root/${BRIDLE_ADOPTION_DIR}" "/root")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/adoption/adopt.cmake.in
+               ${CMAKE_CURRENT_BINARY_DIR}/adoption/adopt.cmake @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/adoption/adopt.cmake
+        DESTINATION ${BRIDLE_ADOPTION_DIR} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/adoption/in_project/adopt_built.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/adoption/bridle_gtest_version.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/adoption/bridle_gtest_built_for.h.in
+        DESTINATION ${BRIDLE_ADOPTION_DIR}/in-project COMPONENT development)
+list(TRANSFORM BRIDLE_GTEST_FRONT_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/harness/adoption/
+     OUTPUT_VARIABLE bridle_front_sources)
+install(FILES ${bridle_front_sources} ${PROJECT_SOURCE_DIR}/harness/adoption/gtest_main.cpp
+              ${PROJECT_SOURCE_DIR}/harness/adoption/gmock_main.cpp
+        DESTINATION ${BRIDLE_ADOPTION_DIR}/source/bridle/harness/adoption COMPONENT development)
+foreach(part harness platform)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${part}/
+          DESTINATION ${BRIDLE_ADOPTION_DIR}/source/bridle/${part} COMPONENT development
+          FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h" PATTERN "*_test.hpp" EXCLUDE)
+endforeach()
