@@ -8,7 +8,53 @@
 
 #include "bridle/harness/adoption/gtest_steps.hpp"
 #include "bridle/harness/adoption/gtest_stray.hpp"
+#include "bridle/platform/program_symbols.hpp"
 #include "src/gtest-internal-inl.h"
+
+// Every reach into GoogleTest's and gMock's internals is here. Each was
+// checked in the headers and sources of GoogleTest 1.12.1 (Debian 12's),
+// 1.13.0, 1.14.0, 1.15.2, 1.16.0, 1.17.0 and 1.18.0, and the adoption is
+// compiled against each (scripts/gtest-versions-stage); all are in every
+// one of them, with the same type, unless a note says otherwise.
+//
+// Private members, reached through Expose below:
+// - TestInfo::Run: runs one test as GoogleTest's runner does (fixture,
+//   SetUp, body, TearDown, its result), for a test Bridle runs alone.
+// - TestInfo::should_run_, TestSuite::should_run_: GoogleTest's counts and
+//   reports take only tests marked to run; Bridle's selection marks them.
+// - TestInfo::factory_: makes a test's fixture for a test run step by step
+//   apart from GoogleTest's runner.
+// - Test::SetUp, Test::TestBody, Test::TearDown: those steps, each alone
+//   (virtual, so the fixture's own are called).
+// - TestResult::Clear: forgets an earlier run's result (a repeat, a retry).
+// - TestResult::AddTestPartResult: records in GoogleTest's books a result a
+//   worker process found, or a failure outside every test.
+// - TestSuite::RunSetUpTestSuite, RunTearDownTestSuite: a suite's steps,
+//   called per worker with the suite as the current one.
+// - UnitTestImpl::set_current_test_suite: makes a suite the current one
+//   around those steps (public up to 1.14.0, private from 1.15.2 on).
+// - UnitTestImpl::death_test_factory_: puts a factory in front of
+//   GoogleTest's that refuses death tests on threads beside others.
+// - UnitTestImpl::set_catch_exceptions: what GoogleTest's runner does with
+//   --gtest_catch_exceptions as it starts, which the adoption does instead.
+// - UnitTestImpl::random_seed_: UnitTest::random_seed() says the seed the
+//   run shuffles with.
+// - UnitTestImpl::test_suites_: GoogleTest's suites are left to the end of
+//   the process rather than freed one by one after workers were forked.
+// Public members of the runner's private header (src/gtest-internal-inl.h,
+// from the sources of the same release): GetUnitTestImpl and UnitTestImpl's
+// accessors (environments, global part-result reporter, current test and
+// suite); UnitTestOptions' filter matching and --gtest_output reading;
+// GetTimeInMillis and FormatEpochTimeInMillisAsIso8601 for the times
+// GoogleTest's reports write.
+// Internal but in the public headers: DeathTestFactory and DeathTest's last
+// message (gtest-death-test-internal.h); gMock's g_gmock_mutex, whose lock
+// takes it by address up to 1.17.0 and by reference in 1.18.0.
+// Not declared in any header: gMock's registry of live mocks
+// (g_mock_object_registry and its MockObjectState in gmock-spec-builders.cc,
+// the same in every release), found by its
+// symbol (gmock_mock_states) for gtest_mock_leaks.cpp to report leaked
+// mocks from a worker.
 
 namespace bridle::adoption {
 namespace {
@@ -278,8 +324,29 @@ void call_locked(Mutex& mutex, const std::function<void()>& locked) {
 
 }  // namespace
 
+const GmockMockStates* gmock_mock_states() {
+  // In an anonymous namespace of gmock-spec-builders.cc in every release.
+  constexpr const char* kRegistryName = "_ZN7testing12_GLOBAL__N_122g_mock_object_registryE";
+  return static_cast<const GmockMockStates*>(
+      platform::find_program_object(kRegistryName, sizeof(GmockMockStates)));
+}
+
 void under_gmock_lock(const std::function<void()>& locked) {
   call_locked(testing::internal::g_gmock_mutex, locked);
+}
+
+std::string googletest_output_format() {
+  return testing::internal::UnitTestOptions::GetOutputFormat();
+}
+
+std::string googletest_output_file() {
+  return testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile();
+}
+
+std::int64_t googletest_time_ms() { return testing::internal::GetTimeInMillis(); }
+
+std::string googletest_iso8601(std::int64_t ms) {
+  return testing::internal::FormatEpochTimeInMillisAsIso8601(ms);
 }
 
 bool name_matches(const std::string& name, const std::string& pattern) {

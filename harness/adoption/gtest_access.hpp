@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace testing::internal {
+class UntypedFunctionMockerBase;
+}  // namespace testing::internal
 
 // The few steps of GoogleTest's own runner that the adoption takes over one
 // case at a time. GoogleTest keeps them private to its runner; they are
@@ -81,9 +88,35 @@ void call_tear_down(testing::Test& fixture);
 /// none can be started afresh.
 void refuse_death_tests_where(std::string reason, bool (*refuses)());
 
+/// gMock's registry of live mocks, as gmock-spec-builders.cc defines it: a
+/// map from each mock to its state, the registry's only member.
+struct GmockMockState {
+  const char* first_used_file;
+  int first_used_line;
+  std::string first_used_test_suite;
+  std::string first_used_test;
+  bool leakable;
+  std::set<testing::internal::UntypedFunctionMockerBase*> function_mockers;
+};
+using GmockMockStates = std::map<const void*, GmockMockState>;
+
+/// The program's registry, found by its name in the program's symbol
+/// table; null where the program has none (stripped, or Windows) or does
+/// not link gMock. Read it under gMock's lock.
+const GmockMockStates* gmock_mock_states();
+
 /// Calls `locked` holding gMock's own lock, which guards its registry of
 /// live mocks.
 void under_gmock_lock(const std::function<void()>& locked);
+
+/// What --gtest_output asks for ("xml", "json" or nothing) and the file it
+/// names, as GoogleTest reads the flag.
+std::string googletest_output_format();
+std::string googletest_output_file();
+
+/// GoogleTest's clock, and a time on it as its reports write one.
+std::int64_t googletest_time_ms();
+std::string googletest_iso8601(std::int64_t ms);
 
 /// Whether `name` matches `pattern` as --gtest_filter reads its patterns:
 /// `*` and `?`, several patterns separated by `:`.

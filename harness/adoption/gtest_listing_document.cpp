@@ -11,7 +11,6 @@
 #include "bridle/harness/settings/partition.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/platform/process.hpp"
-#include "src/gtest-internal-inl.h"
 
 namespace bridle::adoption {
 namespace {
@@ -70,10 +69,9 @@ std::vector<ListedSuite> registered_suites(const HarnessEnvironment& environment
 
 std::expected<void, std::string> write_googletest_listing_document(
     const HarnessEnvironment& environment) {
-  const std::string format = testing::internal::UnitTestOptions::GetOutputFormat();
+  const std::string format = googletest_output_format();
   if (format != "xml" && format != "json") return {};
-  const std::filesystem::path path =
-      path_from_text(testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile());
+  const std::filesystem::path path = path_from_text(googletest_output_file());
   const std::vector<ListedSuite> suites = registered_suites(environment);
   const std::string document =
       format == "xml" ? googletest_xml_listing(suites) : googletest_json_listing(suites);

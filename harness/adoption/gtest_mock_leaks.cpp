@@ -10,28 +10,12 @@
 #include <string>
 
 #include "bridle/harness/adoption/gtest_access.hpp"
-#include "bridle/platform/program_symbols.hpp"
 
 namespace bridle::adoption {
 namespace {
 
-// gMock's registry of live mocks, as gmock-spec-builders.cc of the gMock
-// versions the adoption supports defines it: a map from each mock to its
-// state, the registry's only member.
-struct MockObjectState {
-  const char* first_used_file;
-  int first_used_line;
-  std::string first_used_test_suite;
-  std::string first_used_test;
-  bool leakable;
-  std::set<testing::internal::UntypedFunctionMockerBase*> function_mockers;
-};
-using StateMap = std::map<const void*, MockObjectState>;
-
-constexpr const char* kRegistryName = "_ZN7testing12_GLOBAL__N_122g_mock_object_registryE";
-
 /// What gMock prints for each leaked mock, then for all.
-std::string leak_report(const StateMap& states) {
+std::string leak_report(const GmockMockStates& states) {
   std::ostringstream report;
   int leaked = 0;
   for (const auto& [mock, state] : states) {
@@ -60,8 +44,7 @@ std::string leak_report(const StateMap& states) {
 
 bool mocks_leaked_here() {
   if (!GMOCK_FLAG_GET(catch_leaked_mocks)) return false;
-  const auto* states =
-      static_cast<const StateMap*>(platform::find_program_object(kRegistryName, sizeof(StateMap)));
+  const GmockMockStates* states = gmock_mock_states();
   if (states == nullptr) return false;
   std::string report;
   under_gmock_lock([&] { report = leak_report(*states); });

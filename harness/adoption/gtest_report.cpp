@@ -5,13 +5,13 @@
 #include <map>
 #include <system_error>
 
+#include "bridle/harness/adoption/gtest_access.hpp"
 #include "bridle/harness/adoption/gtest_case_parts.hpp"
 #include "bridle/harness/execution/case_details.hpp"
 #include "bridle/harness/formats/report_format.hpp"
 #include "bridle/harness/formats/report_output.hpp"
 #include "bridle/harness/settings/runner_environment.hpp"
 #include "bridle/platform/process.hpp"
-#include "src/gtest-internal-inl.h"
 
 namespace bridle::adoption {
 namespace {
@@ -48,9 +48,7 @@ void add_parts(RecordedTest& record, const std::vector<testing::TestPartResult>&
   }
 }
 
-std::string iso8601(std::int64_t ms) {
-  return testing::internal::FormatEpochTimeInMillisAsIso8601(ms);
-}
+std::string iso8601(std::int64_t ms) { return googletest_iso8601(ms); }
 
 /// A suite's time: from the start of its first test to the end of its
 /// last, as GoogleTest's runner, which runs a suite's tests one after
@@ -179,7 +177,7 @@ class GoogleTestDocumentFormat final : public ReportFormat {
 
 }  // namespace
 
-std::int64_t googletest_now_ms() { return testing::internal::GetTimeInMillis(); }
+std::int64_t googletest_now_ms() { return googletest_time_ms(); }
 
 void attach_googletest_record(const testing::TestSuite& suite, const testing::TestResult& result) {
   if (!document_wanted()) return;
@@ -207,7 +205,7 @@ void attach_googletest_record(std::int64_t start_ms, std::int64_t elapsed_ms,
 std::expected<void, std::string> write_googletest_document(ReportFileRequest& request,
                                                            const AdoptedTable& table) {
   const bool json = request.format == FormatKind::json;
-  request.path = path_from_text(testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile());
+  request.path = path_from_text(googletest_output_file());
   // As GoogleTest opens it: its directory made first.
   std::error_code error;
   if (const auto directory = request.path.parent_path(); !directory.empty()) {
