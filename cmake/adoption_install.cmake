@@ -26,6 +26,18 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/adoption/GTestConfig.cmake
         DESTINATION ${BRIDLE_ADOPTION_DIR}/lib/cmake/GTest COMPONENT development)
 
 if(NOT WIN32)
+  # GoogleTest's libraries by folder and name, as pkg-config files give
+  # libraries: CMake's FindPkgConfig reads a library given by its path as a
+  # link option, which comes before the objects that need it.
+  set(BRIDLE_REAL_GTEST_LIBS "")
+  foreach(file ${BRIDLE_REAL_GMOCK_FILE} ${BRIDLE_REAL_GTEST_FILE})
+    get_filename_component(folder ${file} DIRECTORY)
+    get_filename_component(name ${file} NAME_WE)
+    string(REGEX REPLACE "^lib" "" name ${name})
+    list(APPEND BRIDLE_REAL_GTEST_LIBS -L${folder} -l${name})
+  endforeach()
+  list(REMOVE_DUPLICATES BRIDLE_REAL_GTEST_LIBS)
+  list(JOIN BRIDLE_REAL_GTEST_LIBS " " BRIDLE_REAL_GTEST_LIBS)
   foreach(package gtest gtest_main gmock gmock_main)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/adoption/${package}.pc.in
                    ${CMAKE_CURRENT_BINARY_DIR}/adoption/${package}.pc @ONLY)
