@@ -12,7 +12,11 @@ get_target_property(gtest_sources gtest SOURCE_DIR)
 bridle_check_gtest_release("${gtest_version}" "${gtest_sources}")
 set(built_for_include ${CMAKE_BINARY_DIR}/bridle-gtest-adoption/include)
 bridle_write_built_for_header(${gtest_version} ${built_for_include}/bridle_gtest_built_for.h)
-message(STATUS "Bridle adopts GoogleTest ${gtest_version} (${gtest_sources}), "
+get_property(came_by GLOBAL PROPERTY BRIDLE_GTEST_CAME_BY)
+if(NOT came_by)
+  set(came_by "add_subdirectory")
+endif()
+message(STATUS "Bridle adopts GoogleTest ${gtest_version} (by ${came_by}, ${gtest_sources}), "
                "compiling its adoption in this build")
 
 find_package(Threads REQUIRED)
