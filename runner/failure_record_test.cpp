@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,11 @@ using bridle::runner::record_subject;
 using bridle::runner::record_text;
 using bridle::runner::RecordPlace;
 
+/// An absolute cache directory on this system: Windows' has a drive.
+std::string absolute_dir(const std::string& posix) {
+  return std::filesystem::path("/").is_absolute() ? posix : "C:" + posix;
+}
+
 TEST(FailureRecord, IsKeptInTheBuildTreeOrTheUsersCache) {
   struct Row {
     RecordPlace place;
@@ -22,8 +28,8 @@ TEST(FailureRecord, IsKeptInTheBuildTreeOrTheUsersCache) {
     std::optional<std::string> directory;
   };
   const std::vector<Row> rows = {
-      {{"/b/tree", {"/p/x"}, "/cache", "/home/u"}, "/b/tree/.bridle"},
-      {{std::nullopt, {"/p/x"}, "/cache", "/home/u"}, "/cache/bridle"},
+      {{"/b/tree", {"/p/x"}, absolute_dir("/cache"), "/home/u"}, "/b/tree/.bridle"},
+      {{std::nullopt, {"/p/x"}, absolute_dir("/cache"), "/home/u"}, absolute_dir("/cache/bridle")},
       // A relative XDG_CACHE_HOME counts as none.
       {{std::nullopt, {"/p/x"}, "cache", "/home/u"}, "/home/u/.cache/bridle"},
       {{std::nullopt, {"/p/x"}, "", "/home/u"}, "/home/u/.cache/bridle"},
@@ -47,7 +53,7 @@ TEST(FailureRecord, IsKeptInTheBuildTreeOrTheUsersCache) {
 
 TEST(FailureRecord, TheSameProgramsInAnyOrderShareARecord) {
   const auto of = [](std::vector<std::string> programs) {
-    return record_path({std::nullopt, std::move(programs), "/c", ""});
+    return record_path({std::nullopt, std::move(programs), absolute_dir("/c"), ""});
   };
   EXPECT_EQ(of({"/p/x", "/p/y"}), of({"/p/y", "/p/x", "/p/y"}));
   EXPECT_NE(of({"/p/x", "/p/y"}), of({"/p/x"}));
