@@ -313,9 +313,10 @@ def check(row):
     environment.update(row.get("variables", {}))
     temp_before = temp_entries()
     started = time.monotonic()
-    run = subprocess.run(["timeout", "-k", "5", "120", "wine", program("bridle"), "run"] +
-                         row["arguments"], stdin=subprocess.DEVNULL, capture_output=True,
-                         env=environment)
+    # No slowest cases after the report: the rows hold the report itself.
+    run = subprocess.run(["timeout", "-k", "5", "120", "wine", program("bridle"), "run",
+                          "--slowest", "0"] + row["arguments"], stdin=subprocess.DEVNULL,
+                         capture_output=True, env=environment)
     took = time.monotonic() - started
     out = run.stdout.decode("utf-8", "replace")
     err = run.stderr.decode("utf-8", "replace")
