@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridle/harness/drivers/line_reader.hpp"
 #include "bridle/harness/drivers/xml_case_reader.hpp"
 
 namespace bridle {
@@ -177,32 +178,9 @@ std::string ignored_text_of(const json& event) { return text_of(event, "message"
 /// Reads Bridle's JSON event stream, a line at a time: `started`, then
 /// `ok`, `failed` or `ignored` for each case; the suite's lines and a long
 /// case's `timeout` are no events.
-class BridleJsonReader final : public ReporterReader {
- public:
-  std::vector<CaseEvent> feed(std::string_view bytes) override {
-    std::vector<CaseEvent> events;
-    pending_ += bytes;
-    std::size_t start = 0;
-    for (std::size_t end = pending_.find('\n'); end != std::string::npos;
-         end = pending_.find('\n', start)) {
-      take_line(std::string_view{pending_}.substr(start, end - start), events);
-      start = end + 1;
-    }
-    pending_.erase(0, start);
-    return events;
-  }
-
-  std::vector<CaseEvent> finish() override {
-    std::vector<CaseEvent> events;
-    if (!pending_.empty()) take_line(pending_, events);
-    pending_.clear();
-    return events;
-  }
-
-  std::optional<std::string> running_case() const override { return running_; }
-
+class BridleJsonReader final : public LineReporterReader {
  private:
-  void take_line(std::string_view line, std::vector<CaseEvent>& events) {
+  void take_line(std::string_view line, std::vector<CaseEvent>& events) override {
     const json event = event_of(line);
     if (event.is_null() || text_of(event, "type") != "test") return;
     const std::string kind = text_of(event, "event");
@@ -231,9 +209,6 @@ class BridleJsonReader final : public ReporterReader {
       return;
     }
   }
-
-  std::string pending_;
-  std::optional<std::string> running_;
 };
 
 /// The part of both drivers that does not depend on how options are spelled.

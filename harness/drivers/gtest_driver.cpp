@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bridle/harness/drivers/line_reader.hpp"
 #include "bridle/harness/drivers/xml_case_reader.hpp"
 #include "bridle/harness/drivers/xml_stream.hpp"
 
@@ -120,32 +121,9 @@ bool opens_account(std::string_view line) {
 /// the failure text is GoogleTest's account of the failure, from its first
 /// `file:line: Failure` to the case's end (everything the case printed,
 /// when no such line came).
-class GtestReader final : public ReporterReader {
- public:
-  std::vector<CaseEvent> feed(std::string_view bytes) override {
-    std::vector<CaseEvent> events;
-    pending_ += bytes;
-    std::size_t start = 0;
-    for (std::size_t end = pending_.find('\n'); end != std::string::npos;
-         end = pending_.find('\n', start)) {
-      take_line(std::string_view{pending_}.substr(start, end - start), events);
-      start = end + 1;
-    }
-    pending_.erase(0, start);
-    return events;
-  }
-
-  std::vector<CaseEvent> finish() override {
-    std::vector<CaseEvent> events;
-    if (!pending_.empty()) take_line(pending_, events);
-    pending_.clear();
-    return events;
-  }
-
-  std::optional<std::string> running_case() const override { return running_; }
-
+class GtestReader final : public LineReporterReader {
  private:
-  void take_line(std::string_view line, std::vector<CaseEvent>& events) {
+  void take_line(std::string_view line, std::vector<CaseEvent>& events) override {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (const std::size_t at = line.find(kRun); at != std::string_view::npos) {
       if (running_) return note(line);
@@ -189,8 +167,6 @@ class GtestReader final : public ReporterReader {
     }
   }
 
-  std::string pending_;
-  std::optional<std::string> running_;
   std::string account_;
   std::string printed_;
 };
